@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Belongo, builds it and either starts it or runs its tests.
+#   ./build.sh run    release build, then start the program
+#   ./build.sh test   build with AddressSanitizer and UndefinedBehaviorSanitizer, then run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-}
+case "$mode" in
+    run | test) ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libqt6charts6-dev
+    libsqlite3-dev sqlite3
+    fonts-liberation fonts-liberation2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+if [ "$mode" = run ]; then
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF -DBELONGO_BENCH=OFF
+    cmake --build build/release --target belongo -j "$jobs"
+    exec build/release/bin/belongo
+fi
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBELONGO_SANITIZE=ON
+cmake --build build/test -j "$jobs"
+cd build/test
+ctest --output-on-failure -j "$jobs"

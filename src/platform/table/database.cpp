@@ -1,0 +1,609 @@
+#include "database.h"
+
+#include "platform/system/formatsettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <map>
+
+namespace table {
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+const QString kTimeForm = QStringLiteral("HH:mm:ss.zzz");
+
+std::map<QString, std::weak_ptr<Database>>& registry() {
+    static std::map<QString, std::weak_ptr<Database>> map;
+    return map;
+}
+
+QString registryKey(const Paths& p) {
+    const QFileInfo info(p.dat);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+[[noreturn]] void cannotOpen(const Paths& p, const QString& why) {
+    throw Error(QStringLiteral("The table %1 in %2 cannot be opened: %3.")
+                    .arg(p.label, QDir::toNativeSeparators(p.folder), why));
+}
+
+}  // namespace
+
+Paths pathsFor(const QString& folder, const QString& tableName) {
+    Paths p;
+    p.folder = folder;
+    QString stem = tableName.trimmed();
+    if (stem.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) stem.chop(4);
+    p.stem = stem;
+    const QDir dir(folder);
+    p.dat = dir.filePath(stem + QStringLiteral(".dat"));
+    p.idx = dir.filePath(stem + QStringLiteral(".idx"));
+    p.blb = dir.filePath(stem + QStringLiteral(".blb"));
+    p.label = stem + QStringLiteral(".dat");
+    return p;
+}
+
+QString foldColumn(const QString& field) { return QStringLiteral("_ci_") + field; }
+
+int Schema::primaryIndex() const {
+    for (int i = 0; i < def.indexes.size(); ++i)
+        if (def.indexes[i].primary) return i;
+    return -1;
+}
+
+int Schema::indexByName(const QString& name) const {
+    if (name.isEmpty()) return primaryIndex();
+    for (int i = 0; i < def.indexes.size(); ++i)
+        if (def.indexes[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void validate(const TableDef& def) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (def.fields.isEmpty()) throw Error(QStringLiteral("A table needs at least one field."));
+    if (def.fields.size() > 64) throw Error(QStringLiteral("A table can have at most 64 fields."));
+    QSet<QString> names;
+    bool blobs = false;
+    for (const FieldDef& f : def.fields) {
+        if (!identifier.match(f.name).hasMatch())
+            throw Error(QStringLiteral("\"%1\" is not a valid field name.").arg(f.name));
+        if (names.contains(f.name.toLower()))
+            throw Error(QStringLiteral("The field %1 is defined twice.").arg(f.name));
+        names.insert(f.name.toLower());
+        if (f.type == FieldType::String && f.size <= 0)
+            throw Error(QStringLiteral("The text field %1 needs a size.").arg(f.name));
+        if (isBlobType(f.type)) blobs = true;
+        if (f.defaultValue.isValid() && !f.defaultValue.isNull()) convertValue(f, f.defaultValue);
+    }
+    if (def.singleFile && blobs)
+        throw Error(QStringLiteral("A single-file table cannot hold memo or graphic fields."));
+    int primaries = 0;
+    QSet<QString> indexNames;
+    for (const IndexDef& ix : def.indexes) {
+        if (ix.primary) ++primaries;
+        if (!ix.primary && !identifier.match(ix.name).hasMatch())
+            throw Error(QStringLiteral("\"%1\" is not a valid index name.").arg(ix.name));
+        if (indexNames.contains(ix.name.toLower()))
+            throw Error(QStringLiteral("The index %1 is defined twice.").arg(ix.name));
+        indexNames.insert(ix.name.toLower());
+        if (ix.fields.isEmpty())
+            throw Error(QStringLiteral("The index %1 has no fields.").arg(ix.name));
+        for (const QString& name : ix.fields) {
+            auto it = std::find_if(def.fields.begin(), def.fields.end(), [&](const FieldDef& f) {
+                return f.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (it == def.fields.end())
+                throw Error(QStringLiteral("The index %1 names the unknown field %2.").arg(ix.name, name));
+            if (isBlobType(it->type))
+                throw Error(QStringLiteral("The memo or graphic field %1 cannot be indexed.").arg(name));
+        }
+    }
+    if (primaries > 1) throw Error(QStringLiteral("A table can have only one primary index."));
+}
+
+Schema makeSchema(const TableDef& def) {
+    Schema s;
+    s.def = def;
+    const int n = int(def.fields.size());
+    s.loadColumn.fill(-1, n);
+    s.folded.fill(false, n);
+    for (int i = 0; i < n; ++i) {
+        s.byName.insert(def.fields[i].name.toLower(), i);
+        if (isBlobType(def.fields[i].type)) {
+            s.blobFields.append(i);
+        } else {
+            s.loadColumn[i] = int(s.dataFields.size());
+            s.dataFields.append(i);
+        }
+    }
+    for (const IndexDef& ix : def.indexes) {
+        if (!ix.caseInsensitive) continue;
+        for (const QString& name : ix.fields) {
+            const int f = s.byName.value(name.toLower(), -1);
+            if (f >= 0 && def.fields[f].type == FieldType::String) s.folded[f] = true;
+        }
+    }
+    return s;
+}
+
+QVariant convertValue(const FieldDef& field, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return {};
+    const auto bad = [&]() -> QVariant {
+        throw Error(QStringLiteral("'%1' is not a valid value for the field %2.")
+                        .arg(value.toString(), field.name));
+    };
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = isText ? value.toString() : QString();
+    if (isText && text.isEmpty()) return {};
+    switch (field.type) {
+    case FieldType::String: {
+        QString s = value.toString();
+        if (s.isEmpty()) return {};
+        if (s.size() > field.size) s.truncate(field.size);
+        return s;
+    }
+    case FieldType::Integer: {
+        bool ok = false;
+        qlonglong v = 0;
+        if (isText) {
+            v = text.trimmed().toLongLong(&ok);
+        } else if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            ok = d >= -2147483648.0 && d <= 2147483647.0;
+            v = qlonglong(std::llround(d));
+        } else {
+            v = value.toLongLong(&ok);
+        }
+        if (!ok || v < INT_MIN || v > INT_MAX) return bad();
+        return int(v);
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        double d = 0;
+        bool ok = false;
+        if (isText)
+            ok = sys::parseFloat(text, &d);
+        else
+            d = value.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) return bad();
+        return d;
+    }
+    case FieldType::Boolean: {
+        if (isText) {
+            const QString t = text.trimmed();
+            if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+            if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+            return bad();
+        }
+        if (value.typeId() == QMetaType::Bool) return value.toBool();
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok) return bad();
+        return d != 0;
+    }
+    case FieldType::Date: {
+        QDate d;
+        if (value.typeId() == QMetaType::QDate)
+            d = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            d = value.toDateTime().date();
+        else if (isText) {
+            d = QDate::fromString(text.trimmed(), kDateForm);
+            if (!d.isValid()) d = sys::parseShortDate(text);
+        }
+        if (!d.isValid()) return bad();
+        return d;
+    }
+    case FieldType::Time: {
+        QTime t;
+        if (value.typeId() == QMetaType::QTime)
+            t = value.toTime();
+        else if (value.typeId() == QMetaType::QDateTime)
+            t = value.toDateTime().time();
+        else if (isText) {
+            t = QTime::fromString(text.trimmed(), kTimeForm);
+            if (!t.isValid()) t = sys::parseLongTime(text);
+        }
+        if (!t.isValid()) return bad();
+        return t;
+    }
+    case FieldType::Memo:
+    case FieldType::Graphic: {
+        QByteArray b = isText ? text.toUtf8() : value.toByteArray();
+        if (b.isEmpty()) return {};
+        return b;
+    }
+    }
+    return bad();
+}
+
+QString displayText(const FieldDef& field, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    switch (field.type) {
+    case FieldType::String: return v.toString();
+    case FieldType::Integer: return QString::number(v.toInt());
+    case FieldType::Float:
+    case FieldType::Currency: return sys::formatFloat(v.toDouble());
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Date: return sys::formatShortDate(v.toDate());
+    case FieldType::Time: return sys::formatLongTime(v.toTime());
+    case FieldType::Memo:
+    case FieldType::Graphic: return QString::fromUtf8(v.toByteArray());
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<Database> Database::acquire(const QString& folder, const QString& tableName) {
+    const Paths p = pathsFor(folder, tableName);
+    if (!QFileInfo::exists(p.dat)) cannotOpen(p, QStringLiteral("the file does not exist"));
+    const QString key = registryKey(p);
+    auto& map = registry();
+    if (auto it = map.find(key); it != map.end())
+        if (auto db = it->second.lock()) return db;
+    std::shared_ptr<Database> db(openPrivate(p, false).release());
+    map[key] = db;
+    return db;
+}
+
+bool Database::isOpenInProcess(const Paths& paths) {
+    auto& map = registry();
+    auto it = map.find(registryKey(paths));
+    return it != map.end() && !it->second.expired();
+}
+
+std::unique_ptr<Database> Database::openPrivate(const Paths& paths, bool allowOlderFormat) {
+    std::unique_ptr<Database> db(new Database);
+    db->m_paths = paths;
+    db->openFiles(allowOlderFormat);
+    return db;
+}
+
+Database::~Database() {
+    m_statements.clear();
+    if (m_db) sqlite3_close_v2(m_db);
+    auto& map = registry();
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.expired())
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+QString Database::meta(const QString& schema, const QString& key) {
+    sql::Statement s(m_db, QStringLiteral("SELECT value FROM %1.table_meta WHERE key = ?").arg(schema));
+    s.bind(1, key.toUtf8());
+    return s.step() ? s.columnText(0) : QString();
+}
+
+void Database::openFiles(bool allowOlderFormat) {
+    const Paths& p = m_paths;
+    if (const QString why = sql::checkFile(p.dat); !why.isEmpty()) cannotOpen(p, why);
+    const QByteArray datPath = QFile::encodeName(p.dat);
+    if (sqlite3_open_v2(datPath.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
+                        nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        cannotOpen(p, why);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    sql::registerFolding(m_db);
+    QString tableId, layout, blobs;
+    try {
+        sql::exec(m_db, QStringLiteral("PRAGMA main.synchronous = FULL"));
+        tableId = meta(QStringLiteral("main"), QStringLiteral("table_id"));
+        layout = meta(QStringLiteral("main"), QStringLiteral("layout"));
+        blobs = meta(QStringLiteral("main"), QStringLiteral("blobs"));
+    } catch (const std::exception&) {
+        cannotOpen(p, QStringLiteral("the file is not a table file or is damaged"));
+    }
+    if (tableId.isEmpty() || meta(QStringLiteral("main"), QStringLiteral("file_role")) != QLatin1String("data"))
+        cannotOpen(p, QStringLiteral("the file is not a table file"));
+    if (layout == QLatin1String("split")) {
+        attach(p.idx, QStringLiteral("cat"), QStringLiteral("catalogue"), tableId);
+        m_catalogue = QStringLiteral("cat");
+    } else if (layout != QLatin1String("single")) {
+        cannotOpen(p, QStringLiteral("the file's layout is unknown"));
+    }
+    if (blobs == QLatin1String("1")) attach(p.blb, QStringLiteral("blb"), QStringLiteral("blobs"), tableId);
+
+    try {
+        m_formatVersion = meta(m_catalogue, QStringLiteral("format_version")).toInt();
+        readCatalogue();
+    } catch (const sql::Failure& f) {
+        cannotOpen(p, QStringLiteral("its catalogue is damaged (%1)").arg(f.detail));
+    }
+    if (m_formatVersion > kFormatVersion)
+        cannotOpen(p, QStringLiteral("it was written by a newer version of the program"));
+    if (m_formatVersion < 1) cannotOpen(p, QStringLiteral("its catalogue is damaged"));
+    if (m_formatVersion < kFormatVersion && !allowOlderFormat)
+        cannotOpen(p, QStringLiteral("it must be upgraded first"));
+    checkColumns();
+    sql::exec(m_db, QStringLiteral("PRAGMA main.cache_size = -16384"));
+}
+
+void Database::attach(const QString& path, const QString& alias, const QString& role,
+                      const QString& tableId) {
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path)) cannotOpen(m_paths, QStringLiteral("its file %1 is missing").arg(name));
+    if (const QString why = sql::checkFile(path); !why.isEmpty())
+        cannotOpen(m_paths, QStringLiteral("its file %1 is damaged (%2)").arg(name, why));
+    try {
+        sql::Statement s(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias));
+        s.bind(1, QFile::encodeName(path));
+        s.exec();
+        sql::exec(m_db, QStringLiteral("PRAGMA %1.synchronous = FULL").arg(alias));
+        if (meta(alias, QStringLiteral("table_id")) != tableId ||
+            meta(alias, QStringLiteral("file_role")) != role)
+            cannotOpen(m_paths, QStringLiteral("its file %1 belongs to another table").arg(name));
+    } catch (const sql::Failure&) {
+        cannotOpen(m_paths, QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
+    } catch (const Error& e) {
+        if (e.message().startsWith(QLatin1String("The table "))) throw;
+        cannotOpen(m_paths, QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
+    }
+}
+
+void Database::readCatalogue() {
+    TableDef def;
+    def.singleFile = m_catalogue == QLatin1String("main");
+    {
+        sql::Statement s(m_db, QStringLiteral("SELECT name, type, size, required, default_value "
+                                              "FROM %1.catalogue_fields ORDER BY no")
+                                   .arg(m_catalogue));
+        while (s.step()) {
+            FieldDef f;
+            f.name = s.columnText(0);
+            const QString type = s.columnText(1);
+            bool known = false;
+            for (FieldType t : {FieldType::String, FieldType::Integer, FieldType::Float,
+                                FieldType::Currency, FieldType::Boolean, FieldType::Date,
+                                FieldType::Time, FieldType::Memo, FieldType::Graphic}) {
+                if (fieldTypeName(t) == type) {
+                    f.type = t;
+                    known = true;
+                }
+            }
+            if (!known) cannotOpen(m_paths, QStringLiteral("the field type %1 is unknown").arg(type));
+            f.size = int(s.columnInt(2));
+            f.required = s.columnInt(3) != 0;
+            if (s.columnType(4) != SQLITE_NULL) f.defaultValue = convertValue(f, s.columnText(4));
+            def.fields.append(f);
+        }
+    }
+    {
+        sql::Statement s(m_db, QStringLiteral("SELECT name, fields, is_primary, is_unique, "
+                                              "case_insensitive, descending FROM %1.catalogue_indexes "
+                                              "ORDER BY no")
+                                   .arg(m_catalogue));
+        while (s.step()) {
+            IndexDef ix;
+            ix.name = s.columnText(0);
+            ix.fields = s.columnText(1).split(QChar(';'), Qt::SkipEmptyParts);
+            ix.primary = s.columnInt(2) != 0;
+            ix.unique = s.columnInt(3) != 0;
+            ix.caseInsensitive = s.columnInt(4) != 0;
+            ix.descending = s.columnInt(5) != 0;
+            def.indexes.append(ix);
+        }
+    }
+    try {
+        validate(def);
+    } catch (const Error& e) {
+        cannotOpen(m_paths, QStringLiteral("its catalogue is damaged (%1)").arg(e.message()));
+    }
+    m_schema = makeSchema(def);
+}
+
+void Database::checkColumns() {
+    QStringList expected{QStringLiteral("rid")};
+    for (int f : m_schema.dataFields) expected << m_schema.def.fields[f].name;
+    for (int f = 0; f < m_schema.def.fields.size(); ++f)
+        if (m_schema.folded[f]) expected << foldColumn(m_schema.def.fields[f].name);
+    QStringList actual;
+    try {
+        sql::Statement s(m_db, QStringLiteral("SELECT name FROM pragma_table_info('records', 'main')"));
+        while (s.step()) actual << s.columnText(0);
+    } catch (const sql::Failure&) {
+        cannotOpen(m_paths, QStringLiteral("the file is damaged"));
+    }
+    if (actual != expected)
+        cannotOpen(m_paths, QStringLiteral("its records do not match its catalogue"));
+
+    QStringList parts;
+    for (int f : m_schema.dataFields) parts << sql::quoted(m_schema.def.fields[f].name);
+    m_loadSql = QStringLiteral("SELECT %1 FROM main.records WHERE rid = ?").arg(parts.join(QLatin1String(", ")));
+}
+
+sql::Statement& Database::statement(const QString& text) {
+    auto it = m_statements.find(text);
+    if (it == m_statements.end()) it = m_statements.insert(text, std::make_shared<sql::Statement>(m_db, text));
+    return **it;
+}
+
+QVariant Database::readField(sql::Statement& s, int column, int field) {
+    if (s.columnType(column) == SQLITE_NULL) return {};
+    const FieldDef& f = m_schema.def.fields[field];
+    switch (f.type) {
+    case FieldType::String: return s.columnText(column);
+    case FieldType::Integer: return int(s.columnInt(column));
+    case FieldType::Float:
+    case FieldType::Currency: return s.columnDouble(column);
+    case FieldType::Boolean: return s.columnInt(column) != 0;
+    case FieldType::Date: return QDate::fromString(s.columnText(column), kDateForm);
+    case FieldType::Time: return QTime::fromString(s.columnText(column), kTimeForm);
+    case FieldType::Memo:
+    case FieldType::Graphic: return s.columnBytes(column);
+    }
+    return {};
+}
+
+void Database::load(qint64 rid, QVector<QVariant>& values) {
+    sql::Use s(statement(m_loadSql));
+    s->bind(1, rid);
+    values.resize(m_schema.def.fields.size());
+    if (!s->step()) throw Error(QStringLiteral("The record has been deleted by another user."));
+    for (int i = 0; i < m_schema.dataFields.size(); ++i) {
+        const int f = m_schema.dataFields[i];
+        values[f] = readField(*s, i, f);
+    }
+    for (int f : m_schema.blobFields) values[f] = QVariant();
+}
+
+QByteArray Database::loadBlob(qint64 rid, int field) {
+    if (!m_schema.hasBlobs() || rid <= 0) return {};
+    sql::Use s(statement(QStringLiteral("SELECT %1 FROM blb.blobs WHERE rid = ?")
+                             .arg(sql::quoted(m_schema.def.fields[field].name))));
+    s->bind(1, rid);
+    if (!s->step() || s->columnType(0) == SQLITE_NULL) return {};
+    return s->columnBytes(0);
+}
+
+void Database::bindField(sql::Statement& s, int param, int field, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        s.bindNull(param);
+        return;
+    }
+    switch (m_schema.def.fields[field].type) {
+    case FieldType::String: s.bind(param, v.toString().toUtf8()); break;
+    case FieldType::Integer: s.bind(param, qint64(v.toInt())); break;
+    case FieldType::Float:
+    case FieldType::Currency: s.bind(param, v.toDouble()); break;
+    case FieldType::Boolean: s.bind(param, qint64(v.toBool() ? 1 : 0)); break;
+    case FieldType::Date: s.bind(param, v.toDate().toString(kDateForm).toUtf8()); break;
+    case FieldType::Time: s.bind(param, v.toTime().toString(kTimeForm).toUtf8()); break;
+    case FieldType::Memo:
+    case FieldType::Graphic: s.bindBlob(param, v.toByteArray()); break;
+    }
+}
+
+void Database::bindFold(sql::Statement& s, int param, const QVariant& v) {
+    s.bind(param, v.isNull() ? QByteArray("") : sql::fold(v.toString()));
+}
+
+qint64 Database::insert(const QVector<QVariant>& values) {
+    const auto& fields = m_schema.def.fields;
+    QStringList cols, marks;
+    for (int f : m_schema.dataFields) {
+        cols << sql::quoted(fields[f].name);
+        marks << QStringLiteral("?");
+    }
+    for (int f = 0; f < fields.size(); ++f) {
+        if (!m_schema.folded[f]) continue;
+        cols << sql::quoted(foldColumn(fields[f].name));
+        marks << QStringLiteral("?");
+    }
+    sql::Use s(statement(QStringLiteral("INSERT INTO main.records (%1) VALUES (%2)")
+                             .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))));
+    int p = 1;
+    for (int f : m_schema.dataFields) bindField(*s, p++, f, values[f]);
+    for (int f = 0; f < fields.size(); ++f)
+        if (m_schema.folded[f]) bindFold(*s, p++, values[f]);
+    s->exec();
+    const qint64 rid = sqlite3_last_insert_rowid(m_db);
+
+    bool anyBlob = false;
+    for (int f : m_schema.blobFields) anyBlob |= !values[f].isNull();
+    if (anyBlob) {
+        QStringList bcols{QStringLiteral("rid")}, bmarks{QStringLiteral("?")};
+        for (int f : m_schema.blobFields) {
+            bcols << sql::quoted(fields[f].name);
+            bmarks << QStringLiteral("?");
+        }
+        sql::Use b(statement(QStringLiteral("INSERT OR REPLACE INTO blb.blobs (%1) VALUES (%2)")
+                                 .arg(bcols.join(QLatin1String(", ")), bmarks.join(QLatin1String(", ")))));
+        b->bind(1, rid);
+        int q = 2;
+        for (int f : m_schema.blobFields) bindField(*b, q++, f, values[f]);
+        b->exec();
+    }
+    return rid;
+}
+
+void Database::update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask) {
+    const auto& fields = m_schema.def.fields;
+    QStringList sets;
+    QVector<int> dataChanged, foldChanged, blobChanged;
+    for (int f : m_schema.dataFields)
+        if (changedMask & (quint64(1) << f)) {
+            sets << sql::quoted(fields[f].name) + QStringLiteral(" = ?");
+            dataChanged << f;
+        }
+    for (int f = 0; f < fields.size(); ++f)
+        if (m_schema.folded[f] && (changedMask & (quint64(1) << f))) {
+            sets << sql::quoted(foldColumn(fields[f].name)) + QStringLiteral(" = ?");
+            foldChanged << f;
+        }
+    for (int f : m_schema.blobFields)
+        if (changedMask & (quint64(1) << f)) blobChanged << f;
+
+    if (!sets.isEmpty()) {
+        sql::Use s(statement(QStringLiteral("UPDATE main.records SET %1 WHERE rid = ?")
+                                 .arg(sets.join(QLatin1String(", ")))));
+        int p = 1;
+        for (int f : dataChanged) bindField(*s, p++, f, values[f]);
+        for (int f : foldChanged) bindFold(*s, p++, values[f]);
+        s->bind(p, rid);
+        s->exec();
+        if (sqlite3_changes(m_db) != 1)
+            throw Error(QStringLiteral("The record has been deleted by another user."));
+    }
+    if (!blobChanged.isEmpty()) {
+        QStringList cols{QStringLiteral("rid")}, marks{QStringLiteral("?")}, updates;
+        for (int f : blobChanged) {
+            const QString c = sql::quoted(fields[f].name);
+            cols << c;
+            marks << QStringLiteral("?");
+            updates << c + QStringLiteral(" = excluded.") + c;
+        }
+        sql::Use b(statement(QStringLiteral("INSERT INTO blb.blobs (%1) VALUES (%2) "
+                                            "ON CONFLICT(rid) DO UPDATE SET %3")
+                                 .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
+                                      updates.join(QLatin1String(", ")))));
+        b->bind(1, rid);
+        int q = 2;
+        for (int f : blobChanged) bindField(*b, q++, f, values[f]);
+        b->exec();
+    }
+}
+
+void Database::remove(qint64 rid) {
+    {
+        sql::Use s(statement(QStringLiteral("DELETE FROM main.records WHERE rid = ?")));
+        s->bind(1, rid);
+        s->exec();
+    }
+    if (m_schema.hasBlobs()) {
+        sql::Use b(statement(QStringLiteral("DELETE FROM blb.blobs WHERE rid = ?")));
+        b->bind(1, rid);
+        b->exec();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+WriteScope::WriteScope(Database& db) : m_db(db), m_savepoint(db.userTransaction()) {
+    sql::exec(db.handle(), m_savepoint ? QStringLiteral("SAVEPOINT post") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+WriteScope::~WriteScope() {
+    if (m_done) return;
+    const char* undo = m_savepoint ? "ROLLBACK TO post; RELEASE post" : "ROLLBACK";
+    sqlite3_exec(m_db.handle(), undo, nullptr, nullptr, nullptr);
+}
+
+void WriteScope::commit() {
+    sql::exec(m_db.handle(), m_savepoint ? QStringLiteral("RELEASE post") : QStringLiteral("COMMIT"));
+    m_done = true;
+    m_db.bumpVersion();
+}
+
+}  // namespace table

@@ -1,0 +1,111 @@
+#pragma once
+
+// The open files of one table, shared by every cursor on it in this process. Private to the
+// table engine.
+
+#include "sqlitedb.h"
+#include "table.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+
+namespace table {
+
+struct Paths {
+    QString folder;
+    QString stem;  // "items"
+    QString dat, idx, blb;
+    QString label;  // the name shown in messages, "items.dat"
+};
+Paths pathsFor(const QString& folder, const QString& tableName);
+
+// What a table definition means for storage.
+struct Schema {
+    TableDef def;
+    QVector<int> dataFields;  // non-blob fields in field order
+    QVector<int> blobFields;
+    QVector<int> loadColumn;  // field -> column of the load statement, -1 for blobs
+    QVector<bool> folded;     // field has a case-folded shadow column
+    QHash<QString, int> byName;  // lower-case name -> field
+    bool hasBlobs() const { return !blobFields.isEmpty(); }
+    int primaryIndex() const;
+    int indexByName(const QString& name) const;  // "" means the primary index; -1 when unknown
+};
+Schema makeSchema(const TableDef& def);
+void validate(const TableDef& def);
+QString foldColumn(const QString& field);
+
+// Converts a value to the canonical type of a field; throws Error when it cannot.
+QVariant convertValue(const FieldDef& field, const QVariant& value);
+QString displayText(const FieldDef& field, const QVariant& value);
+
+class Database {
+public:
+    // The shared instance for the table's files; opens and checks them when none is open.
+    static std::shared_ptr<Database> acquire(const QString& folder, const QString& tableName);
+    // A private connection, for work that needs the table to itself.
+    static std::unique_ptr<Database> openPrivate(const Paths& paths, bool allowOlderFormat);
+    static bool isOpenInProcess(const Paths& paths);
+    ~Database();
+
+    sqlite3* handle() const { return m_db; }
+    const Paths& paths() const { return m_paths; }
+    const Schema& schema() const { return m_schema; }
+    int formatVersion() const { return m_formatVersion; }
+    QString catalogueSchema() const { return m_catalogue; }
+
+    // Raised on every change, so that other cursors know their row sets are stale.
+    quint64 version() const { return m_version; }
+    void bumpVersion() { ++m_version; }
+
+    sql::Statement& statement(const QString& text);
+
+    void load(qint64 rid, QVector<QVariant>& values);
+    QByteArray loadBlob(qint64 rid, int field);
+    qint64 insert(const QVector<QVariant>& values);
+    void update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask);
+    void remove(qint64 rid);
+
+    bool userTransaction() const { return m_userTransaction; }
+    void setUserTransaction(bool on) { m_userTransaction = on; }
+
+private:
+    Database() = default;
+    void openFiles(bool allowOlderFormat);
+    void attach(const QString& path, const QString& alias, const QString& role,
+                const QString& tableId);
+    QString meta(const QString& schema, const QString& key);
+    void readCatalogue();
+    void checkColumns();
+    void bindField(sql::Statement& s, int param, int field, const QVariant& value);
+    void bindFold(sql::Statement& s, int param, const QVariant& value);
+    QVariant readField(sql::Statement& s, int column, int field);
+
+    sqlite3* m_db = nullptr;
+    Paths m_paths;
+    Schema m_schema;
+    QString m_catalogue = QStringLiteral("main");
+    int m_formatVersion = 0;
+    quint64 m_version = 1;
+    bool m_userTransaction = false;
+    QHash<QString, std::shared_ptr<sql::Statement>> m_statements;
+    QString m_loadSql;
+};
+
+// One write: a transaction, or a savepoint inside the user's transaction. Rolls back unless
+// committed.
+class WriteScope {
+public:
+    explicit WriteScope(Database& db);
+    ~WriteScope();
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_savepoint;
+    bool m_done = false;
+};
+
+}  // namespace table

@@ -1,0 +1,1328 @@
+#include "table.h"
+
+#include "database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace table {
+
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+bool isBlobType(FieldType type) { return type == FieldType::Memo || type == FieldType::Graphic; }
+
+QString fieldTypeName(FieldType type) {
+    switch (type) {
+    case FieldType::String: return QStringLiteral("String");
+    case FieldType::Integer: return QStringLiteral("Integer");
+    case FieldType::Float: return QStringLiteral("Float");
+    case FieldType::Currency: return QStringLiteral("Currency");
+    case FieldType::Boolean: return QStringLiteral("Boolean");
+    case FieldType::Date: return QStringLiteral("Date");
+    case FieldType::Time: return QStringLiteral("Time");
+    case FieldType::Memo: return QStringLiteral("Memo");
+    case FieldType::Graphic: return QStringLiteral("Graphic");
+    }
+    return {};
+}
+
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+QString columnType(FieldType t) {
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::Boolean: return QStringLiteral("INTEGER");
+    case FieldType::Float:
+    case FieldType::Currency: return QStringLiteral("REAL");
+    case FieldType::Memo:
+    case FieldType::Graphic: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+QString engineText(const FieldDef& f, const QVariant& v) {
+    switch (f.type) {
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Integer: return QString::number(v.toInt());
+    case FieldType::Float:
+    case FieldType::Currency: return QString::number(v.toDouble(), 'g', 17);
+    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    default: return v.toString();
+    }
+}
+
+QStringList recordsColumns(const Schema& s) {
+    QStringList cols{QStringLiteral("rid INTEGER PRIMARY KEY")};
+    for (int f : s.dataFields)
+        cols << sql::quoted(s.def.fields[f].name) + QChar(' ') + columnType(s.def.fields[f].type);
+    for (int f = 0; f < s.def.fields.size(); ++f)
+        if (s.folded[f]) cols << sql::quoted(foldColumn(s.def.fields[f].name)) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
+    return cols;
+}
+
+QString indexColumn(const Schema& s, const IndexDef& ix, const QString& name) {
+    const int f = s.byName.value(name.toLower());
+    const QString col = ix.caseInsensitive && s.folded[f] ? foldColumn(s.def.fields[f].name) : s.def.fields[f].name;
+    return sql::quoted(col) + (ix.descending ? QStringLiteral(" DESC") : QString());
+}
+
+QStringList indexStatements(const Schema& s, const QString& schemaName) {
+    QStringList out;
+    for (const IndexDef& ix : s.def.indexes) {
+        QStringList cols;
+        for (const QString& name : ix.fields) cols << indexColumn(s, ix, name);
+        if (!ix.unique) cols << QStringLiteral("rid");
+        const QString name = ix.primary ? QStringLiteral("index_primary") : QStringLiteral("index_") + ix.name;
+        out << QStringLiteral("CREATE %1INDEX %2.%3 ON records (%4)")
+                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), schemaName, sql::quoted(name),
+                        cols.join(QLatin1String(", ")));
+    }
+    return out;
+}
+
+void writeMeta(sqlite3* db, const QString& schema, const QList<QPair<QString, QString>>& pairs) {
+    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.table_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)").arg(schema));
+    sql::Statement s(db, QStringLiteral("INSERT OR REPLACE INTO %1.table_meta (key, value) VALUES (?, ?)").arg(schema));
+    for (const auto& [k, v] : pairs) {
+        s.bind(1, k.toUtf8());
+        s.bind(2, v.toUtf8());
+        s.exec();
+        s.reset();
+    }
+}
+
+void writeCatalogue(sqlite3* db, const QString& schema, const TableDef& def) {
+    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.catalogue_fields (no INTEGER PRIMARY KEY, "
+                                 "name TEXT NOT NULL, type TEXT NOT NULL, size INTEGER NOT NULL, "
+                                 "required INTEGER NOT NULL, default_value TEXT)").arg(schema));
+    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.catalogue_indexes (no INTEGER PRIMARY KEY, "
+                                 "name TEXT NOT NULL, fields TEXT NOT NULL, is_primary INTEGER NOT NULL, "
+                                 "is_unique INTEGER NOT NULL, case_insensitive INTEGER NOT NULL, "
+                                 "descending INTEGER NOT NULL)").arg(schema));
+    sql::exec(db, QStringLiteral("DELETE FROM %1.catalogue_fields").arg(schema));
+    sql::exec(db, QStringLiteral("DELETE FROM %1.catalogue_indexes").arg(schema));
+    sql::Statement f(db, QStringLiteral("INSERT INTO %1.catalogue_fields VALUES (?, ?, ?, ?, ?, ?)").arg(schema));
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const FieldDef& fd = def.fields[i];
+        f.bind(1, qint64(i + 1));
+        f.bind(2, fd.name.toUtf8());
+        f.bind(3, fieldTypeName(fd.type).toUtf8());
+        f.bind(4, qint64(fd.size));
+        f.bind(5, qint64(fd.required ? 1 : 0));
+        const QVariant dv = convertValue(fd, fd.defaultValue);
+        if (dv.isNull())
+            f.bindNull(6);
+        else
+            f.bind(6, engineText(fd, dv).toUtf8());
+        f.exec();
+        f.reset();
+    }
+    sql::Statement x(db, QStringLiteral("INSERT INTO %1.catalogue_indexes VALUES (?, ?, ?, ?, ?, ?, ?)").arg(schema));
+    for (int i = 0; i < def.indexes.size(); ++i) {
+        const IndexDef& ix = def.indexes[i];
+        x.bind(1, qint64(i + 1));
+        x.bind(2, ix.name.toUtf8());
+        x.bind(3, ix.fields.join(QChar(';')).toUtf8());
+        x.bind(4, qint64(ix.primary));
+        x.bind(5, qint64(ix.unique));
+        x.bind(6, qint64(ix.caseInsensitive));
+        x.bind(7, qint64(ix.descending));
+        x.exec();
+        x.reset();
+    }
+}
+
+// A new SQLite file written under a temporary name; renamed into place by the caller.
+class NewFile {
+public:
+    explicit NewFile(const QString& finalPath) : m_final(finalPath), m_temp(finalPath + QStringLiteral(".new")) {
+        QFile::remove(m_temp);
+        QFile::remove(m_temp + QStringLiteral("-journal"));
+        const QByteArray path = QFile::encodeName(m_temp);
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw Error(QStringLiteral("The file %1 cannot be created: %2.").arg(QDir::toNativeSeparators(m_final), why));
+        }
+        sql::registerFolding(m_db);
+        sql::exec(m_db, QStringLiteral("PRAGMA synchronous = FULL"));
+        sql::exec(m_db, QStringLiteral("BEGIN"));
+    }
+    ~NewFile() {
+        if (m_db) sqlite3_close_v2(m_db);
+        if (!m_placed) QFile::remove(m_temp);
+    }
+    sqlite3* db() const { return m_db; }
+    void finish() {
+        sql::exec(m_db, QStringLiteral("COMMIT"));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    void place() {
+        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_final).constData()) != 0)
+            throw Error(QStringLiteral("The file %1 cannot be written.").arg(QDir::toNativeSeparators(m_final)));
+        m_placed = true;
+    }
+
+private:
+    QString m_final, m_temp;
+    sqlite3* m_db = nullptr;
+    bool m_placed = false;
+};
+
+// A value of an index key as SQLite orders it: nulls, then numbers, then texts (bytewise).
+struct KeyPart {
+    int kind = 0;  // 0 null, 1 number, 2 text
+    double number = 0;
+    QByteArray text;
+};
+
+int comparePart(const KeyPart& a, const KeyPart& b) {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a.kind == 2) {
+        const int n = int(std::min(a.text.size(), b.text.size()));
+        const int c = std::memcmp(a.text.constData(), b.text.constData(), size_t(n));
+        if (c != 0) return c < 0 ? -1 : 1;
+        return a.text.size() < b.text.size() ? -1 : (a.text.size() > b.text.size() ? 1 : 0);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The order of a cursor: its terms, the statement that lists the row set, and the statement that
+// reads one row's key for placing a posted record.
+struct Table::Order {
+    struct Term {
+        int field;
+        bool descending;
+        bool folded;
+        QString column;
+    };
+    QVector<Term> terms;
+    quint64 keyMask = 0;
+    QString rowsSql;
+    QString keySql;
+    bool placeable = true;  // keys compare in C++ exactly as SQLite orders them
+};
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+int Record::fieldCount() const { return m_db ? int(m_db->schema().def.fields.size()) : 0; }
+
+int Record::fieldIndex(const QString& name) const {
+    return m_db ? m_db->schema().byName.value(name.toLower(), -1) : -1;
+}
+
+const FieldDef& Record::fieldDef(int index) const { return m_db->schema().def.fields.at(index); }
+
+int Record::checkedIndex(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) {
+        const QString table = m_db ? m_db->paths().label : QStringLiteral("the table");
+        throw Error(QStringLiteral("The field %1 is not found in %2.").arg(name, table));
+    }
+    return i;
+}
+
+void Record::loadBlob(int index) const {
+    if (index < m_blobLoaded.size() && !m_blobLoaded[index]) {
+        const QByteArray b = m_db->loadBlob(m_rid, index);
+        m_values[index] = b.isNull() ? QVariant() : QVariant(b);
+        m_blobLoaded[index] = true;
+    }
+}
+
+QVariant Record::value(int index) const {
+    if (index < 0 || index >= m_values.size()) return {};
+    if (isBlobType(fieldDef(index).type)) loadBlob(index);
+    return m_values[index];
+}
+
+QVariant Record::value(const QString& name) const { return value(checkedIndex(name)); }
+bool Record::isNull(const QString& name) const { return value(name).isNull(); }
+
+QString Record::asString(int index) const {
+    if (index < 0 || index >= m_values.size()) return {};
+    return displayText(fieldDef(index), value(index));
+}
+
+QString Record::asString(const QString& name) const { return asString(checkedIndex(name)); }
+
+double Record::asFloat(const QString& name) const {
+    const QVariant v = value(name);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+int Record::asInteger(const QString& name) const {
+    const QVariant v = value(name);
+    if (v.isNull()) return 0;
+    if (v.typeId() == QMetaType::Double) return int(std::llround(v.toDouble()));
+    return v.toInt();
+}
+
+bool Record::asBoolean(const QString& name) const {
+    const QVariant v = value(name);
+    return !v.isNull() && v.toBool();
+}
+
+QDate Record::asDate(const QString& name) const { return value(name).toDate(); }
+QTime Record::asTime(const QString& name) const { return value(name).toTime(); }
+QByteArray Record::asBlob(const QString& name) const { return value(name).toByteArray(); }
+
+// ---------------------------------------------------------------------------------------------
+// Table
+
+Table::Table(QObject* parent) : QObject(parent) {}
+
+Table::~Table() = default;
+
+void Table::setDatabaseName(const QString& folder) {
+    if (active()) throw Error(QStringLiteral("The folder of an open table cannot be changed."));
+    m_folder = folder;
+}
+
+void Table::setTableName(const QString& name) {
+    if (active()) throw Error(QStringLiteral("The name of an open table cannot be changed."));
+    m_tableName = name;
+}
+
+bool Table::exists() const { return files::exists(m_folder, m_tableName); }
+
+void Table::checkActive() const {
+    if (!active()) throw Error(QStringLiteral("Cannot perform this operation on a closed table."));
+}
+
+void Table::checkEditing() const {
+    checkActive();
+    if (!editing()) throw Error(QStringLiteral("The table is not in edit or insert mode."));
+}
+
+void Table::setState(State s) {
+    if (m_state == s) return;
+    m_state = s;
+    emit stateChanged();
+}
+
+void Table::notify(int field) {
+    if (m_disableCount > 0) {
+        m_pendingNotify = true;
+        return;
+    }
+    emit dataChanged(field);
+}
+
+void Table::open() {
+    if (active()) return;
+    if (m_tableName.isEmpty()) throw Error(QStringLiteral("No table name is set."));
+    auto db = Database::acquire(m_folder, m_tableName);
+    const Schema& schema = db->schema();
+    if (!m_hasCustomOrder && schema.indexByName(m_indexName) < 0 && !m_indexName.isEmpty())
+        throw Error(QStringLiteral("The index %1 is not found in %2.").arg(m_indexName, db->paths().label));
+    m_db = std::move(db);
+    m_order.reset();
+    m_record = Record();
+    m_record.m_db = m_db;
+    m_modified = false;
+    try {
+        buildRows();
+    } catch (...) {
+        m_db.reset();
+        throw;
+    }
+    m_state = State::Browse;
+    if (seekFrom(0, 1)) {
+        loadCurrent();
+        m_bof = true;
+        m_eof = false;
+    } else {
+        setCurrentEmpty();
+    }
+    emit stateChanged();
+    notify(-1);
+}
+
+void Table::close() {
+    if (!active()) return;
+    m_rows.clear();
+    m_verdict.clear();
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_record = Record();
+    m_saved = Record();
+    m_modified = false;
+    m_order.reset();
+    m_db.reset();
+    setState(State::Inactive);
+    notify(-1);
+}
+
+const Table::Order& Table::order() const {
+    if (m_order) return *m_order;
+    auto o = std::make_unique<Order>();
+    const Schema& s = m_db->schema();
+    if (m_hasCustomOrder) {
+        o->placeable = false;
+        for (const OrderTerm& t : m_customOrder) {
+            const FieldDef& f = s.def.fields.at(t.field);
+            o->terms.append({t.field, t.descending, false, f.name});
+        }
+    } else {
+        const int ix = s.indexByName(m_indexName);
+        if (ix >= 0) {
+            const IndexDef& def = s.def.indexes[ix];
+            for (const QString& name : def.fields) {
+                const int f = s.byName.value(name.toLower());
+                const bool folded = def.caseInsensitive && s.folded[f];
+                o->terms.append({f, def.descending, folded,
+                                 folded ? foldColumn(s.def.fields[f].name) : s.def.fields[f].name});
+            }
+        }
+    }
+    QStringList orderBy, keys;
+    for (const Order::Term& t : o->terms) {
+        QString expr = sql::quoted(t.column);
+        if (m_hasCustomOrder && s.def.fields[t.field].type == FieldType::String)
+            expr += QStringLiteral(" COLLATE FOLD");
+        if (t.descending) expr += QStringLiteral(" DESC");
+        orderBy << expr;
+        keys << sql::quoted(t.column);
+        o->keyMask |= quint64(1) << t.field;
+    }
+    orderBy << QStringLiteral("rid");
+    o->rowsSql = QStringLiteral("SELECT rid FROM main.records ORDER BY %1").arg(orderBy.join(QLatin1String(", ")));
+    keys << QStringLiteral("rid");
+    o->keySql = QStringLiteral("SELECT %1 FROM main.records WHERE rid = ?").arg(keys.join(QLatin1String(", ")));
+    m_order = std::move(o);
+    return *m_order;
+}
+
+void Table::buildRows() {
+    const Order& o = order();
+    m_rows.clear();
+    {
+        sql::Use s(m_db->statement(o.rowsSql));
+        while (s->step()) m_rows.push_back(s->columnInt(0));
+    }
+    m_verdict.assign(m_rows.size(), 0);
+    m_rowsVersion = m_db->version();
+}
+
+void Table::syncRows() const {
+    if (!m_db || m_rowsVersion == m_db->version()) return;
+    // Another cursor changed the table: rebuild the row set and stay on the same record.
+    auto* self = const_cast<Table*>(this);
+    const qint64 rid = m_pos >= 0 && std::size_t(m_pos) < m_rows.size() ? m_rows[m_pos] : 0;
+    const std::ptrdiff_t oldPos = m_pos;
+    self->buildRows();
+    if (m_rows.empty()) {
+        self->m_pos = -1;
+        return;
+    }
+    auto it = std::find(m_rows.begin(), m_rows.end(), rid);
+    if (it != m_rows.end()) {
+        self->m_pos = it - m_rows.begin();
+        return;
+    }
+    self->m_pos = std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(oldPos, 0), std::ptrdiff_t(m_rows.size()) - 1);
+    if (!editing()) self->loadCurrent();
+}
+
+bool Table::passes(std::size_t pos) const {
+    if (!m_filtered || !m_filter) return true;
+    std::uint8_t& v = m_verdict[pos];
+    if (v == 0) {
+        Record r;
+        r.m_db = m_db;
+        r.m_rid = m_rows[pos];
+        m_db->load(r.m_rid, r.m_values);
+        r.m_blobLoaded.fill(false, r.m_values.size());
+        v = m_filter(r) ? 1 : 2;
+    }
+    return v == 1;
+}
+
+bool Table::seekFrom(std::ptrdiff_t pos, int step) {
+    const auto n = std::ptrdiff_t(m_rows.size());
+    for (; pos >= 0 && pos < n; pos += step) {
+        if (passes(std::size_t(pos))) {
+            m_pos = pos;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::loadCurrent() {
+    m_record.m_db = m_db;
+    m_record.m_rid = m_rows.at(std::size_t(m_pos));
+    m_db->load(m_record.m_rid, m_record.m_values);
+    m_record.m_blobLoaded.fill(false, m_record.m_values.size());
+    m_modified = false;
+}
+
+void Table::setCurrentEmpty() {
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_record = Record();
+    m_record.m_db = m_db;
+    m_record.m_values.resize(m_db->schema().def.fields.size());
+    m_record.m_blobLoaded.fill(true, m_record.m_values.size());
+}
+
+void Table::first() {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    if (seekFrom(0, 1)) {
+        loadCurrent();
+        m_bof = true;
+        m_eof = false;
+    } else {
+        setCurrentEmpty();
+    }
+    notify(-1);
+}
+
+void Table::last() {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    if (seekFrom(std::ptrdiff_t(m_rows.size()) - 1, -1)) {
+        loadCurrent();
+        m_bof = false;
+        m_eof = true;
+    } else {
+        setCurrentEmpty();
+    }
+    notify(-1);
+}
+
+void Table::next() {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    if (m_pos >= 0 && seekFrom(m_pos + 1, 1)) {
+        loadCurrent();
+        m_bof = m_eof = false;
+        notify(-1);
+    } else {
+        m_eof = true;
+        if (m_pos >= 0) m_bof = false;
+    }
+}
+
+void Table::prior() {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    if (m_pos >= 0 && seekFrom(m_pos - 1, -1)) {
+        loadCurrent();
+        m_bof = m_eof = false;
+        notify(-1);
+    } else {
+        m_bof = true;
+        if (m_pos >= 0) m_eof = false;
+    }
+}
+
+int Table::moveBy(int count) {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    int moved = 0;
+    const int step = count < 0 ? -1 : 1;
+    std::ptrdiff_t pos = m_pos;
+    while (moved != count && pos >= 0) {
+        const std::ptrdiff_t from = m_pos;
+        if (!seekFrom(m_pos + step, step)) break;
+        pos = m_pos;
+        moved += step;
+        (void)from;
+    }
+    if (moved != 0) {
+        loadCurrent();
+        m_bof = m_eof = false;
+        notify(-1);
+    }
+    if (moved != count) (step > 0 ? m_eof : m_bof) = true;
+    return moved < 0 ? -moved : moved;
+}
+
+bool Table::isEmpty() const {
+    checkActive();
+    syncRows();
+    if (!m_filtered || !m_filter) return m_rows.empty();
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (passes(i)) return false;
+    return true;
+}
+
+int Table::recordCount() const {
+    checkActive();
+    syncRows();
+    if (!m_filtered || !m_filter) return int(m_rows.size());
+    int n = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) n += passes(i) ? 1 : 0;
+    return n;
+}
+
+int Table::recNo() const {
+    checkActive();
+    if (m_state == State::Insert) return 0;
+    syncRows();
+    if (m_pos < 0) return 0;
+    if (!m_filtered || !m_filter) return int(m_pos) + 1;
+    int n = 0;
+    for (std::ptrdiff_t i = 0; i <= m_pos; ++i) n += passes(std::size_t(i)) ? 1 : 0;
+    return n;
+}
+
+void Table::insert() {
+    checkActive();
+    if (m_readOnly) throw Error(QStringLiteral("The result of a query cannot be changed."));
+    checkBrowseMode();
+    syncRows();
+    m_posBeforeInsert = m_pos;
+    Record fresh;
+    fresh.m_db = m_db;
+    const auto& fields = m_db->schema().def.fields;
+    fresh.m_values.resize(fields.size());
+    fresh.m_blobLoaded.fill(true, fields.size());
+    for (int i = 0; i < fields.size(); ++i) fresh.m_values[i] = convertValue(fields[i], fields[i].defaultValue);
+    m_record = fresh;
+    m_changed = 0;
+    for (int i = 0; i < fields.size(); ++i)
+        if (!m_record.m_values[i].isNull()) m_changed |= quint64(1) << i;
+    setState(State::Insert);
+    if (onNewRecord) {
+        try {
+            onNewRecord(*this);
+        } catch (...) {
+            cancel();
+            throw;
+        }
+    }
+    m_modified = false;
+    notify(-1);
+}
+
+void Table::edit() {
+    checkActive();
+    if (m_readOnly) throw Error(QStringLiteral("The result of a query cannot be changed."));
+    if (editing()) return;
+    syncRows();
+    if (m_pos < 0) {
+        insert();
+        return;
+    }
+    m_saved = m_record;
+    m_changed = 0;
+    setState(State::Edit);
+}
+
+void Table::setValue(int index, const QVariant& value) {
+    checkEditing();
+    const auto& fields = m_db->schema().def.fields;
+    if (index < 0 || index >= fields.size()) throw Error(QStringLiteral("The field is not found."));
+    m_record.m_values[index] = convertValue(fields[index], value);
+    if (index < m_record.m_blobLoaded.size()) m_record.m_blobLoaded[index] = true;
+    m_changed |= quint64(1) << index;
+    m_modified = true;
+    notify(index);
+}
+
+void Table::setValue(const QString& name, const QVariant& value) { setValue(m_record.checkedIndex(name), value); }
+
+void Table::setAsString(const QString& name, const QString& text) { setValue(name, QVariant(text)); }
+
+void Table::post() {
+    checkActive();
+    if (!editing()) return;
+    if (onBeforePost) onBeforePost(*this);  // Abort leaves the record as it is
+    const bool inserting = m_state == State::Insert;
+    syncRows();
+    qint64 rid = m_record.m_rid;
+    try {
+        const auto& fields = m_db->schema().def.fields;
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].required && m_record.value(i).isNull())
+                throw Error(QStringLiteral("The field %1 must have a value.").arg(fields[i].name));
+        WriteScope write(*m_db);
+        try {
+            if (inserting)
+                rid = m_db->insert(m_record.m_values);
+            else
+                m_db->update(rid, m_record.m_values, m_changed);
+        } catch (const sql::Failure& f) {
+            if (f.code == SQLITE_CONSTRAINT_UNIQUE || f.code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+                const Schema& s = m_db->schema();
+                const int pk = s.primaryIndex();
+                const QString keys = pk >= 0 ? s.def.indexes[pk].fields.join(QStringLiteral(" and ")) : QString();
+                throw Error(QStringLiteral("Key violation: %1 already holds a record with the same %2.")
+                                .arg(m_db->paths().label, keys));
+            }
+            throw Error(QStringLiteral("The record could not be written to %1: %2.").arg(m_db->paths().label, f.detail));
+        }
+        try {
+            write.commit();
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("The record could not be written to %1: %2").arg(m_db->paths().label, e.message()));
+        }
+    } catch (const Error& e) {
+        const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
+        if (action == PostErrorAction::Abort) throw Abort();
+        throw;
+    }
+    const bool keyChanged = inserting || (m_changed & order().keyMask) != 0;
+    m_record.m_rid = rid;
+    placeRow(rid, inserting, keyChanged);
+    m_rowsVersion = m_db->version();
+    m_saved = Record();
+    m_changed = 0;
+    m_modified = false;
+    m_bof = m_eof = false;
+    setState(State::Browse);
+    notify(-1);
+}
+
+void Table::cancel() {
+    checkActive();
+    if (!editing()) return;
+    if (m_state == State::Insert) {
+        syncRows();
+        m_pos = std::min<std::ptrdiff_t>(m_posBeforeInsert, std::ptrdiff_t(m_rows.size()) - 1);
+        if (m_pos >= 0) {
+            loadCurrent();
+            m_bof = m_eof = false;
+        } else {
+            setCurrentEmpty();
+        }
+    } else {
+        m_record = m_saved;
+    }
+    m_saved = Record();
+    m_changed = 0;
+    m_modified = false;
+    setState(State::Browse);
+    notify(-1);
+}
+
+void Table::checkBrowseMode() {
+    if (!editing()) return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Table::deleteRecord() {
+    checkActive();
+    if (m_readOnly) throw Error(QStringLiteral("The result of a query cannot be changed."));
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    syncRows();
+    if (m_pos < 0) throw Error(QStringLiteral("Cannot perform this operation on an empty table."));
+    const qint64 rid = m_rows[std::size_t(m_pos)];
+    {
+        WriteScope write(*m_db);
+        m_db->remove(rid);
+        write.commit();
+    }
+    m_rows.erase(m_rows.begin() + m_pos);
+    m_verdict.erase(m_verdict.begin() + m_pos);
+    m_rowsVersion = m_db->version();
+    m_saved = Record();
+    m_changed = 0;
+    m_modified = false;
+    const std::ptrdiff_t from = m_pos;
+    if (seekFrom(from, 1) || seekFrom(from - 1, -1)) {
+        loadCurrent();
+        m_bof = m_eof = false;
+    } else {
+        setCurrentEmpty();
+    }
+    setState(State::Browse);
+    notify(-1);
+}
+
+std::size_t Table::rowPosition(qint64 rid) const {
+    if (m_pos >= 0 && std::size_t(m_pos) < m_rows.size() && m_rows[m_pos] == rid) return std::size_t(m_pos);
+    auto it = std::find(m_rows.begin(), m_rows.end(), rid);
+    return it == m_rows.end() ? m_rows.size() : std::size_t(it - m_rows.begin());
+}
+
+namespace {
+
+std::vector<KeyPart> readKey(sql::Statement& s, int count) {
+    std::vector<KeyPart> key(std::size_t(count) + 1);
+    for (int i = 0; i <= count; ++i) {
+        KeyPart& p = key[std::size_t(i)];
+        switch (s.columnType(i)) {
+        case SQLITE_NULL: p.kind = 0; break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            p.kind = 1;
+            p.number = s.columnDouble(i);
+            break;
+        default:
+            p.kind = 2;
+            p.text = s.columnBytes(i);
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+std::size_t Table::insertPosition(qint64 rid) const {
+    const Order& o = order();
+    const int n = int(o.terms.size());
+    auto keyOf = [&](qint64 r) {
+        sql::Use s(m_db->statement(o.keySql));
+        s->bind(1, r);
+        if (!s->step()) throw Error(QStringLiteral("The record has been deleted by another user."));
+        return readKey(*s, n);
+    };
+    const std::vector<KeyPart> key = keyOf(rid);
+    // First row that sorts after the record: (terms..., rid) compared as the row set is ordered.
+    std::size_t lo = 0, hi = m_rows.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        const std::vector<KeyPart> other = keyOf(m_rows[mid]);
+        int c = 0;
+        for (int i = 0; i <= n && c == 0; ++i) {
+            c = comparePart(other[std::size_t(i)], key[std::size_t(i)]);
+            if (i < n && o.terms[i].descending) c = -c;
+        }
+        if (c <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void Table::placeRow(qint64 rid, bool isNew, bool keyChanged) {
+    if (!isNew) {
+        const std::size_t at = rowPosition(rid);
+        if (!keyChanged && at < m_rows.size()) {
+            m_verdict[at] = 0;
+            m_pos = std::ptrdiff_t(at);
+            return;
+        }
+        if (at < m_rows.size()) {
+            m_rows.erase(m_rows.begin() + std::ptrdiff_t(at));
+            m_verdict.erase(m_verdict.begin() + std::ptrdiff_t(at));
+        }
+    }
+    const std::size_t pos = insertPosition(rid);
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(pos), rid);
+    m_verdict.insert(m_verdict.begin() + std::ptrdiff_t(pos), std::uint8_t(0));
+    m_pos = std::ptrdiff_t(pos);
+}
+
+int Table::keyCompare(const QVariantList& key, qint64 rid, int fieldsToCompare) const {
+    const Order& o = order();
+    sql::Use s(m_db->statement(o.keySql));
+    s->bind(1, rid);
+    if (!s->step()) return 1;
+    const std::vector<KeyPart> row = readKey(*s, int(o.terms.size()));
+    const Schema& schema = m_db->schema();
+    for (int i = 0; i < fieldsToCompare; ++i) {
+        const Order::Term& t = o.terms[i];
+        const FieldDef& f = schema.def.fields[t.field];
+        const QVariant v = convertValue(f, key[i]);
+        KeyPart want;
+        if (t.folded) {
+            want.kind = 2;
+            want.text = v.isNull() ? QByteArray("") : sql::fold(v.toString());
+        } else if (!v.isNull()) {
+            switch (f.type) {
+            case FieldType::String:
+                want.kind = 2;
+                want.text = v.toString().toUtf8();
+                break;
+            case FieldType::Date:
+                want.kind = 2;
+                want.text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+                break;
+            case FieldType::Time:
+                want.kind = 2;
+                want.text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+                break;
+            case FieldType::Boolean:
+                want.kind = 1;
+                want.number = v.toBool() ? 1 : 0;
+                break;
+            default:
+                want.kind = 1;
+                want.number = v.toDouble();
+            }
+        }
+        int c = comparePart(row[std::size_t(i)], want);
+        if (t.descending) c = -c;
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+bool Table::findKey(const QVariantList& values) {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    const int n = std::min(int(values.size()), int(order().terms.size()));
+    if (n == 0 || !order().placeable) return false;
+    std::size_t lo = 0, hi = m_rows.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (keyCompare(values, m_rows[mid], n) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (std::size_t pos = lo; pos < m_rows.size() && keyCompare(values, m_rows[pos], n) == 0; ++pos) {
+        if (passes(pos)) {
+            m_pos = std::ptrdiff_t(pos);
+            loadCurrent();
+            m_bof = m_eof = false;
+            notify(-1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Table::findNearest(const QVariantList& values) {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    const int n = std::min(int(values.size()), int(order().terms.size()));
+    if (!order().placeable) return false;
+    std::size_t lo = 0, hi = m_rows.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (keyCompare(values, m_rows[mid], n) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (!seekFrom(std::ptrdiff_t(lo), 1)) return false;
+    loadCurrent();
+    m_bof = m_eof = false;
+    notify(-1);
+    return true;
+}
+
+QStringList Table::indexNames() const {
+    QStringList names;
+    if (!m_db) {
+        if (!files::exists(m_folder, m_tableName)) return names;
+        for (const IndexDef& ix : files::definition(m_folder, m_tableName).indexes)
+            if (!ix.name.isEmpty()) names << ix.name;
+        return names;
+    }
+    for (const IndexDef& ix : m_db->schema().def.indexes)
+        if (!ix.name.isEmpty()) names << ix.name;
+    return names;
+}
+
+void Table::setIndexName(const QString& name) {
+    if (!active()) {
+        m_indexName = name;
+        return;
+    }
+    if (m_db->schema().indexByName(name) < 0 && !name.isEmpty())
+        throw Error(QStringLiteral("The index %1 is not found in %2.").arg(name, m_db->paths().label));
+    checkBrowseMode();
+    syncRows();
+    const qint64 rid = m_pos >= 0 ? m_rows[std::size_t(m_pos)] : 0;
+    m_indexName = name;
+    m_order.reset();
+    buildRows();
+    const std::size_t at = rowPosition(rid);
+    if (at < m_rows.size()) {
+        m_pos = std::ptrdiff_t(at);
+        m_bof = m_eof = false;
+    } else if (seekFrom(0, 1)) {
+        loadCurrent();
+        m_bof = true;
+        m_eof = false;
+    } else {
+        setCurrentEmpty();
+    }
+    notify(-1);
+}
+
+void Table::setOnFilterRecord(FilterFunc filter) {
+    m_filter = std::move(filter);
+    if (active()) refilter();
+}
+
+void Table::setFiltered(bool on) {
+    if (m_filtered == on) return;
+    m_filtered = on;
+    if (active()) refilter();
+}
+
+void Table::refilter() {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    std::fill(m_verdict.begin(), m_verdict.end(), std::uint8_t(0));
+    // A changed filter starts again from the first record that passes it.
+    if (seekFrom(0, 1)) {
+        loadCurrent();
+        m_bof = true;
+        m_eof = false;
+    } else {
+        setCurrentEmpty();
+    }
+    notify(-1);
+}
+
+void Table::refresh() {
+    checkActive();
+    checkBrowseMode();
+    const qint64 rid = m_pos >= 0 && std::size_t(m_pos) < m_rows.size() ? m_rows[std::size_t(m_pos)] : 0;
+    const std::ptrdiff_t oldPos = m_pos;
+    buildRows();
+    const std::size_t at = rowPosition(rid);
+    if (at < m_rows.size() && passes(at)) {
+        m_pos = std::ptrdiff_t(at);
+        loadCurrent();
+    } else if (seekFrom(std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(oldPos, 0), std::ptrdiff_t(m_rows.size()) - 1), 1) ||
+               seekFrom(std::ptrdiff_t(m_rows.size()) - 1, -1)) {
+        loadCurrent();
+        m_bof = m_eof = false;
+    } else {
+        setCurrentEmpty();
+    }
+    notify(-1);
+}
+
+void Table::flushBuffers() {
+    // Every post is committed and synced to disk when it returns; only an open transaction
+    // holds writes back, and it is the caller's to commit.
+    checkActive();
+}
+
+void Table::disableControls() { ++m_disableCount; }
+
+void Table::enableControls() {
+    if (m_disableCount == 0) return;
+    if (--m_disableCount == 0 && m_pendingNotify) {
+        m_pendingNotify = false;
+        emit dataChanged(-1);
+    }
+}
+
+void Table::startTransaction() {
+    checkActive();
+    if (m_db->userTransaction()) throw Error(QStringLiteral("A transaction is already in progress."));
+    sql::exec(m_db->handle(), QStringLiteral("BEGIN IMMEDIATE"));
+    m_db->setUserTransaction(true);
+}
+
+void Table::commit() {
+    checkActive();
+    if (!m_db->userTransaction()) throw Error(QStringLiteral("No transaction is in progress."));
+    sql::exec(m_db->handle(), QStringLiteral("COMMIT"));
+    m_db->setUserTransaction(false);
+}
+
+void Table::rollback() {
+    checkActive();
+    if (!m_db->userTransaction()) throw Error(QStringLiteral("No transaction is in progress."));
+    if (editing()) cancel();
+    sql::exec(m_db->handle(), QStringLiteral("ROLLBACK"));
+    m_db->setUserTransaction(false);
+    m_db->bumpVersion();
+    syncRows();
+    if (m_pos >= 0)
+        loadCurrent();
+    else if (seekFrom(0, 1))
+        loadCurrent();
+    else
+        setCurrentEmpty();
+    notify(-1);
+}
+
+bool Table::inTransaction() const { return m_db && m_db->userTransaction(); }
+
+int Table::fieldCount() const {
+    if (m_db) return int(m_db->schema().def.fields.size());
+    return 0;
+}
+
+int Table::fieldIndex(const QString& name) const { return m_record.fieldIndex(name); }
+const FieldDef& Table::fieldDef(int index) const {
+    checkActive();
+    return m_db->schema().def.fields.at(index);
+}
+
+QStringList Table::fieldNames() const {
+    QStringList names;
+    if (m_db)
+        for (const FieldDef& f : m_db->schema().def.fields) names << f.name;
+    return names;
+}
+
+const Record& Table::record() const {
+    checkActive();
+    return m_record;
+}
+
+qint64 Table::recordId() const {
+    checkActive();
+    return m_record.m_rid;
+}
+
+bool Table::gotoRecordId(qint64 id) {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    const std::size_t at = rowPosition(id);
+    if (at >= m_rows.size()) return false;
+    m_pos = std::ptrdiff_t(at);
+    loadCurrent();
+    m_bof = m_eof = false;
+    notify(-1);
+    return true;
+}
+
+void Table::setCustomOrder(const QVector<OrderTerm>& order) {
+    m_customOrder = order;
+    m_hasCustomOrder = true;
+    m_order.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query
+
+Query::Query(QObject* parent) : Table(parent) { setReadOnly(true); }
+
+void Query::setSql(const QStringList& lines) {
+    if (active()) close();
+    m_sql = lines;
+}
+
+void Query::open() {
+    if (active()) return;
+    const QString text = m_sql.join(QChar(' ')).simplified();
+    static const QRegularExpression form(
+        QStringLiteral("^select \\* from ([A-Za-z][A-Za-z0-9_]*)(?:\\.dat)?(?: order by (.+))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        throw Error(QStringLiteral("The query cannot be read: \"%1\". It must be \"Select * from <table>\" "
+                                   "with an optional \"order by\" line.").arg(text));
+    setTableName(m.captured(1));
+    const TableDef def = files::definition(databaseName(), m.captured(1));
+    QVector<OrderTerm> terms;
+    if (m.hasCaptured(2)) {
+        static const QRegularExpression termForm(QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)(?: (asc|desc))?$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        for (const QString& part : m.captured(2).split(QChar(','))) {
+            const auto t = termForm.match(part.trimmed());
+            if (!t.hasMatch()) throw Error(QStringLiteral("The query's order cannot be read at \"%1\".").arg(part.trimmed()));
+            int field = -1;
+            for (int i = 0; i < def.fields.size(); ++i)
+                if (def.fields[i].name.compare(t.captured(1), Qt::CaseInsensitive) == 0) field = i;
+            if (field < 0) throw Error(QStringLiteral("The query orders by %1, which is not a field of the table.").arg(t.captured(1)));
+            if (isBlobType(def.fields[field].type))
+                throw Error(QStringLiteral("The query cannot order by the memo or graphic field %1.").arg(def.fields[field].name));
+            terms.append({field, t.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
+        }
+    }
+    setCustomOrder(terms);
+    Table::open();
+}
+
+// ---------------------------------------------------------------------------------------------
+// files
+
+namespace files {
+
+int currentFormatVersion() { return kFormatVersion; }
+
+bool exists(const QString& folder, const QString& tableName) {
+    return QFileInfo::exists(pathsFor(folder, tableName).dat);
+}
+
+QStringList fileNames(const QString& folder, const QString& tableName) {
+    const Paths p = pathsFor(folder, tableName);
+    QStringList names{QFileInfo(p.dat).fileName()};
+    if (!exists(folder, tableName)) return names;
+    const TableDef def = definition(folder, tableName);
+    if (!def.singleFile) names << QFileInfo(p.idx).fileName();
+    if (std::any_of(def.fields.begin(), def.fields.end(), [](const FieldDef& f) { return isBlobType(f.type); }))
+        names << QFileInfo(p.blb).fileName();
+    return names;
+}
+
+void create(const QString& folder, const QString& tableName, const TableDef& def) {
+    validate(def);
+    const Paths p = pathsFor(folder, tableName);
+    if (QFileInfo::exists(p.dat)) throw Error(QStringLiteral("The table %1 already exists.").arg(p.label));
+    if (!QFileInfo(folder).isDir())
+        throw Error(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+    const Schema s = makeSchema(def);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString version = QString::number(kFormatVersion);
+
+    std::unique_ptr<NewFile> idx, blb;
+    if (!def.singleFile) {
+        idx = std::make_unique<NewFile>(p.idx);
+        writeMeta(idx->db(), QStringLiteral("main"),
+                  {{QStringLiteral("table_id"), id}, {QStringLiteral("file_role"), QStringLiteral("catalogue")},
+                   {QStringLiteral("format_version"), version}});
+        writeCatalogue(idx->db(), QStringLiteral("main"), def);
+        idx->finish();
+    }
+    if (s.hasBlobs()) {
+        blb = std::make_unique<NewFile>(p.blb);
+        QStringList cols{QStringLiteral("rid INTEGER PRIMARY KEY")};
+        for (int f : s.blobFields) cols << sql::quoted(def.fields[f].name) + QStringLiteral(" BLOB");
+        sql::exec(blb->db(), QStringLiteral("CREATE TABLE blobs (%1)").arg(cols.join(QLatin1String(", "))));
+        writeMeta(blb->db(), QStringLiteral("main"),
+                  {{QStringLiteral("table_id"), id}, {QStringLiteral("file_role"), QStringLiteral("blobs")}});
+        blb->finish();
+    }
+    NewFile dat(p.dat);
+    sql::exec(dat.db(), QStringLiteral("CREATE TABLE records (%1)").arg(recordsColumns(s).join(QLatin1String(", "))));
+    for (const QString& stmt : indexStatements(s, QStringLiteral("main"))) sql::exec(dat.db(), stmt);
+    QList<QPair<QString, QString>> meta{{QStringLiteral("table_id"), id},
+                                        {QStringLiteral("file_role"), QStringLiteral("data")},
+                                        {QStringLiteral("layout"), def.singleFile ? QStringLiteral("single") : QStringLiteral("split")},
+                                        {QStringLiteral("blobs"), s.hasBlobs() ? QStringLiteral("1") : QStringLiteral("0")}};
+    if (def.singleFile) {
+        meta.append({QStringLiteral("format_version"), version});
+        writeCatalogue(dat.db(), QStringLiteral("main"), def);
+    }
+    writeMeta(dat.db(), QStringLiteral("main"), meta);
+    dat.finish();
+    // The data file goes last: until it is in place the table does not exist.
+    if (idx) idx->place();
+    if (blb) blb->place();
+    dat.place();
+}
+
+void restructure(const QString& folder, const QString& tableName, const TableDef& def) {
+    validate(def);
+    const Paths p = pathsFor(folder, tableName);
+    if (Database::isOpenInProcess(p))
+        throw Error(QStringLiteral("The table %1 is in use and cannot be restructured.").arg(p.label));
+    auto db = Database::openPrivate(p, false);
+    const Schema& old = db->schema();
+    const Schema now = makeSchema(def);
+    if (def.singleFile != old.def.singleFile || now.hasBlobs() != old.hasBlobs())
+        throw Error(QStringLiteral("Restructuring cannot change which files the table %1 has.").arg(p.label));
+    sqlite3* h = db->handle();
+    auto oldField = [&](const FieldDef& f) -> int {
+        const int i = old.byName.value(f.name.toLower(), -1);
+        return i >= 0 && old.def.fields[i].type == f.type ? i : -1;
+    };
+    sql::exec(h, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        QStringList cols{QStringLiteral("rid")}, sources{QStringLiteral("rid")};
+        for (int f : now.dataFields) {
+            const int o = oldField(def.fields[f]);
+            if (o < 0) continue;
+            cols << sql::quoted(def.fields[f].name);
+            sources << sql::quoted(old.def.fields[o].name);
+        }
+        for (int f = 0; f < def.fields.size(); ++f) {
+            if (!now.folded[f]) continue;
+            const int o = oldField(def.fields[f]);
+            cols << sql::quoted(foldColumn(def.fields[f].name));
+            sources << (o >= 0 ? QStringLiteral("fold(%1)").arg(sql::quoted(old.def.fields[o].name)) : QStringLiteral("''"));
+        }
+        sql::exec(h, QStringLiteral("CREATE TABLE main.records_new (%1)").arg(recordsColumns(now).join(QLatin1String(", "))));
+        sql::exec(h, QStringLiteral("INSERT INTO main.records_new (%1) SELECT %2 FROM main.records")
+                         .arg(cols.join(QLatin1String(", ")), sources.join(QLatin1String(", "))));
+        sql::exec(h, QStringLiteral("DROP TABLE main.records"));
+        sql::exec(h, QStringLiteral("ALTER TABLE main.records_new RENAME TO records"));
+        for (const QString& stmt : indexStatements(now, QStringLiteral("main"))) sql::exec(h, stmt);
+        if (now.hasBlobs()) {
+            QStringList bdefs{QStringLiteral("rid INTEGER PRIMARY KEY")}, bcols{QStringLiteral("rid")}, bsrc{QStringLiteral("rid")};
+            for (int f : now.blobFields) {
+                bdefs << sql::quoted(def.fields[f].name) + QStringLiteral(" BLOB");
+                const int o = oldField(def.fields[f]);
+                if (o < 0) continue;
+                bcols << sql::quoted(def.fields[f].name);
+                bsrc << sql::quoted(old.def.fields[o].name);
+            }
+            sql::exec(h, QStringLiteral("CREATE TABLE blb.blobs_new (%1)").arg(bdefs.join(QLatin1String(", "))));
+            sql::exec(h, QStringLiteral("INSERT INTO blb.blobs_new (%1) SELECT %2 FROM blb.blobs")
+                             .arg(bcols.join(QLatin1String(", ")), bsrc.join(QLatin1String(", "))));
+            sql::exec(h, QStringLiteral("DROP TABLE blb.blobs"));
+            sql::exec(h, QStringLiteral("ALTER TABLE blb.blobs_new RENAME TO blobs"));
+        }
+        writeCatalogue(h, db->catalogueSchema(), def);
+        sql::exec(h, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void upgrade(const QString& folder, const QString& tableName) {
+    const Paths p = pathsFor(folder, tableName);
+    if (!QFileInfo::exists(p.dat)) return;
+    auto db = Database::openPrivate(p, true);
+    if (db->formatVersion() == kFormatVersion) return;
+    if (Database::isOpenInProcess(p))
+        throw Error(QStringLiteral("The table %1 is in use and cannot be upgraded.").arg(p.label));
+    // Each format step rewrites what changed from the version before and records the new version;
+    // the first format is the current one, so no step exists yet.
+    sqlite3* h = db->handle();
+    sql::exec(h, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        writeMeta(h, db->catalogueSchema(), {{QStringLiteral("format_version"), QString::number(kFormatVersion)}});
+        sql::exec(h, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void verify(const QString& folder, const QString& tableName) {
+    const Paths p = pathsFor(folder, tableName);
+    auto db = Database::openPrivate(p, true);
+    QStringList schemas{QStringLiteral("main")};
+    if (db->catalogueSchema() != QLatin1String("main")) schemas << db->catalogueSchema();
+    if (db->schema().hasBlobs()) schemas << QStringLiteral("blb");
+    for (const QString& schema : schemas) {
+        sql::Statement s(db->handle(), QStringLiteral("PRAGMA %1.integrity_check(1)").arg(schema));
+        const QString verdict = s.step() ? s.columnText(0) : QString();
+        if (verdict != QLatin1String("ok"))
+            throw Error(QStringLiteral("The table %1 is damaged: %2.").arg(p.label, verdict));
+    }
+}
+
+TableDef definition(const QString& folder, const QString& tableName) {
+    const Paths p = pathsFor(folder, tableName);
+    if (!QFileInfo::exists(p.dat))
+        throw Error(QStringLiteral("The table %1 does not exist in %2.").arg(p.label, QDir::toNativeSeparators(folder)));
+    return Database::openPrivate(p, true)->schema().def;
+}
+
+}  // namespace files
+
+}  // namespace table

@@ -1,0 +1,321 @@
+#pragma once
+
+// The table engine: named tables of typed fields kept in SQLite files, read and written through
+// cursors with the browse / edit / insert states of a desktop database component.
+//
+// A table "items" in a folder consists of:
+//   items.dat  the records (every field but the blobs) and the B-trees of all its indexes;
+//   items.idx  the catalogue: field and index definitions with their options, the engine-level
+//              defaults and the format version (absent for a single-file table, whose catalogue
+//              lives in its .dat so that the one file can be copied on its own);
+//   items.blb  the memo and graphic values, keyed by record id (only when the table has blobs).
+// Each file carries the table's identity; files that do not belong together refuse to open.
+// A post is one SQLite transaction across the attached files (rollback journal, synchronous=FULL),
+// so a crash leaves every committed record intact and no half record.
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace table {
+
+// A failure the user should read: the text is complete and shown as it is.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A command ended quietly on purpose (a handler aborted it); callers catch it and show nothing.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "aborted"; }
+};
+
+enum class FieldType { String, Integer, Float, Currency, Boolean, Date, Time, Memo, Graphic };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;  // characters, for String
+    bool required = false;
+    QVariant defaultValue;  // engine-level default, applied to a new record
+};
+
+struct IndexDef {
+    QString name;  // empty for the primary index
+    QStringList fields;
+    bool primary = false;
+    bool unique = false;
+    bool caseInsensitive = false;
+    bool descending = false;
+};
+
+struct TableDef {
+    QVector<FieldDef> fields;
+    QVector<IndexDef> indexes;
+    bool singleFile = false;  // catalogue inside the .dat; only for tables without blobs
+};
+
+bool isBlobType(FieldType type);
+QString fieldTypeName(FieldType type);
+
+// The files of a table on disk, without a cursor.
+namespace files {
+// The table's data file exists in the folder ("items" or "items.dat" both name the table).
+bool exists(const QString& folder, const QString& tableName);
+// Creates the table; throws Error when its data file exists already or a file cannot be written.
+void create(const QString& folder, const QString& tableName, const TableDef& def);
+// Rewrites the table with new definitions, keeping the values of the fields whose names remain.
+void restructure(const QString& folder, const QString& tableName, const TableDef& def);
+// Brings an older table to the current format; a table already current is left untouched.
+// A missing table is nothing to upgrade. Throws Error when the table cannot be read.
+void upgrade(const QString& folder, const QString& tableName);
+TableDef definition(const QString& folder, const QString& tableName);
+// Reads every page of every file of the table; throws Error naming what is damaged.
+void verify(const QString& folder, const QString& tableName);
+// The file names of the table ("items.dat", "items.idx", "items.blb" as they apply).
+QStringList fileNames(const QString& folder, const QString& tableName);
+int currentFormatVersion();
+}  // namespace files
+
+class Database;
+class Record;
+
+// The values of one record as the cursor holds them. Blob fields load when first asked for.
+class Record {
+public:
+    int fieldCount() const;
+    int fieldIndex(const QString& name) const;  // -1 when unknown
+    const FieldDef& fieldDef(int index) const;
+
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    bool isNull(const QString& name) const;
+    QString asString(const QString& name) const;  // the field's plain text value, "" for null
+    double asFloat(const QString& name) const;    // 0 for null
+    int asInteger(const QString& name) const;
+    bool asBoolean(const QString& name) const;
+    QDate asDate(const QString& name) const;
+    QTime asTime(const QString& name) const;
+    QByteArray asBlob(const QString& name) const;
+
+    QString asString(int index) const;
+
+private:
+    friend class Table;
+    int checkedIndex(const QString& name) const;
+    void loadBlob(int index) const;
+
+    std::shared_ptr<Database> m_db;
+    qint64 m_rid = 0;
+    mutable QVector<QVariant> m_values;
+    mutable QVector<bool> m_blobLoaded;
+};
+
+enum class State { Inactive, Browse, Edit, Insert };
+enum class PostErrorAction { Fail, Abort };
+
+// A cursor on a table: an ordered, optionally filtered row set and the current record.
+class Table : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Table(QObject* parent = nullptr);
+    ~Table() override;
+
+    void setDatabaseName(const QString& folder);
+    QString databaseName() const { return m_folder; }
+    void setTableName(const QString& name);
+    QString tableName() const { return m_tableName; }
+    bool exists() const;
+
+    virtual void open();
+    void close();
+    bool active() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    // Navigation. Moving away from a changed record posts it first.
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves by count records (negative moves back); returns how many were moved.
+    int moveBy(int count);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const;
+    int recordCount() const;  // records passing the filter
+    int recNo() const;        // 1-based position among the records passing the filter; 0 when none
+
+    // Editing.
+    void insert();
+    void append() { insert(); }
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts when editing; does nothing in browse state.
+    void checkBrowseMode();
+
+    // Index order. An empty name is the primary index.
+    QStringList indexNames() const;
+    void setIndexName(const QString& name);
+    QString indexName() const { return m_indexName; }
+    // Finds the first record whose leading index fields equal the values (fewer values than the
+    // index has fields compare only those). Stands on it and returns true; otherwise stays.
+    bool findKey(const QVariantList& values);
+    // Finds the first record at or after the key in index order; false when none is.
+    bool findNearest(const QVariantList& values);
+
+    // Record filter, applied while walking. The callback sees the record being tested.
+    using FilterFunc = std::function<bool(const Record&)>;
+    void setOnFilterRecord(FilterFunc filter);
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    // Re-tests every record against the filter (after its conditions changed) and goes to the
+    // first record that passes.
+    void refilter();
+
+    void refresh();
+    void flushBuffers();
+
+    // Display suspension: while disabled, data-change notifications are held back; resuming
+    // sends one for the whole record.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // One transaction around many posts (the bulk path); rollback undoes them all.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Fields of the current record.
+    int fieldCount() const;
+    int fieldIndex(const QString& name) const;
+    const FieldDef& fieldDef(int index) const;
+    QStringList fieldNames() const;
+    const Record& record() const;
+    QVariant value(const QString& name) const { return record().value(name); }
+    bool isNull(const QString& name) const { return record().isNull(name); }
+    QString asString(const QString& name) const { return record().asString(name); }
+    double asFloat(const QString& name) const { return record().asFloat(name); }
+    int asInteger(const QString& name) const { return record().asInteger(name); }
+    bool asBoolean(const QString& name) const { return record().asBoolean(name); }
+    QDate asDate(const QString& name) const { return record().asDate(name); }
+    QTime asTime(const QString& name) const { return record().asTime(name); }
+    QByteArray asBlob(const QString& name) const { return record().asBlob(name); }
+
+    // Writing needs the edit or insert state. Values are converted to the field's type; a text
+    // longer than a string field's size is cut to it; an empty text is null.
+    void setValue(const QString& name, const QVariant& value);
+    void setValue(int index, const QVariant& value);
+    void setAsString(const QString& name, const QString& text);
+    void clearField(const QString& name) { setValue(name, QVariant()); }
+    bool modified() const { return m_modified; }
+
+    // The current record's identity, stable for the record's life.
+    qint64 recordId() const;
+    bool gotoRecordId(qint64 id);
+
+    // Events. A handler may throw Abort to stop the operation quietly.
+    std::function<void(Table&)> onNewRecord;
+    std::function<void(Table&)> onBeforePost;
+    std::function<PostErrorAction(Table&, const Error&)> onPostError;
+
+signals:
+    void stateChanged();
+    // A move to another record (field -1) or a change of one field's value (its index).
+    void dataChanged(int field);
+
+protected:
+    // A query sets its own order and is read-only.
+    struct OrderTerm {
+        int field;
+        bool descending;
+    };
+    void setCustomOrder(const QVector<OrderTerm>& order);
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+private:
+    struct Order;
+    void checkActive() const;
+    void checkEditing() const;
+    void setState(State s);
+    void notify(int field);
+    void buildRows();
+    void syncRows() const;
+    bool passes(std::size_t pos) const;
+    void loadCurrent();
+    void setCurrentEmpty();
+    void ensureCurrent();
+    bool seekFrom(std::ptrdiff_t pos, int step);
+    std::size_t insertPosition(qint64 rid) const;
+    std::size_t rowPosition(qint64 rid) const;
+    void placeRow(qint64 rid, bool isNew, bool keyChanged);
+    const Order& order() const;
+    int keyCompare(const QVariantList& key, qint64 rid, int fieldsToCompare) const;
+
+    QString m_folder;
+    QString m_tableName;
+    std::shared_ptr<Database> m_db;
+    State m_state = State::Inactive;
+    QString m_indexName;
+    QVector<OrderTerm> m_customOrder;
+    bool m_hasCustomOrder = false;
+    bool m_readOnly = false;
+
+    // The row set in the current order, and the filter verdict per row (0 unknown, 1 pass, 2 fail).
+    mutable std::vector<qint64> m_rows;
+    mutable std::vector<std::uint8_t> m_verdict;
+    mutable quint64 m_rowsVersion = 0;
+    mutable std::ptrdiff_t m_pos = -1;  // index into m_rows of the current record, -1 when none
+    bool m_bof = true;
+    bool m_eof = true;
+
+    Record m_record;
+    Record m_saved;  // the record as stored, while editing
+    std::ptrdiff_t m_posBeforeInsert = -1;
+    bool m_modified = false;
+    quint64 m_changed = 0;  // fields written since the edit or insert began, by bit
+
+    FilterFunc m_filter;
+    bool m_filtered = false;
+    int m_disableCount = 0;
+    bool m_pendingNotify = false;
+    mutable std::unique_ptr<Order> m_order;
+};
+
+// A read-only cursor over a table built from "Select * from <table>" with an optional
+// "order by" line of one or more fields, each optionally "desc". Field names are checked against
+// the table; nothing of the text is passed to SQL.
+class Query : public Table {
+    Q_OBJECT
+
+public:
+    explicit Query(QObject* parent = nullptr);
+    void setSql(const QStringList& lines);
+    QStringList sql() const { return m_sql; }
+    void open() override;
+
+private:
+    QStringList m_sql;
+};
+
+}  // namespace table
