@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
 
 namespace sys {
@@ -54,14 +55,166 @@ FormatSettings& formatSettings() { return storage(); }
 
 void resetFormatSettings() { storage() = fromSystemLocale(); }
 
+namespace {
+
+// A format compiled once into pieces, since every listing and export formats thousands of dates
+// and times with the same one.
+struct Piece {
+    enum Kind { Text, Day, Day2, DayShort, DayLong, Month, Month2, MonthShort, MonthLong, Year2, Year4,
+                Hour, Hour2, Hour24, Hour24_2, Minute, Minute2, Second, Second2, Msec, Msec3, AmPm, ampm };
+    Kind kind;
+    QString text;
+};
+
+struct Compiled {
+    QString format;
+    QVector<Piece> pieces;
+};
+
+int runLength(const QString& f, int i) {
+    int n = 1;
+    while (i + n < f.size() && f[i + n] == f[i]) ++n;
+    return n;
+}
+
+QVector<Piece> compile(const QString& f) {
+    QVector<Piece> out;
+    const bool twelveHour = f.contains(QLatin1String("AP"), Qt::CaseInsensitive) ||
+                            f.contains(QChar('A')) || f.contains(QChar('a'));
+    auto text = [&](const QString& t) {
+        if (!out.isEmpty() && out.last().kind == Piece::Text)
+            out.last().text += t;
+        else
+            out.append(Piece{Piece::Text, t});
+    };
+    for (int i = 0; i < f.size();) {
+        const QChar c = f[i];
+        int n = runLength(f, i);
+        switch (c.unicode()) {
+        case '\'':
+            if (i + 1 < f.size() && f[i + 1] == QChar('\'')) {
+                text(QStringLiteral("'"));
+                i += 2;
+            } else {
+                const int end = f.indexOf(QChar('\''), i + 1);
+                text(f.mid(i + 1, end < 0 ? -1 : end - i - 1));
+                i = end < 0 ? int(f.size()) : end + 1;
+            }
+            continue;
+        case 'd':
+            n = std::min(n, 4);
+            out.append(Piece{n == 1 ? Piece::Day : n == 2 ? Piece::Day2 : n == 3 ? Piece::DayShort : Piece::DayLong, {}});
+            break;
+        case 'M':
+            n = std::min(n, 4);
+            out.append(Piece{n == 1 ? Piece::Month : n == 2 ? Piece::Month2 : n == 3 ? Piece::MonthShort : Piece::MonthLong, {}});
+            break;
+        case 'y':
+            if (n >= 4) {
+                n = 4;
+                out.append(Piece{Piece::Year4, {}});
+            } else if (n >= 2) {
+                n = 2;
+                out.append(Piece{Piece::Year2, {}});
+            } else {
+                text(QStringLiteral("y"));
+            }
+            break;
+        case 'h':
+            n = std::min(n, 2);
+            out.append(Piece{twelveHour ? (n == 1 ? Piece::Hour : Piece::Hour2) : (n == 1 ? Piece::Hour24 : Piece::Hour24_2), {}});
+            break;
+        case 'H':
+            n = std::min(n, 2);
+            out.append(Piece{n == 1 ? Piece::Hour24 : Piece::Hour24_2, {}});
+            break;
+        case 'm':
+            n = std::min(n, 2);
+            out.append(Piece{n == 1 ? Piece::Minute : Piece::Minute2, {}});
+            break;
+        case 's':
+            n = std::min(n, 2);
+            out.append(Piece{n == 1 ? Piece::Second : Piece::Second2, {}});
+            break;
+        case 'z':
+            n = n >= 3 ? 3 : 1;
+            out.append(Piece{n == 3 ? Piece::Msec3 : Piece::Msec, {}});
+            break;
+        case 'A':
+        case 'a':
+            n = (i + 1 < f.size() && (f[i + 1] == QChar('P') || f[i + 1] == QChar('p'))) ? 2 : 1;
+            out.append(Piece{c == QChar('A') ? Piece::AmPm : Piece::ampm, {}});
+            break;
+        case 't':
+            break;  // a time of day has no zone
+        default:
+            text(QString(n, c));
+        }
+        i += n;
+    }
+    return out;
+}
+
+const QVector<Piece>& compiled(const QString& format, Compiled& cache) {
+    if (cache.format != format || (cache.pieces.isEmpty() && !format.isEmpty())) {
+        cache.format = format;
+        cache.pieces = compile(format);
+    }
+    return cache.pieces;
+}
+
+void number(QString& out, int v, int width) {
+    const QString s = QString::number(v);
+    for (int i = int(s.size()); i < width; ++i) out += QChar('0');
+    out += s;
+}
+
+QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
+    static const QLocale locale = QLocale::system();
+    QString out;
+    out.reserve(24);
+    for (const Piece& p : pieces) {
+        switch (p.kind) {
+        case Piece::Text: out += p.text; break;
+        case Piece::Day: number(out, d.day(), 1); break;
+        case Piece::Day2: number(out, d.day(), 2); break;
+        case Piece::DayShort: out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat); break;
+        case Piece::DayLong: out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat); break;
+        case Piece::Month: number(out, d.month(), 1); break;
+        case Piece::Month2: number(out, d.month(), 2); break;
+        case Piece::MonthShort: out += locale.monthName(d.month(), QLocale::ShortFormat); break;
+        case Piece::MonthLong: out += locale.monthName(d.month(), QLocale::LongFormat); break;
+        case Piece::Year2: number(out, ((d.year() % 100) + 100) % 100, 2); break;
+        case Piece::Year4: number(out, d.year(), 4); break;
+        case Piece::Hour: number(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 1); break;
+        case Piece::Hour2: number(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2); break;
+        case Piece::Hour24: number(out, t.hour(), 1); break;
+        case Piece::Hour24_2: number(out, t.hour(), 2); break;
+        case Piece::Minute: number(out, t.minute(), 1); break;
+        case Piece::Minute2: number(out, t.minute(), 2); break;
+        case Piece::Second: number(out, t.second(), 1); break;
+        case Piece::Second2: number(out, t.second(), 2); break;
+        case Piece::Msec: number(out, t.msec(), 1); break;
+        case Piece::Msec3: number(out, t.msec(), 3); break;
+        case Piece::AmPm: out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toUpper(); break;
+        case Piece::ampm: out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toLower(); break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 QString formatShortDate(const QDate& date) {
     if (!date.isValid()) return {};
-    return QLocale::system().toString(date, formatSettings().shortDateFormat);
+    static Compiled cache;
+    return render(compiled(formatSettings().shortDateFormat, cache), date, QTime());
 }
 
 QString formatLongTime(const QTime& time) {
     if (!time.isValid()) return {};
-    return QLocale::system().toString(time, formatSettings().longTimeFormat);
+    static Compiled cache;
+    return render(compiled(formatSettings().longTimeFormat, cache), QDate(), time);
 }
 
 QDate parseShortDate(const QString& text) {
@@ -95,7 +248,9 @@ QTime parseLongTime(const QString& text) {
 
 QString formatFloat(double value) {
     if (!std::isfinite(value)) return QString::number(value);
-    QString s = QString::number(value, 'g', 15);  // locale-independent, like "%.15g" in C
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    QString s = QString::fromLatin1(buf, int(r.ptr - buf));  // "%.15g", whatever the C locale
     const QChar sep = formatSettings().decimalSeparator;
     if (sep != QChar('.')) s.replace(QChar('.'), sep);
     return s;

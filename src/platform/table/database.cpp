@@ -32,6 +32,28 @@ QString registryKey(const Paths& p) {
                     .arg(p.label, QDir::toNativeSeparators(p.folder), why));
 }
 
+int digits(const char* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// The stored forms are written by this engine, so they are read without a general parser.
+QDate parseIsoDate(const QByteArray& b) {
+    if (b.size() != 10 || b[4] != '-' || b[7] != '-') return QDate::fromString(QString::fromLatin1(b), kDateForm);
+    return QDate(digits(b.constData(), 4), digits(b.constData() + 5, 2), digits(b.constData() + 8, 2));
+}
+
+QTime parseIsoTime(const QByteArray& b) {
+    if (b.size() != 12 || b[2] != ':' || b[5] != ':' || b[8] != '.')
+        return QTime::fromString(QString::fromLatin1(b), kTimeForm);
+    return QTime(digits(b.constData(), 2), digits(b.constData() + 3, 2), digits(b.constData() + 6, 2),
+                 digits(b.constData() + 9, 3));
+}
+
 }  // namespace
 
 Paths pathsFor(const QString& folder, const QString& tableName) {
@@ -252,11 +274,13 @@ std::shared_ptr<Database> Database::acquire(const QString& folder, const QString
     return db;
 }
 
-bool Database::isOpenInProcess(const Paths& paths) {
+std::shared_ptr<Database> Database::openInProcess(const Paths& paths) {
     auto& map = registry();
     auto it = map.find(registryKey(paths));
-    return it != map.end() && !it->second.expired();
+    return it == map.end() ? nullptr : it->second.lock();
 }
+
+bool Database::isOpenInProcess(const Paths& paths) { return openInProcess(paths) != nullptr; }
 
 std::unique_ptr<Database> Database::openPrivate(const Paths& paths, bool allowOlderFormat) {
     std::unique_ptr<Database> db(new Database);
@@ -266,6 +290,10 @@ std::unique_ptr<Database> Database::openPrivate(const Paths& paths, bool allowOl
 }
 
 Database::~Database() {
+    m_updatePlans.clear();
+    for (auto& c : m_commands) c.reset();
+    m_loadStatement.reset();
+    m_batchStatement.reset();
     m_statements.clear();
     if (m_db) sqlite3_close_v2(m_db);
     auto& map = registry();
@@ -287,7 +315,7 @@ void Database::openFiles(bool allowOlderFormat) {
     const Paths& p = m_paths;
     if (const QString why = sql::checkFile(p.dat); !why.isEmpty()) cannotOpen(p, why);
     const QByteArray datPath = QFile::encodeName(p.dat);
-    if (sqlite3_open_v2(datPath.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
+    if (sqlite3_open_v2(datPath.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
         sqlite3_close_v2(m_db);
@@ -328,6 +356,12 @@ void Database::openFiles(bool allowOlderFormat) {
         cannotOpen(p, QStringLiteral("it must be upgraded first"));
     checkColumns();
     sql::exec(m_db, QStringLiteral("PRAGMA main.cache_size = -16384"));
+    // The program is the only user of its files: holding the lock saves a lock, a journal check
+    // and a cache check on every read.
+    sql::exec(m_db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    // Reading pages through a memory map spares a copy per page; writes still go through the
+    // journal, so crash safety is unchanged.
+    sql::exec(m_db, QStringLiteral("PRAGMA mmap_size = 268435456"));
 }
 
 void Database::attach(const QString& path, const QString& alias, const QString& role,
@@ -438,8 +472,8 @@ QVariant Database::readField(sql::Statement& s, int column, int field) {
     case FieldType::Float:
     case FieldType::Currency: return s.columnDouble(column);
     case FieldType::Boolean: return s.columnInt(column) != 0;
-    case FieldType::Date: return QDate::fromString(s.columnText(column), kDateForm);
-    case FieldType::Time: return QTime::fromString(s.columnText(column), kTimeForm);
+    case FieldType::Date: return parseIsoDate(s.columnBytes(column));
+    case FieldType::Time: return parseIsoTime(s.columnBytes(column));
     case FieldType::Memo:
     case FieldType::Graphic: return s.columnBytes(column);
     }
@@ -447,8 +481,10 @@ QVariant Database::readField(sql::Statement& s, int column, int field) {
 }
 
 void Database::load(qint64 rid, QVector<QVariant>& values) {
-    sql::Use s(statement(m_loadSql));
+    if (!m_loadStatement) m_loadStatement = std::make_unique<sql::Statement>(m_db, m_loadSql);
+    sql::Use s(*m_loadStatement);
     s->bind(1, rid);
+    ++stats().rowLoads;
     values.resize(m_schema.def.fields.size());
     if (!s->step()) throw Error(QStringLiteral("The record has been deleted by another user."));
     for (int i = 0; i < m_schema.dataFields.size(); ++i) {
@@ -458,8 +494,38 @@ void Database::load(qint64 rid, QVector<QVariant>& values) {
     for (int f : m_schema.blobFields) values[f] = QVariant();
 }
 
+void Database::loadMany(const qint64* rids, int count,
+                        const std::function<void(qint64, QVector<QVariant>&&)>& found) {
+    if (!m_batchStatement) {
+        QStringList marks;
+        for (int i = 0; i < kBatch; ++i) marks << QStringLiteral("?");
+        QString text = m_loadSql;
+        text.replace(QLatin1String("SELECT "), QLatin1String("SELECT rid, "));
+        text.replace(QLatin1String("rid = ?"), QStringLiteral("rid IN (%1)").arg(marks.join(QLatin1String(", "))));
+        m_batchStatement = std::make_unique<sql::Statement>(m_db, text);
+    }
+    sql::Use s(*m_batchStatement);
+    for (int i = 0; i < kBatch; ++i) {
+        if (i < count)
+            s->bind(i + 1, rids[i]);
+        else
+            s->bindNull(i + 1);
+    }
+    const int nFields = int(m_schema.def.fields.size());
+    while (s->step()) {
+        QVector<QVariant> values(nFields);
+        for (int i = 0; i < m_schema.dataFields.size(); ++i) {
+            const int f = m_schema.dataFields[i];
+            values[f] = readField(*s, i + 1, f);
+        }
+        ++stats().rowLoads;
+        found(s->columnInt(0), std::move(values));
+    }
+}
+
 QByteArray Database::loadBlob(qint64 rid, int field) {
     if (!m_schema.hasBlobs() || rid <= 0) return {};
+    ++stats().blobLoads;
     sql::Use s(statement(QStringLiteral("SELECT %1 FROM blb.blobs WHERE rid = ?")
                              .arg(sql::quoted(m_schema.def.fields[field].name))));
     s->bind(1, rid);
@@ -528,50 +594,74 @@ qint64 Database::insert(const QVector<QVariant>& values) {
     return rid;
 }
 
-void Database::update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask) {
+Database::UpdatePlan& Database::updatePlan(quint64 changedMask) {
+    auto it = m_updatePlans.find(changedMask);
+    if (it != m_updatePlans.end()) return *it;
     const auto& fields = m_schema.def.fields;
+    UpdatePlan plan;
     QStringList sets;
-    QVector<int> dataChanged, foldChanged, blobChanged;
     for (int f : m_schema.dataFields)
         if (changedMask & (quint64(1) << f)) {
             sets << sql::quoted(fields[f].name) + QStringLiteral(" = ?");
-            dataChanged << f;
+            plan.data << f;
         }
     for (int f = 0; f < fields.size(); ++f)
         if (m_schema.folded[f] && (changedMask & (quint64(1) << f))) {
             sets << sql::quoted(foldColumn(fields[f].name)) + QStringLiteral(" = ?");
-            foldChanged << f;
+            plan.folds << f;
         }
     for (int f : m_schema.blobFields)
-        if (changedMask & (quint64(1) << f)) blobChanged << f;
-
-    if (!sets.isEmpty()) {
-        sql::Use s(statement(QStringLiteral("UPDATE main.records SET %1 WHERE rid = ?")
-                                 .arg(sets.join(QLatin1String(", ")))));
-        int p = 1;
-        for (int f : dataChanged) bindField(*s, p++, f, values[f]);
-        for (int f : foldChanged) bindFold(*s, p++, values[f]);
-        s->bind(p, rid);
-        s->exec();
-        if (sqlite3_changes(m_db) != 1)
-            throw Error(QStringLiteral("The record has been deleted by another user."));
-    }
-    if (!blobChanged.isEmpty()) {
+        if (changedMask & (quint64(1) << f)) plan.blobs << f;
+    if (!sets.isEmpty())
+        plan.records = std::make_shared<sql::Statement>(
+            m_db, QStringLiteral("UPDATE main.records SET %1 WHERE rid = ?").arg(sets.join(QLatin1String(", "))));
+    if (!plan.blobs.isEmpty()) {
         QStringList cols{QStringLiteral("rid")}, marks{QStringLiteral("?")}, updates;
-        for (int f : blobChanged) {
+        for (int f : plan.blobs) {
             const QString c = sql::quoted(fields[f].name);
             cols << c;
             marks << QStringLiteral("?");
             updates << c + QStringLiteral(" = excluded.") + c;
         }
-        sql::Use b(statement(QStringLiteral("INSERT INTO blb.blobs (%1) VALUES (%2) "
-                                            "ON CONFLICT(rid) DO UPDATE SET %3")
-                                 .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
-                                      updates.join(QLatin1String(", ")))));
+        plan.blobRow = std::make_shared<sql::Statement>(
+            m_db, QStringLiteral("INSERT INTO blb.blobs (%1) VALUES (%2) ON CONFLICT(rid) DO UPDATE SET %3")
+                      .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
+                           updates.join(QLatin1String(", "))));
+    }
+    return *m_updatePlans.insert(changedMask, plan);
+}
+
+void Database::update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask) {
+    UpdatePlan& plan = updatePlan(changedMask);
+    if (plan.records) {
+        sql::Use s(*plan.records);
+        int p = 1;
+        for (int f : plan.data) bindField(*s, p++, f, values[f]);
+        for (int f : plan.folds) bindFold(*s, p++, values[f]);
+        s->bind(p, rid);
+        s->exec();
+        if (sqlite3_changes(m_db) != 1)
+            throw Error(QStringLiteral("The record has been deleted by another user."));
+    }
+    if (plan.blobRow) {
+        sql::Use b(*plan.blobRow);
         b->bind(1, rid);
         int q = 2;
-        for (int f : blobChanged) bindField(*b, q++, f, values[f]);
+        for (int f : plan.blobs) bindField(*b, q++, f, values[f]);
         b->exec();
+    }
+}
+
+void Database::run(Command c) {
+    static const char* const texts[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT post",
+                                        "RELEASE post", "ROLLBACK TO post"};
+    auto& stmt = m_commands[int(c)];
+    if (!stmt) stmt = std::make_unique<sql::Statement>(m_db, QString::fromLatin1(texts[int(c)]));
+    sql::Use s(*stmt);
+    try {
+        s->exec();
+    } catch (const sql::Failure& f) {
+        throw Error(QStringLiteral("The table engine failed: %1").arg(f.detail));
     }
 }
 
@@ -591,17 +681,25 @@ void Database::remove(qint64 rid) {
 // ---------------------------------------------------------------------------------------------
 
 WriteScope::WriteScope(Database& db) : m_db(db), m_savepoint(db.userTransaction()) {
-    sql::exec(db.handle(), m_savepoint ? QStringLiteral("SAVEPOINT post") : QStringLiteral("BEGIN IMMEDIATE"));
+    db.run(m_savepoint ? Database::Command::Savepoint : Database::Command::Begin);
 }
 
 WriteScope::~WriteScope() {
     if (m_done) return;
-    const char* undo = m_savepoint ? "ROLLBACK TO post; RELEASE post" : "ROLLBACK";
-    sqlite3_exec(m_db.handle(), undo, nullptr, nullptr, nullptr);
+    try {
+        if (m_savepoint) {
+            m_db.run(Database::Command::RollbackToSavepoint);
+            m_db.run(Database::Command::Release);
+        } else {
+            m_db.run(Database::Command::Rollback);
+        }
+    } catch (const Error&) {
+        // SQLite has already rolled back a transaction it could not keep.
+    }
 }
 
 void WriteScope::commit() {
-    sql::exec(m_db.handle(), m_savepoint ? QStringLiteral("RELEASE post") : QStringLiteral("COMMIT"));
+    m_db.run(m_savepoint ? Database::Command::Release : Database::Command::Commit);
     m_done = true;
     m_db.bumpVersion();
 }

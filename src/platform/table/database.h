@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace table {
@@ -48,6 +49,8 @@ public:
     // A private connection, for work that needs the table to itself.
     static std::unique_ptr<Database> openPrivate(const Paths& paths, bool allowOlderFormat);
     static bool isOpenInProcess(const Paths& paths);
+    // The shared instance when a cursor has the table open; its connection holds the files' lock.
+    static std::shared_ptr<Database> openInProcess(const Paths& paths);
     ~Database();
 
     sqlite3* handle() const { return m_db; }
@@ -63,10 +66,17 @@ public:
     sql::Statement& statement(const QString& text);
 
     void load(qint64 rid, QVector<QVariant>& values);
+    // Reads up to kBatch records at once; each found one is handed to the callback.
+    static constexpr int kBatch = 64;
+    void loadMany(const qint64* rids, int count,
+                  const std::function<void(qint64, QVector<QVariant>&&)>& found);
     QByteArray loadBlob(qint64 rid, int field);
     qint64 insert(const QVector<QVariant>& values);
     void update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask);
     void remove(qint64 rid);
+
+    enum class Command { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
+    void run(Command c);
 
     bool userTransaction() const { return m_userTransaction; }
     void setUserTransaction(bool on) { m_userTransaction = on; }
@@ -92,6 +102,15 @@ private:
     bool m_userTransaction = false;
     QHash<QString, std::shared_ptr<sql::Statement>> m_statements;
     QString m_loadSql;
+    std::unique_ptr<sql::Statement> m_loadStatement;
+    std::unique_ptr<sql::Statement> m_batchStatement;
+    std::unique_ptr<sql::Statement> m_commands[6];
+    struct UpdatePlan {
+        QVector<int> data, folds, blobs;
+        std::shared_ptr<sql::Statement> records, blobRow;
+    };
+    QHash<quint64, UpdatePlan> m_updatePlans;
+    UpdatePlan& updatePlan(quint64 changedMask);
 };
 
 // One write: a transaction, or a savepoint inside the user's transaction. Rolls back unless

@@ -16,6 +16,11 @@ namespace table {
 
 Error::Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
+Stats& stats() {
+    static Stats s;
+    return s;
+}
+
 bool isBlobType(FieldType type) { return type == FieldType::Memo || type == FieldType::Graphic; }
 
 QString fieldTypeName(FieldType type) {
@@ -32,6 +37,13 @@ QString fieldTypeName(FieldType type) {
     }
     return {};
 }
+
+// A value of an index key as SQLite orders it: nulls, then numbers, then texts (bytewise).
+struct KeyPart {
+    int kind = 0;  // 0 null, 1 number, 2 text
+    double number = 0;
+    QByteArray text;
+};
 
 namespace {
 
@@ -181,13 +193,6 @@ private:
     bool m_placed = false;
 };
 
-// A value of an index key as SQLite orders it: nulls, then numbers, then texts (bytewise).
-struct KeyPart {
-    int kind = 0;  // 0 null, 1 number, 2 text
-    double number = 0;
-    QByteArray text;
-};
-
 int comparePart(const KeyPart& a, const KeyPart& b) {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
     if (a.kind == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
@@ -215,6 +220,7 @@ struct Table::Order {
     quint64 keyMask = 0;
     QString rowsSql;
     QString keySql;
+    sql::Statement* keyStatement = nullptr;  // owned by the database's statement cache
     bool placeable = true;  // keys compare in C++ exactly as SQLite orders them
 };
 
@@ -406,6 +412,7 @@ const Table::Order& Table::order() const {
     o->rowsSql = QStringLiteral("SELECT rid FROM main.records ORDER BY %1").arg(orderBy.join(QLatin1String(", ")));
     keys << QStringLiteral("rid");
     o->keySql = QStringLiteral("SELECT %1 FROM main.records WHERE rid = ?").arg(keys.join(QLatin1String(", ")));
+    o->keyStatement = &m_db->statement(o->keySql);
     m_order = std::move(o);
     return *m_order;
 }
@@ -419,6 +426,7 @@ void Table::buildRows() {
     }
     m_verdict.assign(m_rows.size(), 0);
     m_rowsVersion = m_db->version();
+    ++stats().rowSetBuilds;
 }
 
 void Table::syncRows() const {
@@ -448,7 +456,7 @@ bool Table::passes(std::size_t pos) const {
         Record r;
         r.m_db = m_db;
         r.m_rid = m_rows[pos];
-        m_db->load(r.m_rid, r.m_values);
+        fetch(pos, r.m_values);
         r.m_blobLoaded.fill(false, r.m_values.size());
         v = m_filter(r) ? 1 : 2;
     }
@@ -466,10 +474,47 @@ bool Table::seekFrom(std::ptrdiff_t pos, int step) {
     return false;
 }
 
+void Table::fetch(std::size_t pos, QVector<QVariant>& values) const {
+    const qint64 rid = m_rows.at(pos);
+    if (m_aheadVersion != m_db->version()) {
+        m_ahead.clear();
+        m_aheadVersion = m_db->version();
+    }
+    if (auto it = m_ahead.constFind(rid); it != m_ahead.cend()) {
+        values = *it;
+        m_lastFetch = std::ptrdiff_t(pos);
+        return;
+    }
+    // A walk reads the records ahead of it in growing batches; a jump reads one record.
+    const std::ptrdiff_t p = std::ptrdiff_t(pos);
+    const int direction = p == m_lastFetch + 1 ? 1 : p == m_lastFetch - 1 ? -1 : 0;
+    m_run = direction == 0 ? 0 : std::min(m_run * 2 + 2, int(Database::kBatch));
+    m_lastFetch = p;
+    if (m_run < 2) {
+        m_db->load(rid, values);
+        return;
+    }
+    qint64 batch[Database::kBatch];
+    int n = 0;
+    for (std::ptrdiff_t i = p; n < m_run && i >= 0 && i < std::ptrdiff_t(m_rows.size()); i += direction)
+        batch[n++] = m_rows[std::size_t(i)];
+    m_ahead.clear();
+    m_db->loadMany(batch, n, [this](qint64 r, QVector<QVariant>&& v) { m_ahead.insert(r, std::move(v)); });
+    auto it = m_ahead.constFind(rid);
+    if (it == m_ahead.cend()) throw Error(QStringLiteral("The record has been deleted by another user."));
+    values = *it;
+}
+
+void Table::keepReadAhead(quint64 versionBefore, qint64 changed) {
+    // This cursor's own write changed one record: the rest read ahead is still true.
+    if (m_aheadVersion == versionBefore) m_aheadVersion = m_db->version();
+    m_ahead.remove(changed);
+}
+
 void Table::loadCurrent() {
     m_record.m_db = m_db;
     m_record.m_rid = m_rows.at(std::size_t(m_pos));
-    m_db->load(m_record.m_rid, m_record.m_values);
+    fetch(std::size_t(m_pos), m_record.m_values);
     m_record.m_blobLoaded.fill(false, m_record.m_values.size());
     m_modified = false;
 }
@@ -655,6 +700,7 @@ void Table::post() {
     if (onBeforePost) onBeforePost(*this);  // Abort leaves the record as it is
     const bool inserting = m_state == State::Insert;
     syncRows();
+    const quint64 versionBefore = m_db->version();
     qint64 rid = m_record.m_rid;
     try {
         const auto& fields = m_db->schema().def.fields;
@@ -688,6 +734,7 @@ void Table::post() {
         throw;
     }
     const bool keyChanged = inserting || (m_changed & order().keyMask) != 0;
+    keepReadAhead(versionBefore, rid);
     m_record.m_rid = rid;
     placeRow(rid, inserting, keyChanged);
     m_rowsVersion = m_db->version();
@@ -739,11 +786,13 @@ void Table::deleteRecord() {
     syncRows();
     if (m_pos < 0) throw Error(QStringLiteral("Cannot perform this operation on an empty table."));
     const qint64 rid = m_rows[std::size_t(m_pos)];
+    const quint64 versionBefore = m_db->version();
     {
         WriteScope write(*m_db);
         m_db->remove(rid);
         write.commit();
     }
+    keepReadAhead(versionBefore, rid);
     m_rows.erase(m_rows.begin() + m_pos);
     m_verdict.erase(m_verdict.begin() + m_pos);
     m_rowsVersion = m_db->version();
@@ -794,7 +843,7 @@ std::size_t Table::insertPosition(qint64 rid) const {
     const Order& o = order();
     const int n = int(o.terms.size());
     auto keyOf = [&](qint64 r) {
-        sql::Use s(m_db->statement(o.keySql));
+        sql::Use s(*o.keyStatement);
         s->bind(1, r);
         if (!s->step()) throw Error(QStringLiteral("The record has been deleted by another user."));
         return readKey(*s, n);
@@ -837,18 +886,15 @@ void Table::placeRow(qint64 rid, bool isNew, bool keyChanged) {
     m_pos = std::ptrdiff_t(pos);
 }
 
-int Table::keyCompare(const QVariantList& key, qint64 rid, int fieldsToCompare) const {
+std::vector<KeyPart> Table::searchKey(const QVariantList& values, int count) const {
     const Order& o = order();
-    sql::Use s(m_db->statement(o.keySql));
-    s->bind(1, rid);
-    if (!s->step()) return 1;
-    const std::vector<KeyPart> row = readKey(*s, int(o.terms.size()));
     const Schema& schema = m_db->schema();
-    for (int i = 0; i < fieldsToCompare; ++i) {
+    std::vector<KeyPart> key(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         const Order::Term& t = o.terms[i];
         const FieldDef& f = schema.def.fields[t.field];
-        const QVariant v = convertValue(f, key[i]);
-        KeyPart want;
+        const QVariant v = convertValue(f, values[i]);
+        KeyPart& want = key[std::size_t(i)];
         if (t.folded) {
             want.kind = 2;
             want.text = v.isNull() ? QByteArray("") : sql::fold(v.toString());
@@ -875,11 +921,34 @@ int Table::keyCompare(const QVariantList& key, qint64 rid, int fieldsToCompare) 
                 want.number = v.toDouble();
             }
         }
-        int c = comparePart(row[std::size_t(i)], want);
-        if (t.descending) c = -c;
+    }
+    return key;
+}
+
+int Table::keyCompare(const std::vector<KeyPart>& key, qint64 rid) const {
+    const Order& o = order();
+    sql::Use s(*o.keyStatement);
+    s->bind(1, rid);
+    if (!s->step()) return 1;
+    const std::vector<KeyPart> row = readKey(*s, int(o.terms.size()));
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        int c = comparePart(row[i], key[i]);
+        if (o.terms[int(i)].descending) c = -c;
         if (c != 0) return c;
     }
     return 0;
+}
+
+std::size_t Table::lowerBound(const std::vector<KeyPart>& key) const {
+    std::size_t lo = 0, hi = m_rows.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (keyCompare(key, m_rows[mid]) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 bool Table::findKey(const QVariantList& values) {
@@ -888,15 +957,8 @@ bool Table::findKey(const QVariantList& values) {
     syncRows();
     const int n = std::min(int(values.size()), int(order().terms.size()));
     if (n == 0 || !order().placeable) return false;
-    std::size_t lo = 0, hi = m_rows.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (keyCompare(values, m_rows[mid], n) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    for (std::size_t pos = lo; pos < m_rows.size() && keyCompare(values, m_rows[pos], n) == 0; ++pos) {
+    const std::vector<KeyPart> key = searchKey(values, n);
+    for (std::size_t pos = lowerBound(key); pos < m_rows.size() && keyCompare(key, m_rows[pos]) == 0; ++pos) {
         if (passes(pos)) {
             m_pos = std::ptrdiff_t(pos);
             loadCurrent();
@@ -914,15 +976,7 @@ bool Table::findNearest(const QVariantList& values) {
     syncRows();
     const int n = std::min(int(values.size()), int(order().terms.size()));
     if (!order().placeable) return false;
-    std::size_t lo = 0, hi = m_rows.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (keyCompare(values, m_rows[mid], n) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (!seekFrom(std::ptrdiff_t(lo), 1)) return false;
+    if (!seekFrom(std::ptrdiff_t(lowerBound(searchKey(values, n))), 1)) return false;
     loadCurrent();
     m_bof = m_eof = false;
     notify(-1);
@@ -1285,10 +1339,9 @@ void restructure(const QString& folder, const QString& tableName, const TableDef
 void upgrade(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (!QFileInfo::exists(p.dat)) return;
+    if (Database::isOpenInProcess(p)) return;  // it opened, so its format is current
     auto db = Database::openPrivate(p, true);
     if (db->formatVersion() == kFormatVersion) return;
-    if (Database::isOpenInProcess(p))
-        throw Error(QStringLiteral("The table %1 is in use and cannot be upgraded.").arg(p.label));
     // Each format step rewrites what changed from the version before and records the new version;
     // the first format is the current one, so no step exists yet.
     sqlite3* h = db->handle();
@@ -1304,6 +1357,8 @@ void upgrade(const QString& folder, const QString& tableName) {
 
 void verify(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
+    if (Database::isOpenInProcess(p))
+        throw Error(QStringLiteral("The table %1 is in use and cannot be checked.").arg(p.label));
     auto db = Database::openPrivate(p, true);
     QStringList schemas{QStringLiteral("main")};
     if (db->catalogueSchema() != QLatin1String("main")) schemas << db->catalogueSchema();
@@ -1320,6 +1375,7 @@ TableDef definition(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (!QFileInfo::exists(p.dat))
         throw Error(QStringLiteral("The table %1 does not exist in %2.").arg(p.label, QDir::toNativeSeparators(folder)));
+    if (auto open = Database::openInProcess(p)) return open->schema().def;
     return Database::openPrivate(p, true)->schema().def;
 }
 

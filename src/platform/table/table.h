@@ -14,6 +14,7 @@
 // so a crash leaves every committed record intact and no half record.
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,14 @@ struct TableDef {
 };
 
 bool isBlobType(FieldType type);
+
+// Counters of the engine's reads, for benchmarks and tests that check what a command costs.
+struct Stats {
+    quint64 rowLoads = 0;   // records read from the data file
+    quint64 blobLoads = 0;  // memo and graphic values read from the blob file
+    quint64 rowSetBuilds = 0;
+};
+Stats& stats();
 QString fieldTypeName(FieldType type);
 
 // The files of a table on disk, without a cursor.
@@ -94,6 +103,7 @@ int currentFormatVersion();
 
 class Database;
 class Record;
+struct KeyPart;
 
 // The values of one record as the cursor holds them. Blob fields load when first asked for.
 class Record {
@@ -263,6 +273,8 @@ private:
     void syncRows() const;
     bool passes(std::size_t pos) const;
     void loadCurrent();
+    void fetch(std::size_t pos, QVector<QVariant>& values) const;
+    void keepReadAhead(quint64 versionBefore, qint64 changed);
     void setCurrentEmpty();
     void ensureCurrent();
     bool seekFrom(std::ptrdiff_t pos, int step);
@@ -270,7 +282,9 @@ private:
     std::size_t rowPosition(qint64 rid) const;
     void placeRow(qint64 rid, bool isNew, bool keyChanged);
     const Order& order() const;
-    int keyCompare(const QVariantList& key, qint64 rid, int fieldsToCompare) const;
+    std::vector<KeyPart> searchKey(const QVariantList& values, int count) const;
+    int keyCompare(const std::vector<KeyPart>& key, qint64 rid) const;
+    std::size_t lowerBound(const std::vector<KeyPart>& key) const;
 
     QString m_folder;
     QString m_tableName;
@@ -294,6 +308,12 @@ private:
     std::ptrdiff_t m_posBeforeInsert = -1;
     bool m_modified = false;
     quint64 m_changed = 0;  // fields written since the edit or insert began, by bit
+
+    // Records read ahead while the cursor walks in one direction.
+    mutable QHash<qint64, QVector<QVariant>> m_ahead;
+    mutable quint64 m_aheadVersion = 0;
+    mutable std::ptrdiff_t m_lastFetch = -2;
+    mutable int m_run = 0;
 
     FilterFunc m_filter;
     bool m_filtered = false;

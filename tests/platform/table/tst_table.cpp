@@ -440,7 +440,9 @@ private slots:
         {
             Table t;
             open(t);
+            t.startTransaction();
             for (int i = 0; i < 300; ++i) add(t, QStringLiteral("record number %1").arg(i), "model", "loc", i);
+            t.commit();
         }
         const QString dat = folder() + "/goods.dat";
         auto rewrite = [](const QString& path, const QByteArray& bytes) {
