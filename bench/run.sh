@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode and runs them on 100,000 generated items, setting each
+# figure beside the same work done by the sqlite3 command-line tool in the same run.
+#   bench/run.sh [count]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+count=${1:-100000}
+command -v sqlite3 >/dev/null || { echo "bench/run.sh needs the sqlite3 tool (apt-get install sqlite3)" >&2; exit 1; }
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
+cmake --build build/bench --target bench_table >/dev/null
+bin=build/bench/bench
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+"$bin/bench_table" generate "$data" "$count"
+
+ms() { # milliseconds a command takes, best of three
+    local best=""
+    for _ in 1 2 3; do
+        local s e t
+        s=$(date +%s%N)
+        "$@" >/dev/null
+        e=$(date +%s%N)
+        t=$(( (e - s) / 1000000 ))
+        if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    done
+    echo "$best"
+}
+
+# The 29 non-blob fields, as a listing prints them.
+cols=$(sqlite3 "$data/items.dat" "SELECT group_concat('\"' || name || '\"', ',') FROM pragma_table_info('records') WHERE name <> 'rid' AND name NOT LIKE '\_ci\_%' ESCAPE '\'")
+ref_primary=$(ms sqlite3 "$data/items.dat" "SELECT $cols FROM records ORDER BY _ci_ItemName, _ci_Model")
+ref_cost=$(ms sqlite3 "$data/items.dat" "SELECT $cols FROM records ORDER BY OriginalCost DESC, rid")
+
+out=$("$bin/bench_table" measure "$data")
+echo "$out"
+get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+echo
+echo "reference sqlite3_walk_primary $ref_primary ms"
+echo "reference sqlite3_walk_cost $ref_cost ms"
+echo "ratio walk_primary $(ratio "$(get walk_primary_total)" "$ref_primary") x sqlite3 (target <= 2)"
+echo "ratio walk_cost $(ratio "$(get walk_cost_total)" "$ref_cost") x sqlite3 (target <= 2)"
+echo "target open_first_record $(get open_first_record) ms (target < 300, blobs read: $(get blobs_read_by_open))"
+echo "target bulk_update_all $(get bulk_update_all) ms (target < 2000)"
+echo "target memory_open_table $(get memory_open_table) MB (target < 100)"
