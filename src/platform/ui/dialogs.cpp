@@ -1,0 +1,28 @@
+#include "dialogs.h"
+
+#include "qtdialogs.h"
+
+namespace ui {
+
+namespace {
+
+Dialogs* installed = nullptr;
+
+Dialogs& qtDialogs() {
+    static QtDialogs real;
+    return real;
+}
+
+}  // namespace
+
+Dialogs& dialogs() {
+    return installed ? *installed : qtDialogs();
+}
+
+Dialogs* setDialogs(Dialogs* dialogs) {
+    Dialogs* previous = installed;
+    installed = dialogs;
+    return previous;
+}
+
+}  // namespace ui
