@@ -8,7 +8,7 @@ count=${1:-100000}
 command -v sqlite3 >/dev/null || { echo "bench/run.sh needs the sqlite3 tool (apt-get install sqlite3)" >&2; exit 1; }
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table >/dev/null
+cmake --build build/bench --target bench_table bench_startup >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -33,6 +33,9 @@ cols=$(sqlite3 "$data/items.dat" "SELECT group_concat('\"' || name || '\"', ',')
 ref_primary=$(ms sqlite3 "$data/items.dat" "SELECT $cols FROM records ORDER BY _ci_ItemName, _ci_Model")
 ref_cost=$(ms sqlite3 "$data/items.dat" "SELECT $cols FROM records ORDER BY OriginalCost DESC, rid")
 
+# Start-up first, on the table as generated.
+startup=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_startup" "$data")
+echo "$startup"
 out=$("$bin/bench_table" measure "$data")
 echo "$out"
 get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
@@ -45,4 +48,5 @@ echo "ratio walk_primary $(ratio "$(get walk_primary_total)" "$ref_primary") x s
 echo "ratio walk_cost $(ratio "$(get walk_cost_total)" "$ref_cost") x sqlite3 (target <= 2)"
 echo "target open_first_record $(get open_first_record) ms (target < 300, blobs read: $(get blobs_read_by_open))"
 echo "target bulk_update_all $(get bulk_update_all) ms (target < 2000)"
+echo "target startup_first_paint $(echo "$startup" | awk '$1 == "startup_first_paint" { print $2 }') ms (target < 1000)"
 echo "target memory_open_table $(get memory_open_table) MB (target < 100)"

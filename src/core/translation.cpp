@@ -1,5 +1,19 @@
 #include "translation.h"
 
+#include "platform/table/table.h"
+#include "platform/ui/radiogroup.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <vector>
+
 namespace core {
 
 namespace {
@@ -31,6 +45,167 @@ QString translate(const QString& text) {
         return text;
     const std::optional<QString> found = lookup(text);
     return found && !found->isEmpty() ? *found : text;
+}
+
+table::TableDef LangTableDef() {
+    table::FieldDef english;
+    english.name = QString::fromLatin1(kLangKeyField);
+    english.type = table::FieldType::String;
+    english.size = kLangKeySize;
+    english.required = true;
+    table::FieldDef other;
+    other.name = QString::fromLatin1(kLangTextField);
+    other.type = table::FieldType::String;
+    other.size = kLangTextSize;
+    table::IndexDef primary;
+    primary.fields = {english.name};
+    primary.primary = true;
+    primary.unique = true;
+    primary.caseInsensitive = false;
+    table::TableDef def;
+    def.fields = {english, other};
+    def.indexes = {primary};
+    def.singleFile = true;
+    return def;
+}
+
+void attachTranslationTable(table::Table* tblLang) {
+    if (!tblLang) {
+        setTranslationLookup(nullptr);
+        return;
+    }
+    QPointer<table::Table> tbl(tblLang);
+    setTranslationLookup([tbl](const QString& english) -> std::optional<QString> {
+        if (!tbl || !tbl->active() || english.isEmpty())
+            return std::nullopt;
+        // Whatever goes wrong, the caller shows its English text rather than failing.
+        try {
+            // The search cuts a text to the key's width, so a longer text could find a key
+            // that is only its beginning.
+            const int key = tbl->fieldIndex(QString::fromLatin1(kLangKeyField));
+            if (key >= 0 && english.size() > tbl->fieldDef(key).size)
+                return std::nullopt;
+            if (!tbl->findKey({english}))
+                return std::nullopt;
+            return tbl->asString(QString::fromLatin1(kLangTextField));
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
+}
+
+namespace {
+
+// Objects whose own "text" is a caption to translate.
+bool hasTranslatedCaption(const QObject* o) {
+    return qobject_cast<const QPushButton*>(o) || qobject_cast<const QToolButton*>(o) ||
+           qobject_cast<const QLabel*>(o) || o->inherits("report::QRLabel") ||
+           o->inherits("report::QRSysData") || o->inherits("data::DBCheckBox");
+}
+
+// The changes of one pass, worked out from the texts as they stood before any was changed, so
+// that no text is translated twice.
+class Pass {
+public:
+    void text(QObject* o, const char* property) {
+        const QString old = o->property(property).toString();
+        const QString now = translated(old);
+        if (now != old)
+            m_changes.push_back([p = QPointer<QObject>(o), property, now] {
+                if (p)
+                    p->setProperty(property, now);
+            });
+    }
+
+    // A menu entry, or what a tool button shows: a tool button copies its action's text and hint
+    // whenever the action changes, so the action is what to translate.
+    void action(QAction* a, bool shownByButton) {
+        if (!m_actions.contains(a)) {
+            m_actions.insert(a);
+            text(a, "text");
+        }
+        if (shownByButton && !m_hints.contains(a)) {
+            m_hints.insert(a);
+            text(a, "toolTip");
+        }
+    }
+
+    void tabs(QTabBar* bar) {
+        for (int i = 0; i < bar->count(); ++i) {
+            const QString now = translated(bar->tabText(i));
+            if (now != bar->tabText(i))
+                m_changes.push_back([p = QPointer<QTabBar>(bar), i, now] {
+                    if (p && i < p->count())
+                        p->setTabText(i, now);
+                });
+        }
+    }
+
+    void listItems(QListWidget* list) {
+        for (int i = 0; i < list->count(); ++i) {
+            const QString now = translated(list->item(i)->text());
+            if (now != list->item(i)->text())
+                m_changes.push_back([p = QPointer<QListWidget>(list), i, now] {
+                    if (p && i < p->count())
+                        p->item(i)->setText(now);
+                });
+        }
+    }
+
+    void radioItems(ui::RadioGroup* group) {
+        const QStringList old = group->items();
+        QStringList now;
+        for (const QString& item : old) now << translated(item);
+        if (now != old)
+            m_changes.push_back([p = QPointer<ui::RadioGroup>(group), now] {
+                if (p)
+                    p->setItems(now);
+            });
+    }
+
+    void apply() {
+        for (const auto& change : m_changes) change();
+    }
+
+private:
+    static QString translated(const QString& text) {
+        return text.isEmpty() ? text : translate(text);
+    }
+
+    std::vector<std::function<void()>> m_changes;
+    QSet<QAction*> m_actions, m_hints;
+};
+
+}  // namespace
+
+void translateForm(QObject* window) {
+    if (!open || !window)
+        return;
+    QList<QObject*> objects{window};
+    objects += window->findChildren<QObject*>();
+    Pass pass;
+    for (QObject* o : objects) {
+        auto* toolButton = qobject_cast<QToolButton*>(o);
+        QAction* shown = toolButton ? toolButton->defaultAction() : nullptr;
+        if (shown) {
+            pass.action(shown, true);
+        } else {
+            if (o->isWidgetType())
+                pass.text(o, "toolTip");
+            // A menu's title is the text of its menu action, translated here.
+            if (auto* a = qobject_cast<QAction*>(o))
+                pass.action(a, false);
+            else if (hasTranslatedCaption(o))
+                pass.text(o, "text");
+        }
+        if (auto* bar = qobject_cast<QTabBar*>(o))
+            pass.tabs(bar);
+        if (auto* list = qobject_cast<QListWidget*>(o))
+            pass.listItems(list);
+        if (auto* group = qobject_cast<ui::RadioGroup*>(o))
+            pass.radioItems(group);
+    }
+    pass.apply();
 }
 
 }  // namespace core

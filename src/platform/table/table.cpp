@@ -697,6 +697,7 @@ void Table::setAsString(const QString& name, const QString& text) { setValue(nam
 void Table::post() {
     checkActive();
     if (!editing()) return;
+    emit updateRecord();
     if (onBeforePost) onBeforePost(*this);  // Abort leaves the record as it is
     const bool inserting = m_state == State::Insert;
     syncRows();
@@ -770,6 +771,7 @@ void Table::cancel() {
 
 void Table::checkBrowseMode() {
     if (!editing()) return;
+    emit updateRecord();
     if (m_modified)
         post();
     else

@@ -251,6 +251,9 @@ public:
 
 signals:
     void stateChanged();
+    // Sent in the edit and insert states before a post and before a move decides whether the
+    // record changed: controls still holding a typed value hand it to the record now.
+    void updateRecord();
     // A move to another record (field -1) or a change of one field's value (its index).
     void dataChanged(int field);
 

@@ -1,0 +1,84 @@
+// Measures start-up: from the program's entry to the first painted main window, on a folder
+// holding an items table (made by bench_table generate).
+//   bench_startup <folder>
+
+#include "itemsgen.h"
+
+#include "app/Cfinvm.h"
+#include "core/Utility.h"
+#include "platform/settings/reginifile.h"
+#include "platform/system/clock.h"
+#include "platform/system/folders.h"
+#include "platform/table/table.h"
+#include "platform/ui/dialogs.h"
+#include "reports/Invrep.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Answers every box with its first button, so nothing waits for a person.
+class QuietDialogs : public ui::Dialogs {
+public:
+    ui::Button messageBox(ui::MessageKind, const QString& text, ui::Buttons) override {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        return ui::Button::Ok;
+    }
+    void beep(ui::BeepKind) override {}
+    QString inputBox(const QString&, const QString&, const QString&, bool* ok) override {
+        if (ok) *ok = false;
+        return {};
+    }
+    QString openFileName(const ui::FileRequest&) override { return {}; }
+    QString saveFileName(const ui::FileRequest&) override { return {}; }
+    QString existingFolder(const QString&, const QString&) override { return {}; }
+    ui::FontChoice font(const ui::FontChoice& initial, bool* ok) override {
+        if (ok) *ok = false;
+        return initial;
+    }
+};
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted = true;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double start = bench::nowMs();
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_startup <folder>\n");
+        return 2;
+    }
+    QTemporaryDir settingsRoot;
+    sys::setSettingsRoot(settingsRoot.path());
+    sys::setExeFolder(QString::fromLocal8Bit(argv[1]));
+    // A recent version check, so the reminder does not come up.
+    settings::RegIniFile(core::RegKeyPath())
+        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+    QuietDialogs dialogs;
+    ui::setDialogs(&dialogs);
+
+    const double created = bench::nowMs();
+    TfrmMain w;
+    TFrmReport report(&w);
+    w.setReportWindow(&report);
+    PaintWatch watch;
+    w.centralWidget()->installEventFilter(&watch);
+    w.show();
+    while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double painted = bench::nowMs();
+    std::printf("startup_application %.4f ms\n", created - start);
+    std::printf("startup_first_paint %.4f ms\n", painted - start);
+    std::printf("startup_records %d count\n", w.tblItems->active() ? w.tblItems->recordCount() : -1);
+    return 0;
+}

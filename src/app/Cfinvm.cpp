@@ -1,0 +1,863 @@
+#include "Cfinvm.h"
+
+#include "app/artwork/artwork.h"
+#include "app/widgets.h"
+#include "core/Utility.h"
+#include "core/createNew.h"
+#include "core/translation.h"
+#include "platform/settings/reginifile.h"
+#include "platform/system/clock.h"
+#include "platform/system/folders.h"
+#include "platform/table/table.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/helpviewer.h"
+#include "platform/ui/radiogroup.h"
+#include "reports/Invrep.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QLayout>
+
+const char* const kWebAddress = "www.tarvelle.example";
+
+namespace {
+
+const QString kItemsFile = QStringLiteral("items.dat");
+const QString kLangFile = QStringLiteral("lang.dat");
+
+QFont timesFont(int pixels, bool bold = false, bool italic = false) {
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+void showPlatformError(const QString& message) {
+    ui::dialogs().messageBox(ui::MessageKind::Error, message, ui::Buttons::Ok);
+}
+
+}  // namespace
+
+int dayNumber(const QDate& date) { return int(QDate(1899, 12, 30).daysTo(date)); }
+
+VersionReminder versionReminderFor(int stored, int today) {
+    VersionReminder r;
+    if (stored < 0) r.write = true;
+    if (stored > 0 && std::abs(today - stored) > 42) {
+        r.show = true;
+        r.write = true;
+    }
+    return r;
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Belongo"));
+    setWindowIcon(artwork::appIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    tblItems = new table::Table(this);
+    tblItems->setObjectName(QStringLiteral("tblItems"));
+    tblItems->setTableName(kItemsFile);
+    tblCopy = new table::Table(this);
+    tblCopy->setObjectName(QStringLiteral("tblCopy"));
+    tblCopy->setTableName(kItemsFile);
+    tblLang = new table::Table(this);
+    tblLang->setObjectName(QStringLiteral("tblLang"));
+    tblLang->setTableName(kLangFile);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(4000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+    adTimer = new QTimer(this);
+    adTimer->setObjectName(QStringLiteral("adTimer"));
+
+    buildLayout();
+    buildPages();
+    buildMenus();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    core::attachTranslationTable(nullptr);
+    delete m_splash;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void TfrmMain::buildLayout() {
+    EsTile1 = new app::TileBackground;
+    EsTile1->setObjectName(QStringLiteral("EsTile1"));
+    EsTile1->setTile(artwork::backgroundTile());
+    QFont base(QStringLiteral("System"));
+    base.setPixelSize(13);
+    EsTile1->setFont(base);
+    EsTile1->setFixedSize(623, 420);
+    setCentralWidget(EsTile1);
+    connect(EsTile1, &app::TileBackground::mouseMoved, this, &TfrmMain::EsTile1MouseMove);
+
+    auto shadow = [this](int x, int y, int w, int h) {
+        auto* s = new app::GradientShadow(64, EsTile1);
+        s->setGeometry(x, y, w, h);
+        m_shadows << s;
+    };
+    shadow(253, 356, 115, 25);
+    shadow(377, 356, 115, 25);
+    shadow(506, 356, 115, 25);
+    shadow(378, 391, 115, 25);
+    shadow(506, 391, 115, 25);
+    shadow(8, 356, 127, 26);
+
+    adImageMain = new app::ClickLabel(EsTile1);
+    adImageMain->setObjectName(QStringLiteral("adImageMain"));
+    adImageMain->setGeometry(68, 4, 471, 65);
+    adImageMain->setPixmap(artwork::bannerPicture());
+    adImageMain->setCursor(Qt::PointingHandCursor);
+
+    pnlCJAd = new QFrame(EsTile1);
+    pnlCJAd->setObjectName(QStringLiteral("pnlCJAd"));
+    pnlCJAd->setGeometry(15, 2, 593, 65);
+    pnlCJAd->setFrameShape(QFrame::Panel);
+    lblAd1 = new app::ClickLabel(pnlCJAd);
+    lblAd1->setObjectName(QStringLiteral("lblAd1"));
+    lblAd1->setGeometry(1, 4, 591, 30);
+    lblAd1->setAlignment(Qt::AlignCenter);
+    lblAd2 = new app::ClickLabel(pnlCJAd);
+    lblAd2->setObjectName(QStringLiteral("lblAd2"));
+    lblAd2->setGeometry(1, 36, 591, 20);
+    lblAd2->setAlignment(Qt::AlignCenter);
+    lblAd2->setFont(timesFont(16, true));
+    lblAd2->setText(QStringLiteral("Personal inventory software from ") + QString::fromLatin1(kWebAddress));
+    lblAd2->setToolTip(QStringLiteral("Click to download"));
+    lblAd2->setCursor(Qt::PointingHandCursor);
+
+    Notebook1 = new QStackedWidget(EsTile1);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    Notebook1->setGeometry(5, 70, 613, 256);
+
+    TabSet1 = new QTabBar(EsTile1);
+    TabSet1->setObjectName(QStringLiteral("TabSet1"));
+    TabSet1->setGeometry(5, 326, 425, 21);
+    TabSet1->setShape(QTabBar::RoundedSouth);
+    TabSet1->setExpanding(false);
+    TabSet1->setUsesScrollButtons(true);
+    for (const char* t : {"Basic Information", "Details", "Notes", "Picture", "Depreciation", "Appraisal"})
+        TabSet1->addTab(QString::fromLatin1(t));
+    QFont tabFont(QStringLiteral("Arial"));
+    tabFont.setPixelSize(11);
+    TabSet1->setFont(tabFont);
+    TabSet1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 7px; }"));
+
+    nav = new app::Navigator(EsTile1);
+    nav->setObjectName(QStringLiteral("nav"));
+    nav->setGeometry(5, 352, 125, 25);
+    nav->setTable(tblItems);
+    connect(nav, &app::Navigator::failed, this, [](const QString& m) { showPlatformError(m); });
+    nav->button(app::Navigator::Locate)->setEnabled(false);
+
+    auto button = [this](const char* name, const QString& caption, int x, int y) {
+        auto* b = new QPushButton(caption, EsTile1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, y, 115, 25);
+        return b;
+    };
+    btLookup = button("btLookup", QStringLiteral("Lookup"), 248, 351);
+    btAdd = button("btAdd", QStringLiteral("&New Item"), 372, 351);
+    btSave = button("btSave", QStringLiteral("&Save Changes"), 500, 351);
+    btDelete = button("btDelete", QStringLiteral("&Delete Item"), 372, 386);
+    btCancel = button("btCancel", QStringLiteral("&Cancel Changes"), 500, 386);
+    btSave->setEnabled(false);
+    btCancel->setEnabled(false);
+    // Their commands arrive with item editing and the lookup window.
+    for (QPushButton* b : {btLookup, btAdd, btDelete}) b->setEnabled(false);
+
+    lblFilter = new app::ClickLabel(QStringLiteral("Filter: Off"), EsTile1);
+    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    lblFilter->setGeometry(248, 389, 113, 23);
+    lblFilter->setFont(timesFont(19));
+    lblFilter->setStyleSheet(QStringLiteral("color: navy; background: transparent;"));
+    lblFilter->setCursor(Qt::PointingHandCursor);
+
+    lblWeb = new app::ClickLabel(QString::fromLatin1(kWebAddress), EsTile1);
+    lblWeb->setObjectName(QStringLiteral("lblWeb"));
+    lblWeb->setGeometry(7, 394, 169, 23);
+    lblWeb->setFont(timesFont(19));
+    lblWeb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblWeb->setCursor(Qt::PointingHandCursor);
+    QPalette webPalette = lblWeb->palette();
+    webPalette.setColor(QPalette::WindowText, Qt::gray);
+    lblWeb->setPalette(webPalette);
+
+    pnlPassword = new QFrame(EsTile1);
+    pnlPassword->setObjectName(QStringLiteral("pnlPassword"));
+    pnlPassword->setGeometry(624, 88, 619, 353);
+    pnlPassword->setFrameShape(QFrame::Panel);
+    pnlPassword->setAutoFillBackground(true);
+    auto* passLabel = new QLabel(QStringLiteral("Type in your password:"), pnlPassword);
+    passLabel->setObjectName(QStringLiteral("lblPassword"));
+    passLabel->setGeometry(180, 60, 260, 22);
+    passLabel->setFont(timesFont(16, true));
+    edPassword = new QLineEdit(pnlPassword);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setGeometry(180, 88, 260, 24);
+    edPassword->setEchoMode(QLineEdit::Password);
+    lblHint = new QLabel(QStringLiteral("Hint:"), pnlPassword);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setGeometry(180, 118, 400, 22);
+    btPassOK = new QPushButton(QStringLiteral("&OK"), pnlPassword);
+    btPassOK->setObjectName(QStringLiteral("btPassOK"));
+    btPassOK->setGeometry(180, 150, 120, 27);
+    btPassOK->setDefault(true);
+    btPassCancel = new QPushButton(QStringLiteral("Cancel"), pnlPassword);
+    btPassCancel->setObjectName(QStringLiteral("btPassCancel"));
+    btPassCancel->setGeometry(320, 150, 120, 27);
+    // Unlocking arrives with the password lock.
+    btPassOK->setEnabled(false);
+    btPassCancel->setEnabled(false);
+
+    memoAd = new QTextEdit(EsTile1);
+    memoAd->setObjectName(QStringLiteral("memoAd"));
+    memoAd->setGeometry(0, 0, 185, 89);
+}
+
+QLabel* TfrmMain::fieldLabel(QWidget* page, const QString& text, int x, int y, int w, QWidget* buddy) {
+    auto* l = new QLabel(text, page);
+    l->setGeometry(x, y, w, 21);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFont(timesFont(13, true));
+    l->setProperty("tag", 1);
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+QLabel* TfrmMain::pageTitle(QWidget* page, const char* name, const QString& text) {
+    auto* l = new QLabel(text, page);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(10, 4, 593, 22);
+    l->setFont(timesFont(16, true, true));
+    l->setStyleSheet(QStringLiteral("color: navy;"));
+    return l;
+}
+
+void TfrmMain::buildPages() {
+    auto page = [this](const char* name) {
+        auto* p = new QWidget;
+        p->setObjectName(QString::fromLatin1(name));
+        Notebook1->addWidget(p);
+        return p;
+    };
+    auto line = [](QWidget* parent, const char* name, int x, int y, int w, int maxLength = 0) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(x, y, w, 21);
+        if (maxLength > 0) e->setMaxLength(maxLength);
+        return e;
+    };
+    auto combo = [](QWidget* parent, const char* name, int x, int y, int w, int maxLength) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(x, y, w, 21);
+        c->setEditable(true);
+        c->setMaxVisibleItems(8);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->lineEdit()->setMaxLength(maxLength);
+        c->setToolTip(QStringLiteral("Double click to edit drop-down choices.  Alt+DownArrow to access choices from keyboard"));
+        return c;
+    };
+    auto date = [](QWidget* parent, const char* name, int x, int y, int w) {
+        auto* d = new QDateEdit(parent);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setGeometry(x, y, w, 21);
+        d->setCalendarPopup(true);
+        d->setToolTip(QStringLiteral("Alt+DownArrow to access date popup from keyboard"));
+        return d;
+    };
+    auto check = [](QWidget* parent, const char* name, const QString& caption, int x, int y) {
+        auto* c = new QCheckBox(caption, parent);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(x, y, 150, 21);
+        c->setFont(timesFont(13, true));
+        c->setProperty("tag", 1);
+        return c;
+    };
+    auto rich = [](QWidget* parent, const char* name, int x, int y, int w, int h) {
+        auto* t = new QTextEdit(parent);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setGeometry(x, y, w, h);
+        t->setToolTip(QStringLiteral("Right click for more options"));
+        return t;
+    };
+
+    // 1. Basic information.
+    QWidget* p1 = page("pgBasic");
+    pageTitle(p1, "lblBasic", QStringLiteral("Basic Information"));
+    const int lx = 4, lw = 112, fx = 120, fw = 180, rx = 306, rw = 92, gx = 402, gw = 200;
+    edName = line(p1, "edName", fx, 32, fw, 30);
+    edName->setToolTip(QStringLiteral("Item name must be unique"));
+    edSerial = line(p1, "edSerial", fx, 57, fw, 30);
+    cbLocation = combo(p1, "cbLocation", fx, 82, fw, 30);
+    cbPurchase = combo(p1, "cbPurchase", fx, 107, fw, 20);
+    edDate = date(p1, "edDate", fx, 132, 120);
+    cbPurchasedAt = combo(p1, "cbPurchasedAt", fx, 157, fw, 30);
+    edCost = line(p1, "edCost", fx, 182, 120);
+    edModel = line(p1, "edModel", gx, 32, gw, 30);
+    cbCategory = combo(p1, "cbCategory", gx, 57, gw, 30);
+    cbOwner = combo(p1, "cbOwner", gx, 82, gw, 40);
+    cbCondition = combo(p1, "cbCondition", gx, 107, gw, 30);
+    cbHeir = combo(p1, "cbHeir", gx, 132, gw, 40);
+    edQuantity = line(p1, "edQuantity", gx, 157, 80);
+    cbInsured = check(p1, "cbInsured", QStringLiteral("&Insured?"), gx, 182);
+    cbMarked = check(p1, "cbMarked", QStringLiteral("M&ark item?"), gx, 205);
+    cbPersonal = check(p1, "cbPersonal", QStringLiteral("&Personal use?"), gx, 228);
+    fieldLabel(p1, QStringLiteral("Item Na&me:"), lx, 32, lw, edName);
+    fieldLabel(p1, QStringLiteral("Serial No:"), lx, 57, lw, edSerial);
+    fieldLabel(p1, QStringLiteral("Location:"), lx, 82, lw, cbLocation);
+    fieldLabel(p1, QStringLiteral("How Purchased:"), lx, 107, lw, cbPurchase);
+    fieldLabel(p1, QStringLiteral("Date Purchased:"), lx, 132, lw, edDate);
+    fieldLabel(p1, QStringLiteral("Purchased from:"), lx, 157, lw, cbPurchasedAt);
+    fieldLabel(p1, QStringLiteral("Original Cost:"), lx, 182, lw, edCost);
+    fieldLabel(p1, QStringLiteral("Model:"), rx, 32, rw, edModel);
+    fieldLabel(p1, QStringLiteral("Category:"), rx, 57, rw, cbCategory);
+    fieldLabel(p1, QStringLiteral("Owner:"), rx, 82, rw, cbOwner);
+    fieldLabel(p1, QStringLiteral("Condition:"), rx, 107, rw, cbCondition);
+    fieldLabel(p1, QStringLiteral("Heir:"), rx, 132, rw, cbHeir);
+    fieldLabel(p1, QStringLiteral("Qty:"), rx, 157, rw, edQuantity);
+    QWidget* order1[] = {edName, edSerial, cbLocation, cbPurchase, edDate, cbPurchasedAt, edCost, edModel,
+                         cbCategory, cbOwner, cbCondition, cbHeir, edQuantity, cbInsured, cbMarked, cbPersonal};
+    for (std::size_t i = 1; i < std::size(order1); ++i) setTabOrder(order1[i - 1], order1[i]);
+
+    // 2. Details.
+    QWidget* p2 = page("pgDetails");
+    LblDetail = pageTitle(p2, "LblDetail", QStringLiteral("Detailed Information"));
+    edWarranty = new QSpinBox(p2);
+    edWarranty->setObjectName(QStringLiteral("edWarranty"));
+    edWarranty->setGeometry(176, 32, 70, 21);
+    edWarranty->setRange(0, 200);
+    edReplace = line(p2, "edReplace", 176, 57, 110);
+    edWeight = line(p2, "edWeight", 176, 82, 110);
+    fieldLabel(p2, QStringLiteral("Warranty Life (Months):"), 4, 32, 168, edWarranty);
+    fieldLabel(p2, QStringLiteral("Replacement Cost:"), 4, 57, 168, edReplace);
+    fieldLabel(p2, QStringLiteral("Weight:"), 4, 82, 168, edWeight);
+    auto* stamps = new QGroupBox(p2);
+    stamps->setObjectName(QStringLiteral("gbStamps"));
+    stamps->setGeometry(10, 116, 280, 130);
+    auto* addedLabel = new QLabel(QStringLiteral("Date/time Item was added:"), stamps);
+    addedLabel->setGeometry(10, 10, 260, 20);
+    addedLabel->setFont(timesFont(13, true));
+    addedLabel->setProperty("tag", 1);
+    lblDateAdded = new QLabel(stamps);
+    lblDateAdded->setObjectName(QStringLiteral("lblDateAdded"));
+    lblDateAdded->setGeometry(20, 32, 110, 20);
+    lblTimeAdded = new QLabel(stamps);
+    lblTimeAdded->setObjectName(QStringLiteral("lblTimeAdded"));
+    lblTimeAdded->setGeometry(140, 32, 110, 20);
+    auto* changedLabel = new QLabel(QStringLiteral("Last date/time item changed"), stamps);
+    changedLabel->setGeometry(10, 66, 260, 20);
+    changedLabel->setFont(timesFont(13, true));
+    changedLabel->setProperty("tag", 1);
+    lblDateChanged = new QLabel(stamps);
+    lblDateChanged->setObjectName(QStringLiteral("lblDateChanged"));
+    lblDateChanged->setGeometry(20, 88, 110, 20);
+    lblTimeChanged = new QLabel(stamps);
+    lblTimeChanged->setObjectName(QStringLiteral("lblTimeChanged"));
+    lblTimeChanged->setGeometry(140, 88, 110, 20);
+    Memo1 = new QTextEdit(p2);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(300, 32, 303, 214);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setAcceptRichText(false);
+    Memo1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(button); }"));
+
+    // 3. Notes.
+    QWidget* p3 = page("pgNotes");
+    lblNotes = pageTitle(p3, "lblNotes", QStringLiteral("Notes:"));
+    edNotes = rich(p3, "edNotes", 10, 30, 593, 218);
+
+    // 4. Picture.
+    QWidget* p4 = page("pgPicture");
+    lblPicture = pageTitle(p4, "lblPicture", QStringLiteral("Picture "));
+    db1 = new QLabel(p4);
+    db1->setObjectName(QStringLiteral("db1"));
+    db1->setGeometry(10, 30, 470, 218);
+    db1->setFrameShape(QFrame::StyledPanel);
+    db1->setAlignment(Qt::AlignCenter);
+    btLoad = new QPushButton(QStringLiteral("Load Picture"), p4);
+    btLoad->setObjectName(QStringLiteral("btLoad"));
+    btLoad->setGeometry(490, 30, 110, 25);
+    btClearGraphic = new QPushButton(QStringLiteral("Clear"), p4);
+    btClearGraphic->setObjectName(QStringLiteral("btClearGraphic"));
+    btClearGraphic->setGeometry(490, 62, 110, 25);
+    // The picture editor arrives later.
+    btLoad->setEnabled(false);
+    btClearGraphic->setEnabled(false);
+
+    // 5. Depreciation.
+    QWidget* p5 = page("pgDepreciation");
+    LblName = pageTitle(p5, "LblName", QStringLiteral("Depreciation Schedules"));
+    RadioGroup1 = new ui::RadioGroup(p5);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setTitle(QStringLiteral("Type"));
+    RadioGroup1->setItems({QStringLiteral("Double Declining Balance"), QStringLiteral("Straight Line"),
+                           QStringLiteral("Sum-of-Years")});
+    RadioGroup1->setItemIndex(0);
+    RadioGroup1->setGeometry(10, 30, 190, 92);
+    edDepCost = line(p5, "edDepCost", 110, 130, 90);
+    edSalvage = line(p5, "edSalvage", 110, 155, 90);
+    edLifetime = new QSpinBox(p5);
+    edLifetime->setObjectName(QStringLiteral("edLifetime"));
+    edLifetime->setGeometry(110, 180, 60, 21);
+    edLifetime->setRange(0, 200);
+    fieldLabel(p5, QStringLiteral("Original Cost:"), 0, 130, 106, edDepCost);
+    fieldLabel(p5, QStringLiteral("Salvage Value:"), 0, 155, 106, edSalvage);
+    fieldLabel(p5, QStringLiteral("Lifetime (yrs):"), 0, 180, 106, edLifetime);
+    SgDec = new QTableWidget(p5);
+    SgDec->setObjectName(QStringLiteral("SgDec"));
+    SgDec->setGeometry(210, 30, 395, 190);
+    SgDec->setColumnCount(4);
+    SgDec->horizontalHeader()->hide();
+    SgDec->verticalHeader()->hide();
+    const int widths[] = {56, 113, 107, 101};
+    for (int c = 0; c < 4; ++c) SgDec->setColumnWidth(c, widths[c]);
+    SgDec->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LBLNO = new QLabel(QStringLiteral("Unable to calculate.  Check cost and/or lifetime."), p5);
+    LBLNO->setObjectName(QStringLiteral("LBLNO"));
+    LBLNO->setGeometry(210, 224, 300, 22);
+    LBLNO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LBLNO->setStyleSheet(QStringLiteral("color: red;"));
+    LBLNO->hide();
+    BtnLineGraph = new QPushButton(QStringLiteral("Charts"), p5);
+    BtnLineGraph->setObjectName(QStringLiteral("BtnLineGraph"));
+    BtnLineGraph->setGeometry(10, 212, 100, 27);
+    BtnLineGraph->setEnabled(false);  // the chart arrives later
+
+    // 6. Appraisal.
+    QWidget* p6 = page("pgAppraisal");
+    lblAppraise = pageTitle(p6, "lblAppraise", QStringLiteral("Appraisal Information"));
+    cbAppraiser = combo(p6, "cbAppraiser", 130, 32, 200, 40);
+    edAppraisalvalue = line(p6, "edAppraisalvalue", 130, 57, 110);
+    dtAppraisal = date(p6, "dtAppraisal", 130, 82, 120);
+    edAppraisalNotes = rich(p6, "edAppraisalNotes", 130, 110, 473, 138);
+    fieldLabel(p6, QStringLiteral("Appraised by:"), 4, 32, 122, cbAppraiser);
+    fieldLabel(p6, QStringLiteral("Appraised value:"), 4, 57, 122, edAppraisalvalue);
+    fieldLabel(p6, QStringLiteral("Appraisal Date:"), 4, 82, 122, dtAppraisal);
+    fieldLabel(p6, QStringLiteral("Appraisal Notes:"), 4, 110, 122, edAppraisalNotes);
+
+}
+
+QAction* TfrmMain::addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
+    auto* a = new QAction(caption, menu);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    // Entries whose commands are not built yet stay disabled; the built ones enable themselves.
+    a->setEnabled(false);
+    menu->addAction(a);
+    return a;
+}
+
+void TfrmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [bar](const char* name, const QString& caption) {
+        QMenu* m = bar->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
+        return m;
+    };
+
+    File1 = menu("File1", QStringLiteral("File"));
+    addEntry(File1, "RecommendBelongotoafriend1", QStringLiteral("Recommend Belongo to a friend"));
+    addEntry(File1, "Reports2", QStringLiteral("Reports"));
+    File1->addSeparator();
+    addEntry(File1, "Create1", QStringLiteral("&Backup Data"));
+    addEntry(File1, "RestoreData1", QStringLiteral("Restore Data"));
+    File1->addSeparator();
+    addEntry(File1, "Markallitemrecords1", QStringLiteral("Mark all item records"));
+    addEntry(File1, "Clearallmarks1", QStringLiteral("Clear all marks"));
+    File1->addSeparator();
+    addEntry(File1, "ExportData1", QStringLiteral("&Export Data"));
+    File1->addSeparator();
+    Exit1 = addEntry(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
+    Exit1->setEnabled(true);
+    connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+
+    N7Edit1 = menu("N7Edit1", QStringLiteral("Edit"));
+    const char* const lists[][2] = {{"Appraisers1", "Appraisers"},
+                                    {"Condition1", "Condition"},
+                                    {"DefaultLocations1", "&Locations"},
+                                    {"DefaultMethodsofPurchase1", "&Method of Purchase"},
+                                    {"Categories1", "&Categories"},
+                                    {"PurchaseLocation1", "&Purchase Locations"},
+                                    {"Owners1", "&Owners"},
+                                    {"Heirs1", "&Heirs"}};
+    for (const auto& l : lists) addEntry(N7Edit1, l[0], QString::fromLatin1(l[1]));
+    N7Edit1->addSeparator();
+    addEntry(N7Edit1, "AddItem1", QStringLiteral("&New Item"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert));
+    addEntry(N7Edit1, "DeleteItem1", QStringLiteral("&Delete Item"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    Filter1 = menu("Filter1", QStringLiteral("Filter"));
+    const char* const groups[][4] = {{"Markedrecords", "Marked items", "Marked1", "Unmarked1"},
+                                     {"Personalitems", "Personal items", "Personal1", "Business1"},
+                                     {"Insureditems", "Insured items", "Insure1", "NotInsured1"}};
+    const char* const alls[] = {"All1", "All2", "All3"};
+    const char* const choices[][2] = {{"Marked", "Unmarked"}, {"Personal", "Not personal"}, {"Insured", "Not insured"}};
+    for (int g = 0; g < 3; ++g) {
+        QMenu* sub = Filter1->addMenu(QString::fromLatin1(groups[g][1]));
+        sub->setObjectName(QString::fromLatin1(groups[g][0]) + QStringLiteral("1"));
+        sub->menuAction()->setObjectName(QString::fromLatin1(groups[g][0]) + QStringLiteral("1Item"));
+        auto* group = new QActionGroup(sub);
+        QAction* all = addEntry(sub, alls[g], QStringLiteral("All"));
+        QAction* yes = addEntry(sub, groups[g][2], QString::fromLatin1(choices[g][0]));
+        QAction* no = addEntry(sub, groups[g][3], QString::fromLatin1(choices[g][1]));
+        for (QAction* a : {all, yes, no}) {
+            a->setCheckable(true);
+            group->addAction(a);
+        }
+        all->setChecked(true);
+    }
+    Filter1->addSeparator();
+    addEntry(Filter1, "Advanced1", QStringLiteral("Advanced"));
+    addEntry(Filter1, "Clearallfilters1", QStringLiteral("Clear all filters"));
+
+    View2 = menu("View2", QStringLiteral("View"));
+    addEntry(View2, "ItemChart1", QStringLiteral("&Item Lookup"), QKeySequence(Qt::Key_F9));
+    addEntry(View2, "PieChart1", QStringLiteral("Pi&e Charts"));
+    View2->addSeparator();
+    QMenu* tabs = View2->addMenu(QStringLiteral("Tabs"));
+    tabs->setObjectName(QStringLiteral("Tabs1"));
+    tabs->menuAction()->setObjectName(QStringLiteral("Tabs1Item"));
+    const char* const tabEntries[][2] = {{"InformationTab1", "Information Tab"}, {"DetailsTab1", "Details Tab"},
+                                         {"NotesTab1", "Notes Tab"},             {"PictureTab1", "Picture Tab"},
+                                         {"DepreciationTab1", "Depreciation Tab"}, {"AppraisalTab1", "Appraisal Tab"}};
+    for (const auto& t : tabEntries) addEntry(tabs, t[0], QString::fromLatin1(t[1]));
+    addEntry(View2, "NextTab1", QStringLiteral("Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    addEntry(View2, "PreviousTab1", QStringLiteral("Previous Tab"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    View2->addSeparator();
+    addEntry(View2, "NextItem1", QStringLiteral("&Next Item"), QKeySequence(Qt::Key_PageDown));
+    addEntry(View2, "PreviousItems1", QStringLiteral("&Previous Item"), QKeySequence(Qt::Key_PageUp));
+
+    Options1 = menu("Options1", QStringLiteral("Options"));
+    Clearwhenadding1 = addEntry(Options1, "Clearwhenadding1", QStringLiteral("Clear fields when adding new items"));
+    Clearwhenadding1->setCheckable(true);
+    Clearwhenadding1->setChecked(true);
+    Showflybyhints1 = addEntry(Options1, "Showflybyhints1", QStringLiteral("Show fly-by hints?"));
+    Showflybyhints1->setCheckable(true);
+    Showflybyhints1->setChecked(true);
+    Options1->addSeparator();
+    addEntry(Options1, "SetLabelFont", QStringLiteral("Set label font/color"));
+    addEntry(Options1, "SetDataFont", QStringLiteral("Set data font/colors"));
+    Options1->addSeparator();
+    addEntry(Options1, "Setpassword1", QStringLiteral("Set password"));
+
+    Language1 = menu("Language1", QStringLiteral("Language"));
+    const char* const languages[] = {"Dutch", "English", "French", "German", "Italian", "Portuguese",
+                                     "Russian", "Spanish", "Catalan"};
+    for (int i = 0; i < 9; ++i) {
+        const QByteArray name = QByteArray(languages[i]) + "1";
+        QAction* a = addEntry(Language1, name.constData(), QString::fromLatin1(languages[i]));
+        a->setProperty("tag", i + 1);
+    }
+
+    Help1 = menu("Help1", QStringLiteral("Help"));
+    Help2 = addEntry(Help1, "Help2", QStringLiteral("Help"), QKeySequence(Qt::Key_F1));
+    Help2->setEnabled(true);
+    connect(Help2, &QAction::triggered, this, &TfrmMain::Help2Click);
+    addEntry(Help1, "Versioncheck1", QStringLiteral("Version check"));
+    addEntry(Help1, "Sendtechsupportemail1", QStringLiteral("Send tech support e-mail"));
+    addEntry(Help1, "Contents1", QStringLiteral("Tarvelle Website"));
+    Help1->addSeparator();
+    addEntry(Help1, "About1", QStringLiteral("&About"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TfrmMain::FormCreate() {
+    adImageMain->show();
+    pnlCJAd->hide();
+    memoAd->move(5000, 5000);
+    setWindowTitle(QStringLiteral("Belongo 1.5.1"));
+    Notebook1->setCurrentIndex(0);
+    TabSet1->setCurrentIndex(0);
+    pnlPassword->hide();
+}
+
+void TfrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (m_shown) return;
+    m_shown = true;
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
+}
+
+void TfrmMain::FormShow() {
+    const QString folder = sys::exeFolder();
+
+    // 1. The sponsor panel draws from the generator.
+    m_random.seed(quint32(sys::now().toMSecsSinceEpoch()));
+    // 2. The help file.
+    m_helpFile = core::PathJoin(folder, QStringLiteral("belongo.hlp"));
+    // 3. Four-digit years, times without seconds.
+    core::AdjustDateFormats();
+
+    // 4. No inventory yet: offer to create it. Translation is not on yet, so this is English.
+    if (!table::files::exists(folder, kItemsFile)) {
+        ui::dialogs().messageBox(ui::MessageKind::Error,
+                                 QStringLiteral("The items.dat file was not found. This file contains inventory data!"),
+                                 ui::Buttons::Ok);
+        if (ui::dialogs().messageBox(ui::MessageKind::Confirmation, QStringLiteral("Create a new empty dataset?"),
+                                     ui::Buttons::YesNo) != ui::Button::Yes)
+            return;
+        try {
+            core::CreateNewDataset();
+        } catch (const table::Error& e) {
+            showPlatformError(e.message());
+            return;
+        }
+    }
+
+    // 5. and 6. The tables live beside the executable; bring them to the current format. A table
+    // that cannot be read is reported by its open below, not here.
+    tblItems->setDatabaseName(folder);
+    tblCopy->setDatabaseName(folder);
+    tblLang->setDatabaseName(folder);
+    for (const QString& name : {kItemsFile, kLangFile}) {
+        try {
+            table::files::upgrade(folder, name);
+        } catch (const table::Error&) {
+        }
+    }
+
+    // 7. Translation, silently off when lang.dat cannot be opened.
+    core::setLangOpen(true);
+    try {
+        tblLang->open();
+        core::attachTranslationTable(tblLang);
+    } catch (const table::Error&) {
+        core::setLangOpen(false);
+        core::attachTranslationTable(nullptr);
+    }
+
+    // 8. Both long-lived windows in the chosen language.
+    core::translateForm(this);
+    if (m_report) core::translateForm(m_report);
+
+    // 9. and 10. The inventory, with one offer to repair it.
+    if (!openItems()) return;
+
+    // 11.
+    try {
+        tblCopy->open();
+    } catch (const table::Error& e) {
+        showPlatformError(e.message());
+    }
+
+    // 12. Page titles.
+    SetInfo();
+
+    // 14. Start in browse state.
+    if (tblItems->editing()) tblItems->cancel();
+
+    // 15. The password lock covers everything below the banner.
+    pnlPassword->hide();
+    QString hint, password;
+    GetThePassword(hint, password);
+    if (!password.isEmpty()) {
+        const int top = pnlCJAd->y() + pnlCJAd->height() + 3;
+        pnlPassword->setGeometry(0, top, EsTile1->width(), EsTile1->height() - top);
+        pnlPassword->raise();
+        pnlPassword->show();
+        lblHint->setText(hint.isEmpty() ? QString() : core::translate(QStringLiteral("Hint:")) + QChar(' ') + hint);
+        edPassword->setFocus();
+        for (QAction* a : menuBar()->actions()) {
+            a->setEnabled(false);
+            if (QMenu* m = a->menu())
+                for (QAction* sub : m->findChildren<QAction*>()) sub->setEnabled(false);
+        }
+    }
+
+    // 16. Timers.
+    Timer1->start();
+    adTimer->setInterval(20000);
+
+    // 17. Remind of the version check every six weeks.
+    versionCheckReminder();
+}
+
+bool TfrmMain::openItems() {
+    try {
+        tblItems->open();
+    } catch (const table::Error&) {
+        if (ui::dialogs().messageBox(ui::MessageKind::Confirmation,
+                                     core::translate(QStringLiteral("The items.dat file is broken.  Attempt to repair?")),
+                                     ui::Buttons::YesNo) != ui::Button::Yes) {
+            core::ErrorBox(core::translate(QStringLiteral("You may have to restore or unzip a backup copy of the data")));
+            endProgram(1);
+            return false;
+        }
+        try {
+            core::CreateNewDataset();
+        } catch (const table::Error&) {
+        }
+    }
+    if (!tblItems->active()) {
+        try {
+            tblItems->open();
+        } catch (const table::Error&) {
+            ui::dialogs().messageBox(
+                ui::MessageKind::Error,
+                core::translate(QStringLiteral("The items.dat file could not be repaired.  You must go to a backup!")),
+                ui::Buttons::Ok);
+            endProgram(1);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmMain::versionCheckReminder() {
+    settings::RegIniFile ini(core::RegKeyPath());
+    int stored = -1;
+    try {
+        stored = ini.readInteger(QStringLiteral("Options"), QStringLiteral("Days"), -1);
+    } catch (const settings::Error&) {
+        // A value of the wrong kind reads as absent and is replaced.
+    }
+    const int today = dayNumber(sys::today());
+    const VersionReminder r = versionReminderFor(stored, today);
+    if (r.show)
+        core::InfoBox(QStringLiteral("It has been over 6 weeks since checking for a new version.  Click on the Help | "
+                                     "Version Check menu to make sure you have the latest version."));
+    if (r.write) {
+        try {
+            ini.writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), today);
+        } catch (const settings::Error& e) {
+            showPlatformError(e.text());
+        }
+    }
+}
+
+void TfrmMain::GetThePassword(QString& hint, QString& password) {
+    settings::RegIniFile ini(core::RegKeyPath());
+    try {
+        hint = ini.readString(QStringLiteral("Master"), QStringLiteral("Hint"), QString());
+        password = ini.readString(QStringLiteral("Master"), QStringLiteral("Passwd"), QString());
+    } catch (const settings::Error& e) {
+        showPlatformError(e.text());
+    }
+}
+
+void TfrmMain::SetInfo() {
+    const QString name = tblItems->active() ? tblItems->asString(QStringLiteral("ItemName")) : QString();
+    const std::pair<QLabel*, const char*> titles[] = {{LblName, "Depreciation Schedules - %s"},
+                                                      {lblNotes, "Notes - %s"},
+                                                      {LblDetail, "Detailed Information - %s"},
+                                                      {lblAppraise, "Appraisal Information - %s"},
+                                                      {lblPicture, "Picture - %s"}};
+    for (const auto& [label, format] : titles) {
+        QString text = core::translate(QString::fromLatin1(format));
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0) text.replace(at, 2, name);
+        label->setText(text);
+    }
+    QCoreApplication::processEvents();
+}
+
+void TfrmMain::Timer1Timer() {
+    if (m_splash) {
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
+    Timer1->stop();
+}
+
+void TfrmMain::EsTile1MouseMove() {
+    if (lblWeb->palette().color(QPalette::WindowText) != QColor(Qt::gray)) {
+        QPalette p = lblWeb->palette();
+        p.setColor(QPalette::WindowText, Qt::gray);
+        lblWeb->setPalette(p);
+    }
+}
+
+void TfrmMain::Help2Click() { ui::helpViewer().showHelp(m_helpFile, QStringLiteral("Welcome")); }
+
+void TfrmMain::Exit1Click() { close(); }
+
+void TfrmMain::endProgram(int code) {
+    m_terminated = true;
+    hide();
+    if (m_exitHook) {
+        m_exitHook(code);
+        return;
+    }
+    // The loop may not run yet when start-up ends the program: quit as soon as it does.
+    QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    if (m_terminated) {
+        e->accept();
+        emit closed();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+    emit closed();
+}
+
+void TfrmMain::FormCloseQuery(bool& canClose) {
+    if (tblItems->editing() &&
+        ui::dialogs().messageBox(
+            ui::MessageKind::Confirmation,
+            core::translate(QStringLiteral("Item is being edited.  Closing will lose changes.  Really close?")),
+            ui::Buttons::YesNo) != ui::Button::Yes) {
+        canClose = false;
+        return;
+    }
+    canClose = true;
+    if (sys::now() >= QDateTime(QDate(2002, 5, 1), QTime(0, 0)))
+        ui::dialogs().messageBox(ui::MessageKind::Plain,
+                                 QStringLiteral("This version is over a year old.  Check ") +
+                                     QString::fromLatin1(kWebAddress) + QStringLiteral(" for the latest version"),
+                                 ui::Buttons::Ok);
+}
+
+void TfrmMain::FormClose() {
+    // Closing with an edit in progress drops it.
+    if (tblItems->editing()) tblItems->cancel();
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+// The main window: the item page with its six notebook pages, the menus, the navigator and the
+// command buttons, the start-up sequence and the close sequence.
+
+#include <QMainWindow>
+#include <QRandomGenerator>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+class QTableWidget;
+class QTextEdit;
+class QTimer;
+class TFrmReport;
+
+namespace table {
+class Table;
+}
+namespace ui {
+class RadioGroup;
+}
+namespace app {
+class ClickLabel;
+class GradientShadow;
+class Navigator;
+class TileBackground;
+}
+
+// The maker's web address, shown on the main window and in the close notice.
+extern const char* const kWebAddress;
+
+// What the version-check reminder does with the stored day number on a start.
+struct VersionReminder {
+    bool show = false;   // show the six-weeks notice
+    bool write = false;  // write today's day number to the store
+};
+// The rule of the start-up reminder: stored is "Options"/"Days" (-1 when absent), today the day
+// number of today (whole days since 30 December 1899).
+VersionReminder versionReminderFor(int stored, int today);
+// Whole days since 30 December 1899.
+int dayNumber(const QDate& date);
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The report selection window, created by the program block right after this window.
+    void setReportWindow(TFrmReport* window) { m_report = window; }
+    // The splash window, which Timer1 frees.
+    void setSplash(QWidget* splash) { m_splash = splash; }
+    QWidget* splash() const { return m_splash; }
+    // How the program ends at once when start-up cannot open the data (the default quits the
+    // application with the code).
+    void setExitHook(std::function<void(int)> hook) { m_exitHook = std::move(hook); }
+    bool terminated() const { return m_terminated; }
+
+    // Data components.
+    table::Table* tblItems;
+    table::Table* tblCopy;
+    table::Table* tblLang;
+    QTimer* Timer1;
+    QTimer* adTimer;
+
+    // Layout.
+    app::TileBackground* EsTile1;
+    app::ClickLabel* adImageMain;
+    QFrame* pnlCJAd;
+    app::ClickLabel* lblAd1;
+    app::ClickLabel* lblAd2;
+    QStackedWidget* Notebook1;
+    QTabBar* TabSet1;
+    app::Navigator* nav;
+    QPushButton* btLookup;
+    QPushButton* btAdd;
+    QPushButton* btSave;
+    QPushButton* btDelete;
+    QPushButton* btCancel;
+    app::ClickLabel* lblFilter;
+    app::ClickLabel* lblWeb;
+    QFrame* pnlPassword;
+    QLineEdit* edPassword;
+    QLabel* lblHint;
+    QPushButton* btPassOK;
+    QPushButton* btPassCancel;
+    QTextEdit* memoAd;
+
+    // Page 1, basic information.
+    QLineEdit* edName;
+    QLineEdit* edSerial;
+    QComboBox* cbLocation;
+    QComboBox* cbPurchase;
+    QDateEdit* edDate;
+    QComboBox* cbPurchasedAt;
+    QLineEdit* edCost;
+    QLineEdit* edModel;
+    QComboBox* cbCategory;
+    QComboBox* cbOwner;
+    QComboBox* cbCondition;
+    QComboBox* cbHeir;
+    QLineEdit* edQuantity;
+    QCheckBox* cbInsured;
+    QCheckBox* cbMarked;
+    QCheckBox* cbPersonal;
+    // Page 2, details.
+    QLabel* LblDetail;
+    QSpinBox* edWarranty;
+    QLineEdit* edReplace;
+    QLineEdit* edWeight;
+    QLabel* lblDateAdded;
+    QLabel* lblTimeAdded;
+    QLabel* lblDateChanged;
+    QLabel* lblTimeChanged;
+    QTextEdit* Memo1;
+    // Page 3, notes.
+    QLabel* lblNotes;
+    QTextEdit* edNotes;
+    // Page 4, picture.
+    QLabel* lblPicture;
+    QLabel* db1;
+    QPushButton* btLoad;
+    QPushButton* btClearGraphic;
+    // Page 5, depreciation.
+    QLabel* LblName;
+    ui::RadioGroup* RadioGroup1;
+    QLineEdit* edDepCost;
+    QLineEdit* edSalvage;
+    QSpinBox* edLifetime;
+    QTableWidget* SgDec;
+    QLabel* LBLNO;
+    QPushButton* BtnLineGraph;
+    // Page 6, appraisal.
+    QLabel* lblAppraise;
+    QComboBox* cbAppraiser;
+    QLineEdit* edAppraisalvalue;
+    QDateEdit* dtAppraisal;
+    QTextEdit* edAppraisalNotes;
+
+    // Menus.
+    QMenu* File1;
+    QMenu* N7Edit1;
+    QMenu* Filter1;
+    QMenu* View2;
+    QMenu* Options1;
+    QMenu* Language1;
+    QMenu* Help1;
+    QAction* Exit1;
+    QAction* Help2;
+    QAction* Clearwhenadding1;
+    QAction* Showflybyhints1;
+
+    // The item page's page titles (Part of the item summary).
+    void SetInfo();
+    // The stored password and hint; the password is empty when none is stored.
+    void GetThePassword(QString& hint, QString& password);
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void Exit1Click();
+    void Help2Click();
+    void Timer1Timer();
+    void EsTile1MouseMove();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+
+signals:
+    // The window has closed for good; the program ends.
+    void closed();
+
+private:
+    void buildLayout();
+    void buildPages();
+    void buildMenus();
+    QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
+    QLabel* fieldLabel(QWidget* page, const QString& text, int x, int y, int w, QWidget* buddy = nullptr);
+    QLabel* pageTitle(QWidget* page, const char* name, const QString& text);
+    void endProgram(int code);
+    bool openItems();
+    void versionCheckReminder();
+
+    TFrmReport* m_report = nullptr;
+    QString m_helpFile;
+    QRandomGenerator m_random;  // the sponsor panel draws from it
+    QWidget* m_splash = nullptr;
+    std::function<void(int)> m_exitHook;
+    bool m_shown = false;
+    bool m_terminated = false;
+    QList<app::GradientShadow*> m_shadows;
+};

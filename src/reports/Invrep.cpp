@@ -1,0 +1,6 @@
+#include "Invrep.h"
+
+TFrmReport::TFrmReport(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmReport"));
+    setWindowTitle(QStringLiteral("Reports"));
+}

@@ -1,0 +1,387 @@
+#include "app/Cfinvm.h"
+#include "app/widgets.h"
+#include "core/createNew.h"
+#include "core/translation.h"
+#include "platform/settings/reginifile.h"
+#include "platform/system/clock.h"
+#include "platform/system/folders.h"
+#include "platform/table/table.h"
+#include "platform/ui/recorders.h"
+#include "platform/ui/scripteddialogs.h"
+#include "reports/Invrep.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using ui::Button;
+using ui::Buttons;
+using ui::MessageKind;
+
+namespace {
+
+const QString kNotFound = QStringLiteral("The items.dat file was not found. This file contains inventory data!");
+const QString kCreate = QStringLiteral("Create a new empty dataset?");
+const QString kBroken = QStringLiteral("The items.dat file is broken.  Attempt to repair?");
+const QString kRestore = QStringLiteral("You may have to restore or unzip a backup copy of the data");
+const QString kNotRepaired = QStringLiteral("The items.dat file could not be repaired.  You must go to a backup!");
+const QString kReminder = QStringLiteral(
+    "It has been over 6 weeks since checking for a new version.  Click on the Help | Version Check menu to "
+    "make sure you have the latest version.");
+const QString kEditing = QStringLiteral("Item is being edited.  Closing will lose changes.  Really close?");
+const QString kOld = QStringLiteral("This version is over a year old.  Check www.tarvelle.example for the latest version");
+
+const QDateTime kNow(QDate(2024, 6, 12), QTime(10, 30));
+
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile f(fi.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            out.insert(fi.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+    }
+    return out;
+}
+
+QString buddyLabel(QWidget* field) {
+    for (QLabel* l : field->parentWidget()->findChildren<QLabel*>())
+        if (l->buddy() == field) return l->text();
+    return {};
+}
+
+void writeLang(const QString& folder, const QList<QPair<QString, QString>>& entries) {
+    table::files::create(folder, QStringLiteral("lang.dat"), core::LangTableDef());
+    table::Table t;
+    t.setDatabaseName(folder);
+    t.setTableName(QStringLiteral("lang.dat"));
+    t.open();
+    for (const auto& [english, other] : entries) {
+        t.insert();
+        t.setValue(QStringLiteral("English"), english);
+        t.setValue(QStringLiteral("other"), other);
+        t.post();
+    }
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_settings;
+    std::unique_ptr<sys::ScopedClock> m_clock;
+    QString folder() const { return m_dir->path(); }
+
+    int storedDays() {
+        settings::RegIniFile ini(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"));
+        return ini.readInteger(QStringLiteral("Options"), QStringLiteral("Days"), -1);
+    }
+    void storeDays(int days) {
+        settings::RegIniFile ini(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"));
+        ini.writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), days);
+    }
+
+    // A main window with its exit hook recorded instead of ending the test.
+    struct Window {
+        TfrmMain w;
+        TFrmReport report{&w};
+        int exitCode = -1;
+        Window() {
+            w.setReportWindow(&report);
+            w.setExitHook([this](int code) { exitCode = code; });
+        }
+    };
+
+    void addItem(const QString& name) {
+        table::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("items.dat"));
+        t.open();
+        t.insert();
+        t.setValue(QStringLiteral("ItemName"), name);
+        t.post();
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<QTemporaryDir>();
+        sys::setExeFolder(m_dir->path());
+        sys::setSettingsRoot(m_settings->path());
+        m_clock = std::make_unique<sys::ScopedClock>(kNow);
+        core::setLangOpen(false);
+    }
+
+    void cleanup() {
+        m_clock.reset();
+        core::setLangOpen(false);
+        core::attachTranslationTable(nullptr);
+    }
+
+    void firstStartDeclinedLeavesWindowWithoutTable() {
+        // A lang.dat that would translate the question does not: translation starts later.
+        writeLang(folder(), {{kCreate, QStringLiteral("Neuen leeren Datenbestand anlegen?")}});
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Error, kNotFound);
+        dialogs.expectMessage(MessageKind::Confirmation, kCreate, Button::No);
+        Window win;
+        win.w.show();
+        QVERIFY(win.w.isVisible());
+        QVERIFY(!win.w.tblItems->active());
+        QVERIFY(!win.w.Timer1->isActive());
+        QVERIFY(!QFile::exists(folder() + "/items.dat"));
+        QCOMPARE(win.exitCode, -1);
+        QCOMPARE(storedDays(), -1);  // the sequence stopped before the reminder
+    }
+
+    void firstStartAcceptedCreatesEmptyTable() {
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Error, kNotFound);
+        dialogs.expectMessage(MessageKind::Confirmation, kCreate, Button::Yes);
+        Window win;
+        win.w.show();
+        for (const char* f : {"items.dat", "items.idx", "items.blb"}) QVERIFY(QFile::exists(folder() + "/" + f));
+        QVERIFY(win.w.tblItems->active());
+        QVERIFY(win.w.tblCopy->active());
+        QVERIFY(win.w.tblItems->isEmpty());
+        QCOMPARE(win.w.tblItems->fieldCount(), 32);
+        QVERIFY(win.w.Timer1->isActive());
+        QVERIFY(!win.w.pnlPassword->isVisible());
+        QCOMPARE(win.w.LblName->text(), QStringLiteral("Depreciation Schedules - "));
+        QCOMPARE(storedDays(), dayNumber(kNow.date()));
+        QCOMPARE(win.w.windowTitle(), QStringLiteral("Belongo 1.5.1"));
+        QCOMPARE(win.w.centralWidget()->size(), QSize(623, 420));
+    }
+
+    void brokenTable_data() {
+        QTest::addColumn<bool>("repair");
+        QTest::newRow("declined") << false;
+        QTest::newRow("repair fails") << true;
+    }
+
+    void brokenTable() {
+        QFETCH(bool, repair);
+        core::CreateNewDataset();
+        {
+            QFile f(folder() + "/items.dat");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(5000, 'x'));
+        }
+        const auto before = snapshot(folder());
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Confirmation, kBroken, repair ? Button::Yes : Button::No);
+        if (repair)
+            dialogs.expectMessage(MessageKind::Error, kNotRepaired);
+        else
+            dialogs.expectMessage(MessageKind::Error, kRestore);
+        Window win;
+        win.w.show();
+        QCOMPARE(win.exitCode, 1);
+        QVERIFY(win.w.terminated());
+        QVERIFY(!win.w.isVisible());
+        // The plain error box of a failed repair has no beep; the declined one warns.
+        QCOMPARE(dialogs.transcript().contains(QStringLiteral("beep Warning")), !repair);
+        QCOMPARE(snapshot(folder()), before);
+        // Ending the program this way skips the close query.
+        win.w.close();
+    }
+
+    void versionReminderRule_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("offset");  // today minus stored, when stored is a day
+        QTest::addColumn<bool>("show");
+        QTest::addColumn<bool>("write");
+        QTest::newRow("absent") << -1 << 0 << false << true;
+        QTest::newRow("zero is never touched") << 0 << 0 << false << false;
+        QTest::newRow("same day") << 1 << 0 << false << false;
+        QTest::newRow("42 days") << 1 << 42 << false << false;
+        QTest::newRow("43 days") << 1 << 43 << true << true;
+        QTest::newRow("clock set back 43 days") << 1 << -43 << true << true;
+        QTest::newRow("42 days ahead") << 1 << -42 << false << false;
+    }
+
+    void versionReminderRule() {
+        QFETCH(int, stored);
+        QFETCH(int, offset);
+        QFETCH(bool, show);
+        QFETCH(bool, write);
+        const int today = dayNumber(kNow.date());
+        const int value = stored > 0 ? today - offset : stored;
+        const VersionReminder r = versionReminderFor(value, today);
+        QCOMPARE(r.show, show);
+        QCOMPARE(r.write, write);
+    }
+
+    void versionReminderThroughTheWindow_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("reminds");
+        QTest::addColumn<int>("after");
+        const int today = dayNumber(kNow.date());
+        QTest::newRow("day 0") << "0" << false << 0;
+        QTest::newRow("42 days") << QString::number(today - 42) << false << today - 42;
+        QTest::newRow("43 days") << QString::number(today - 43) << true << today;
+        QTest::newRow("in the future") << QString::number(today + 60) << true << today;
+        QTest::newRow("not a number") << "soon" << false << today;
+    }
+
+    void versionReminderThroughTheWindow() {
+        QFETCH(QString, stored);
+        QFETCH(bool, reminds);
+        QFETCH(int, after);
+        core::CreateNewDataset();
+        settings::RegIniFile(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"))
+            .writeString(QStringLiteral("Options"), QStringLiteral("Days"), stored);
+        ui::ScriptedDialogs dialogs;
+        if (reminds) dialogs.expectMessage(MessageKind::Information, kReminder);
+        Window win;
+        win.w.show();
+        QCOMPARE(storedDays(), after);
+    }
+
+    void translatedAgainstUntranslatedWindow() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        QStringList english, translated;
+        for (bool withLang : {false, true}) {
+            if (withLang)
+                writeLang(folder(), {{QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
+                                     {QStringLiteral("File"), QStringLiteral("Datei")},
+                                     {QStringLiteral("&New Item"), QStringLiteral("&Neuer Gegenstand")},
+                                     {QStringLiteral("Item Na&me:"), QStringLiteral("Na&me:")},
+                                     {QStringLiteral("Details"), QStringLiteral("Einzelheiten")},
+                                     {QStringLiteral("Move to first record"), QStringLiteral("Zum ersten Datensatz")},
+                                     {QStringLiteral("Notes - %s"), QStringLiteral("Notizen - %s")},
+                                     {QStringLiteral("Item name must be unique"), QString()}});
+            ui::ScriptedDialogs dialogs;
+            Window win;
+            win.w.show();
+            QCOMPARE(core::langOpen(), withLang);
+            QStringList& out = withLang ? translated : english;
+            out << win.w.Exit1->text() << win.w.File1->title() << win.w.btAdd->text()
+                << buddyLabel(win.w.edName)
+                << win.w.TabSet1->tabText(1) << win.w.nav->button(app::Navigator::First)->toolTip()
+                << win.w.lblNotes->text() << win.w.edName->toolTip() << win.w.btSave->text();
+        }
+        QCOMPARE(english.mid(0, 2), (QStringList{"E&xit", "File"}));
+        QCOMPARE(translated.at(0), QStringLiteral("&Beenden"));
+        QCOMPARE(translated.at(1), QStringLiteral("Datei"));
+        QCOMPARE(translated.at(2), QStringLiteral("&Neuer Gegenstand"));
+        QCOMPARE(english.at(3), QStringLiteral("Item Na&me:"));
+        QCOMPARE(translated.at(3), QStringLiteral("Na&me:"));
+        QCOMPARE(translated.at(4), QStringLiteral("Einzelheiten"));
+        QCOMPARE(translated.at(5), QStringLiteral("Zum ersten Datensatz"));
+        QCOMPARE(translated.at(6), QStringLiteral("Notizen - "));
+        QCOMPARE(translated.at(7), english.at(7));  // an empty translation keeps the English text
+        QCOMPARE(translated.at(8), english.at(8));  // no record: English
+    }
+
+    void garbageLangTurnsTranslationOffSilently() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        QFile f(folder() + "/lang.dat");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a table at all");
+        f.close();
+        ui::ScriptedDialogs dialogs;  // no dialog expected
+        Window win;
+        win.w.show();
+        QVERIFY(!core::langOpen());
+        QVERIFY(win.w.tblItems->active());
+        QCOMPARE(win.w.Exit1->text(), QStringLiteral("E&xit"));
+    }
+
+    void pageTitlesCarryTheItemName() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        addItem(QStringLiteral("Lamp"));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        QCOMPARE(win.w.LblName->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+        QCOMPARE(win.w.lblNotes->text(), QStringLiteral("Notes - Lamp"));
+        QCOMPARE(win.w.LblDetail->text(), QStringLiteral("Detailed Information - Lamp"));
+        QCOMPARE(win.w.lblAppraise->text(), QStringLiteral("Appraisal Information - Lamp"));
+        QCOMPARE(win.w.lblPicture->text(), QStringLiteral("Picture - Lamp"));
+    }
+
+    void closeQueryWithInsertInProgress() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        addItem(QStringLiteral("Lamp"));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        QSignalSpy closed(&win.w, &TfrmMain::closed);
+        win.w.show();
+        win.w.tblItems->insert();
+        win.w.tblItems->setValue(QStringLiteral("ItemName"), QStringLiteral("Unsaved"));
+        dialogs.expectMessage(MessageKind::Confirmation, kEditing, Button::No);
+        QVERIFY(!win.w.close());
+        QVERIFY(win.w.isVisible());
+        QCOMPARE(win.w.tblItems->state(), table::State::Insert);
+        QCOMPARE(win.w.tblItems->asString(QStringLiteral("ItemName")), QStringLiteral("Unsaved"));
+        dialogs.expectMessage(MessageKind::Confirmation, kEditing, Button::Yes);
+        dialogs.expectMessage(MessageKind::Plain, kOld);
+        QVERIFY(win.w.close());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(win.w.tblItems->recordCount(), 1);  // the insert was dropped
+    }
+
+    void closeWithoutEditShowsOnlyTheNotice() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        dialogs.expectMessage(MessageKind::Plain, kOld);
+        win.w.Exit1->trigger();
+        QVERIFY(!win.w.isVisible());
+    }
+
+    void splashGoesAfterFourSecondsAndHelpOpensWelcome() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        ui::ScriptedDialogs dialogs;
+        ui::RecordingHelpViewer help;
+        Window win;
+        QPointer<QWidget> splash = new QWidget;
+        win.w.setSplash(splash);
+        win.w.show();
+        QCOMPARE(win.w.Timer1->interval(), 4000);
+        QVERIFY(win.w.Timer1->isActive());
+        win.w.Timer1Timer();
+        QTRY_VERIFY(splash.isNull());
+        QVERIFY(!win.w.Timer1->isActive());
+        win.w.Help2->trigger();
+        QCOMPARE(help.requests().size(), 1);
+        QCOMPARE(help.requests().at(0).topic, QStringLiteral("Welcome"));
+        QCOMPARE(help.requests().at(0).helpFile, folder() + QStringLiteral("/belongo.hlp"));
+    }
+
+    void passwordPanelCoversThePageAndDisablesMenus() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        settings::RegIniFile ini(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"));
+        ini.writeString(QStringLiteral("Master"), QStringLiteral("Passwd"), QStringLiteral("stored"));
+        ini.writeString(QStringLiteral("Master"), QStringLiteral("Hint"), QStringLiteral("the dog"));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        QVERIFY(win.w.pnlPassword->isVisible());
+        QCOMPARE(win.w.pnlPassword->geometry(), QRect(0, 70, 623, 350));
+        QCOMPARE(win.w.lblHint->text(), QStringLiteral("Hint: the dog"));
+        for (QAction* a : win.w.menuBar()->actions()) QVERIFY(!a->isEnabled());
+        QVERIFY(!win.w.Exit1->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

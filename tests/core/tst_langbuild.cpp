@@ -1,0 +1,187 @@
+#include "core/translation.h"
+#include "langfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString errors;
+};
+
+Run langbuild(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral(LANGBUILD_PATH), arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestLangBuild : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builds() {
+        QTemporaryDir dir;
+        const QByteArray source =
+            "\xEF\xBB\xBF# German\r\n"
+            "\r\n"
+            "E&xit\t&Beenden\r\n"
+            "   \n"
+            "Picture\\s\tBild\\s\n"
+            " Lead\tvorn\n"
+            "Notes - %s\t\n"
+            "Tab\\there\tTab\\tda\n"
+            "Two\\nlines\tZwei\\nZeilen\n"
+            "C:\\\\Data\tC:\\\\Daten\n"
+            "100%% of %s\t%s zu 100%%\n"
+            "%d day%s\t%d Tag%s\n"
+            "Raw blank \tRoh \n"
+            "Größe:\tSize:";
+        writeFile(dir.filePath(QStringLiteral("germa.txt")), source);
+        // An older table in the way is replaced.
+        writeFile(dir.filePath(QStringLiteral("germa.dat")), "old");
+        const Run run = langbuild(
+            {dir.filePath(QStringLiteral("germa.txt")), dir.filePath(QStringLiteral("germa.dat"))});
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"germa.dat", "germa.txt"}));
+
+        langfixture::Entries want{
+            {" Lead", "vorn"},
+            {"%d day%s", "%d Tag%s"},
+            {"100%% of %s", "%s zu 100%%"},
+            {"C:\\Data", "C:\\Daten"},
+            {"E&xit", "&Beenden"},
+            {"Größe:", "Size:"},
+            {"Notes - %s", ""},
+            {"Picture ", "Bild "},
+            {"Raw blank ", "Roh "},
+            {"Tab\there", "Tab\tda"},
+            {"Two\nlines", "Zwei\nZeilen"},
+        };
+        QCOMPARE(langfixture::readTable(dir.path(), QStringLiteral("germa.dat")), want);
+        QVERIFY(table::files::definition(dir.path(), QStringLiteral("germa.dat")).singleFile);
+    }
+
+    void refusesTheSource_data() {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("error");
+        const QByteArray wide(core::kLangKeySize + 1, 'k');
+        const QByteArray wideText(core::kLangTextSize + 1, 't');
+        QTest::newRow("no tab") << QByteArray("# ok\nE&xit &Beenden\n")
+                                << "x.txt:2: no tab between";
+        QTest::newRow("two tabs") << QByteArray("a\tb\tc\n") << "x.txt:1: more than one tab";
+        QTest::newRow("duplicate")
+            << QByteArray("Save\tSichern\nOpen\t\nSave\tSpeichern\n")
+            << "x.txt:3: the English text \"Save\" is listed already on line 1";
+        QTest::newRow("duplicate written with an escape")
+            << QByteArray("Picture \ta\nPicture\\s\tb\n")
+            << "x.txt:2: the English text \"Picture \"";
+        QTest::newRow("key too wide")
+            << wide + "\tx\n"
+            << "x.txt:1: the English text has 101 characters; at most 100 fit";
+        QTest::newRow("translation too wide")
+            << "k\t" + wideText + "\n"
+            << "x.txt:1: the translation has 256 characters; at most 255";
+        QTest::newRow("empty key") << QByteArray("\tx\n") << "x.txt:1: the English text is empty";
+        QTest::newRow("placeholder dropped")
+            << QByteArray("Notes - %s\tNotizen\n")
+            << "x.txt:1: the translation's placeholders (none) differ from the English text's (%s)";
+        QTest::newRow("placeholder added") << QByteArray("Notes\tNotizen %s\n")
+                                           << "x.txt:1: the translation's placeholders (%s) differ";
+        QTest::newRow("placeholders reordered") << QByteArray("%d day%s\t%s Tag%d\n")
+                                                << "x.txt:1: the translation's placeholders (%s "
+                                                   "%d) differ from the English text's (%d %s)";
+        QTest::newRow("other placeholder")
+            << QByteArray("Notes - %s\tNotizen - %d\n")
+            << "placeholders (%d) differ from the English text's (%s)";
+        QTest::newRow("percent sign taken for a placeholder")
+            << QByteArray("100%% sure\t100%s sicher\n") << "placeholders (%s) differ";
+        QTest::newRow("unknown escape") << QByteArray("a\\q\tb\n") << "x.txt:1: unknown escape \\q";
+        QTest::newRow("backslash at the end")
+            << QByteArray("a\tb\\\n") << "x.txt:1: a backslash ends a text";
+        QTest::newRow("not UTF-8")
+            << QByteArray("ok\t\nGr\xF6\xDF\x65\tSize\n") << "x.txt:2: the line is not valid UTF-8";
+    }
+    void refusesTheSource() {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        writeFile(QStringLiteral("x.txt"), source);
+        writeFile(QStringLiteral("x.dat"), "the table before");
+        const Run run = langbuild({QStringLiteral("x.txt"), QStringLiteral("x.dat")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
+        // The table in place is left alone and nothing else is left behind.
+        QCOMPARE(readFile(QStringLiteral("x.dat")), QByteArray("the table before"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"x.dat", "x.txt"}));
+    }
+
+    void refusesTheCall() {
+        QTemporaryDir dir;
+        QCOMPARE(langbuild({QStringLiteral("only-one.txt")}).exitCode, 2);
+        const Run missing = langbuild(
+            {dir.filePath(QStringLiteral("none.txt")), dir.filePath(QStringLiteral("none.dat"))});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY2(missing.errors.contains(QLatin1String("cannot be read")),
+                 qPrintable(missing.errors));
+        writeFile(dir.filePath(QStringLiteral("x.txt")), "a\tb\n");
+        const Run noFolder = langbuild(
+            {dir.filePath(QStringLiteral("x.txt")), dir.filePath(QStringLiteral("no/x.dat"))});
+        QCOMPARE(noFolder.exitCode, 1);
+        QVERIFY2(noFolder.errors.contains(QLatin1String("does not exist")),
+                 qPrintable(noFolder.errors));
+    }
+
+    // English lists every text the other languages translate, and translates none itself: a key
+    // only another language has is most likely mistyped and never found.
+    void shippedSourcesAgree() {
+        QTemporaryDir dir;
+        QMap<QString, langfixture::Entries> tables;
+        for (const QString& language :
+             QDir(QStringLiteral(LANG_SOURCE_DIR)).entryList({"?????.txt"}, QDir::Files)) {
+            const QString name = QFileInfo(language).completeBaseName();
+            const Run run = langbuild({QDir(QStringLiteral(LANG_SOURCE_DIR)).filePath(language),
+                                       dir.filePath(name + QStringLiteral(".dat"))});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+            tables.insert(name, langfixture::readTable(dir.path(), name + QStringLiteral(".dat")));
+        }
+        QVERIFY(tables.contains(QStringLiteral("engli")));
+        QVERIFY(tables.contains(QStringLiteral("germa")));
+        QStringList english;
+        for (const auto& [key, other] : tables.value(QStringLiteral("engli"))) {
+            QVERIFY2(other.isEmpty(), qPrintable(key));
+            english << key;
+        }
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+            QStringList keys;
+            for (const auto& entry : it.value()) keys << entry.first;
+            QCOMPARE(keys, english);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLangBuild)
+#include "tst_langbuild.moc"

@@ -1,0 +1,59 @@
+// Renders the main window and the splash window to PNG files, on a demonstration folder, so the
+// look of the program can be reviewed without a desktop:
+//   belongo_screenshots <output folder>
+
+#include "app/Cfinvm.h"
+#include "app/splash.h"
+#include "core/Utility.h"
+#include "core/createNew.h"
+#include "platform/settings/reginifile.h"
+#include "platform/system/clock.h"
+#include "platform/system/folders.h"
+#include "platform/table/table.h"
+#include "reports/Invrep.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: belongo_screenshots <output folder>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir data, settingsRoot;
+    sys::setExeFolder(data.path());
+    sys::setSettingsRoot(settingsRoot.path());
+    settings::RegIniFile(core::RegKeyPath())
+        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+    core::CreateNewDataset();
+    {
+        table::Table t;
+        t.setDatabaseName(data.path());
+        t.setTableName(QStringLiteral("items.dat"));
+        t.open();
+        t.insert();
+        t.setValue(QStringLiteral("ItemName"), QStringLiteral("Floor Lamp"));
+        t.setValue(QStringLiteral("Model"), QStringLiteral("Nordik 1200"));
+        t.setValue(QStringLiteral("Location"), QStringLiteral("Living room"));
+        t.setValue(QStringLiteral("OriginalCost"), 149.0);
+        t.post();
+    }
+
+    TfrmSplash splash;
+    splash.grab().save(out + QStringLiteral("/splash.png"));
+
+    TfrmMain w;
+    TFrmReport report(&w);
+    w.setReportWindow(&report);
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(out + QStringLiteral("/mainwindow.png"));
+    std::printf("%s\n", qPrintable(out));
+    return 0;
+}
