@@ -705,6 +705,7 @@ void TfrmMain::FormShow() {
     // 16. Timers.
     Timer1->start();
     adTimer->setInterval(20000);
+    adTimer->start();
 
     // 17. Remind of the version check every six weeks.
     versionCheckReminder();

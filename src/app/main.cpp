@@ -7,7 +7,22 @@
 #include "reports/Invrep.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QTimer>
+
+namespace {
+
+// Hints come up as balloons after half a second.
+class BalloonHintStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 500;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,6 +30,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Belongo"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(artwork::appIcon());
+    QApplication::setStyle(new BalloonHintStyle);
+    app.setStyleSheet(QStringLiteral(
+        "QToolTip { background-color: #ffffe1; color: black; border: 1px solid #808080;"
+        " border-radius: 6px; padding: 4px; }"));
 
     ui::HelpWindow help;
     ui::setHelpViewer(&help);
