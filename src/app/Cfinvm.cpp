@@ -1,6 +1,7 @@
 #include "Cfinvm.h"
 
 #include "app/artwork/artwork.h"
+#include "app/summary.h"
 #include "app/widgets.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
@@ -99,6 +100,41 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     buildLayout();
     buildPages();
     buildMenus();
+
+    tblItems->onNewRecord = [this](table::Table& t) { tblItemsNewRecord(t); };
+    tblItems->onBeforePost = [this](table::Table& t) { tblItemsBeforePost(t); };
+    tblItems->onPostError = [this](table::Table& t, const table::Error& e) { return tblItemsPostError(t, e); };
+    connect(tblItems, &table::Table::stateChanged, this, &TfrmMain::dsItemsStateChange);
+    connect(tblItems, &table::Table::dataChanged, this, &TfrmMain::dsItemsDataChange);
+
+    auto command = [this](QObject* sender, auto signal, void (TfrmMain::*handler)()) {
+        connect(static_cast<typename QtPrivate::FunctionPointer<decltype(signal)>::Object*>(sender), signal, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    command(btAdd, &QPushButton::clicked, &TfrmMain::btAddClick);
+    command(btSave, &QPushButton::clicked, &TfrmMain::btSaveClick);
+    command(btCancel, &QPushButton::clicked, &TfrmMain::btCancelClick);
+    command(btDelete, &QPushButton::clicked, &TfrmMain::btDeleteClick);
+    command(AddItem1, &QAction::triggered, &TfrmMain::btAddClick);
+    command(DeleteItem1, &QAction::triggered, &TfrmMain::btDeleteClick);
+    command(NextItem1, &QAction::triggered, &TfrmMain::btNextClick);
+    command(PreviousItems1, &QAction::triggered, &TfrmMain::PreviousItems1Click);
+    command(NextTab1, &QAction::triggered, &TfrmMain::NextTab1Click);
+    command(PreviousTab1, &QAction::triggered, &TfrmMain::PreviousTab1Click);
+    command(Showflybyhints1, &QAction::triggered, &TfrmMain::Showflybyhints1Click);
+    for (int i = 0; i < tabEntries.size(); ++i)
+        connect(tabEntries[i], &QAction::triggered, this, [this, i] { selectTab(i); });
+    connect(TabSet1, &QTabBar::tabBarClicked, this, &TfrmMain::TabSet1Change);
+    connect(TabSet1, &QTabBar::currentChanged, this, &TfrmMain::TabSet1Click);
+    for (QAction* a : {AddItem1, DeleteItem1, NextItem1, PreviousItems1, NextTab1, PreviousTab1, Clearwhenadding1,
+                       Showflybyhints1})
+        a->setEnabled(true);
+    for (QAction* a : tabEntries) a->setEnabled(true);
+    for (QPushButton* b : {btAdd, btDelete}) b->setEnabled(true);
+    qApp->installEventFilter(this);
+    // A fixed single border: the window is exactly the menu bar over the client area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
     FormCreate();
 }
 
@@ -193,8 +229,7 @@ void TfrmMain::buildLayout() {
     btCancel = button("btCancel", QStringLiteral("&Cancel Changes"), 500, 386);
     btSave->setEnabled(false);
     btCancel->setEnabled(false);
-    // Their commands arrive with item editing and the lookup window.
-    for (QPushButton* b : {btLookup, btAdd, btDelete}) b->setEnabled(false);
+    btLookup->setEnabled(false);  // the lookup window arrives later
 
     lblFilter = new app::ClickLabel(QStringLiteral("Filter: Off"), EsTile1);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
@@ -516,8 +551,9 @@ void TfrmMain::buildMenus() {
                                     {"Heirs1", "&Heirs"}};
     for (const auto& l : lists) addEntry(N7Edit1, l[0], QString::fromLatin1(l[1]));
     N7Edit1->addSeparator();
-    addEntry(N7Edit1, "AddItem1", QStringLiteral("&New Item"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert));
-    addEntry(N7Edit1, "DeleteItem1", QStringLiteral("&Delete Item"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    AddItem1 = addEntry(N7Edit1, "AddItem1", QStringLiteral("&New Item"),
+                        QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert));
+    DeleteItem1 = addEntry(N7Edit1, "DeleteItem1", QStringLiteral("&Delete Item"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
     Filter1 = menu("Filter1", QStringLiteral("Filter"));
     const char* const groups[][4] = {{"Markedrecords", "Marked items", "Marked1", "Unmarked1"},
@@ -550,15 +586,15 @@ void TfrmMain::buildMenus() {
     QMenu* tabs = View2->addMenu(QStringLiteral("Tabs"));
     tabs->setObjectName(QStringLiteral("Tabs1"));
     tabs->menuAction()->setObjectName(QStringLiteral("Tabs1Item"));
-    const char* const tabEntries[][2] = {{"InformationTab1", "Information Tab"}, {"DetailsTab1", "Details Tab"},
+    const char* const tabNames[][2] = {{"InformationTab1", "Information Tab"}, {"DetailsTab1", "Details Tab"},
                                          {"NotesTab1", "Notes Tab"},             {"PictureTab1", "Picture Tab"},
                                          {"DepreciationTab1", "Depreciation Tab"}, {"AppraisalTab1", "Appraisal Tab"}};
-    for (const auto& t : tabEntries) addEntry(tabs, t[0], QString::fromLatin1(t[1]));
-    addEntry(View2, "NextTab1", QStringLiteral("Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    addEntry(View2, "PreviousTab1", QStringLiteral("Previous Tab"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    for (const auto& t : tabNames) tabEntries << addEntry(tabs, t[0], QString::fromLatin1(t[1]));
+    NextTab1 = addEntry(View2, "NextTab1", QStringLiteral("Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    PreviousTab1 = addEntry(View2, "PreviousTab1", QStringLiteral("Previous Tab"), QKeySequence(Qt::CTRL | Qt::Key_P));
     View2->addSeparator();
-    addEntry(View2, "NextItem1", QStringLiteral("&Next Item"), QKeySequence(Qt::Key_PageDown));
-    addEntry(View2, "PreviousItems1", QStringLiteral("&Previous Item"), QKeySequence(Qt::Key_PageUp));
+    NextItem1 = addEntry(View2, "NextItem1", QStringLiteral("&Next Item"), QKeySequence(Qt::Key_PageDown));
+    PreviousItems1 = addEntry(View2, "PreviousItems1", QStringLiteral("&Previous Item"), QKeySequence(Qt::Key_PageUp));
 
     Options1 = menu("Options1", QStringLiteral("Options"));
     Clearwhenadding1 = addEntry(Options1, "Clearwhenadding1", QStringLiteral("Clear fields when adding new items"));
@@ -610,7 +646,6 @@ void TfrmMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     FormShow();
@@ -861,4 +896,153 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
 void TfrmMain::FormClose() {
     // Closing with an edit in progress drops it.
     if (tblItems->editing()) tblItems->cancel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item editing
+
+void TfrmMain::guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const table::Abort&) {
+        // Already reported, or stopped on purpose.
+    } catch (const table::Error& e) {
+        showPlatformError(e.message());
+    } catch (const settings::Error& e) {
+        showPlatformError(e.text());
+    }
+}
+
+void TfrmMain::tblItemsNewRecord(table::Table& t) {
+    const QDateTime now = sys::now();
+    t.setValue(QStringLiteral("Paid"), true);
+    t.setValue(QStringLiteral("Insured"), false);
+    t.setValue(QStringLiteral("Personal"), true);
+    t.setValue(QStringLiteral("Quantity"), 0);
+    t.setValue(QStringLiteral("Lifetime"), 0);
+    t.setValue(QStringLiteral("DateAdded"), now.date());
+    t.setValue(QStringLiteral("TimeAdded"), now.time());
+    t.setValue(QStringLiteral("DateChanged"), now.date());
+    t.setValue(QStringLiteral("TimeChanged"), now.time());
+}
+
+void TfrmMain::tblItemsBeforePost(table::Table& t) {
+    const QDateTime now = sys::now();
+    t.setValue(QStringLiteral("DateChanged"), now.date());
+    t.setValue(QStringLiteral("TimeChanged"), now.time());
+}
+
+table::PostErrorAction TfrmMain::tblItemsPostError(table::Table&, const table::Error&) {
+    core::ErrorBox(core::translate(QStringLiteral("Duplicate item name.  Change the item name.")));
+    selectTab(0);
+    edName->setFocus();
+    return table::PostErrorAction::Abort;
+}
+
+void TfrmMain::btAddClick() {
+    selectTab(0);
+    edName->setFocus();
+    const bool copy = !Clearwhenadding1->isChecked();
+    bool found = false;
+    if (copy) {
+        tblCopy->refresh();
+        found = tblCopy->findKey({tblItems->asString(QStringLiteral("ItemName"))});
+    }
+    tblItems->insert();
+    if (copy && found) {
+        for (int i = 0; i < tblItems->fieldCount(); ++i) tblItems->setValue(i, tblCopy->record().value(i));
+        tblItems->setValue(QStringLiteral("ItemName"), QVariant());
+        tblItems->setValue(QStringLiteral("Model"), QVariant());
+        tblItems->setValue(QStringLiteral("SerialNo"), QVariant());
+        const QDateTime now = sys::now();
+        tblItems->setValue(QStringLiteral("DateAdded"), now.date());
+        tblItems->setValue(QStringLiteral("TimeAdded"), now.time());
+    }
+}
+
+void TfrmMain::btSaveClick() {
+    if (core::IsBlank(edName->text())) {
+        core::ErrorBox(core::translate(QStringLiteral("The item name must not be blank")));
+        return;
+    }
+    try {
+        tblItems->post();
+    } catch (const table::Abort&) {
+        // The post-error handler has told the user; the typed values stay.
+    }
+    SetInfo();
+}
+
+void TfrmMain::btCancelClick() {
+    if (ui::dialogs().messageBox(ui::MessageKind::Information, core::translate(QStringLiteral("Cancel Changes?")),
+                                 ui::Buttons::YesNo) == ui::Button::Yes)
+        tblItems->cancel();
+}
+
+void TfrmMain::btDeleteClick() {
+    if (ui::dialogs().messageBox(ui::MessageKind::Information,
+                                 core::translate(QStringLiteral("Delete Item?  Items cannot be undeleted!")),
+                                 ui::Buttons::YesNo) == ui::Button::Yes)
+        tblItems->deleteRecord();
+}
+
+void TfrmMain::btNextClick() { tblItems->next(); }
+
+void TfrmMain::PreviousItems1Click() { tblItems->prior(); }
+
+void TfrmMain::dsItemsStateChange() {
+    const bool editing = tblItems->editing();
+    for (QWidget* w : std::initializer_list<QWidget*>{btAdd, btDelete, nav}) w->setEnabled(!editing);
+    for (QAction* a : {NextItem1, PreviousItems1, AddItem1, DeleteItem1}) a->setEnabled(!editing);
+    btSave->setEnabled(editing);
+    btCancel->setEnabled(editing);
+    if (editing) {
+        lblFilter->setText(core::translate(tblItems->state() == table::State::Insert ? QStringLiteral("Inserting")
+                                                                                     : QStringLiteral("Editing")));
+    } else {
+        lblFilter->setText(core::translate(QStringLiteral("Filter: Off")));
+    }
+}
+
+void TfrmMain::dsItemsDataChange(int) {
+    SetInfo();
+    FillMemo();
+}
+
+void TfrmMain::FillMemo() {
+    Memo1->clear();
+    if (!tblItems->active()) return;
+    Memo1->setPlainText(app::itemSummary(tblItems->record(), sys::now()).join(QChar('\n')));
+}
+
+void TfrmMain::selectTab(int index) {
+    TabSet1Change();
+    if (TabSet1->currentIndex() == index)
+        TabSet1Click();
+    else
+        TabSet1->setCurrentIndex(index);
+}
+
+void TfrmMain::TabSet1Change() {
+    // Taking the focus makes the field being edited hand its value to the record.
+    TabSet1->setFocus();
+}
+
+void TfrmMain::TabSet1Click() { Notebook1->setCurrentIndex(TabSet1->currentIndex()); }
+
+void TfrmMain::NextTab1Click() { selectTab((TabSet1->currentIndex() + 1) % TabSet1->count()); }
+
+void TfrmMain::PreviousTab1Click() {
+    selectTab((TabSet1->currentIndex() + TabSet1->count() - 1) % TabSet1->count());
+}
+
+void TfrmMain::Showflybyhints1Click() { m_showHints = Showflybyhints1->isChecked(); }
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // With hints off, the window's controls keep quiet; the navigator keeps its own hints.
+    if (event->type() == QEvent::ToolTip && !m_showHints) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && !nav->isAncestorOf(w)) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

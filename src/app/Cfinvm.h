@@ -3,6 +3,8 @@
 // The main window: the item page with its six notebook pages, the menus, the navigator and the
 // command buttons, the start-up sequence and the close sequence.
 
+#include "platform/table/table.h"
+
 #include <QMainWindow>
 #include <QRandomGenerator>
 
@@ -25,9 +27,6 @@ class QTextEdit;
 class QTimer;
 class TFrmReport;
 
-namespace table {
-class Table;
-}
 namespace ui {
 class RadioGroup;
 }
@@ -162,9 +161,18 @@ public:
     QAction* Help2;
     QAction* Clearwhenadding1;
     QAction* Showflybyhints1;
+    QAction* AddItem1;
+    QAction* DeleteItem1;
+    QAction* NextItem1;
+    QAction* PreviousItems1;
+    QAction* NextTab1;
+    QAction* PreviousTab1;
+    QList<QAction*> tabEntries;  // InformationTab1 ... AppraisalTab1
 
     // The item page's page titles (Part of the item summary).
     void SetInfo();
+    // The item summary on the Details page.
+    void FillMemo();
     // The stored password and hint; the password is empty when none is stored.
     void GetThePassword(QString& hint, QString& password);
 
@@ -176,7 +184,23 @@ public slots:
     void Timer1Timer();
     void EsTile1MouseMove();
 
+    // Item editing.
+    void btAddClick();
+    void btSaveClick();
+    void btCancelClick();
+    void btDeleteClick();
+    void btNextClick();
+    void PreviousItems1Click();
+    void dsItemsStateChange();
+    void dsItemsDataChange(int field);
+    void TabSet1Change();
+    void TabSet1Click();
+    void NextTab1Click();
+    void PreviousTab1Click();
+    void Showflybyhints1Click();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void FormCloseQuery(bool& canClose);
@@ -195,6 +219,11 @@ private:
     QLabel* pageTitle(QWidget* page, const char* name, const QString& text);
     void endProgram(int code);
     bool openItems();
+    void selectTab(int index);
+    void tblItemsNewRecord(table::Table& t);
+    void tblItemsBeforePost(table::Table& t);
+    table::PostErrorAction tblItemsPostError(table::Table& t, const table::Error& e);
+    void guarded(const std::function<void()>& command);
     void versionCheckReminder();
 
     TFrmReport* m_report = nullptr;
@@ -204,5 +233,6 @@ private:
     std::function<void(int)> m_exitHook;
     bool m_shown = false;
     bool m_terminated = false;
+    bool m_showHints = true;
     QList<app::GradientShadow*> m_shadows;
 };
