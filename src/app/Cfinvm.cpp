@@ -2,6 +2,11 @@
 
 #include "app/artwork/artwork.h"
 #include "app/summary.h"
+#include "lists/choicelists.h"
+#include "platform/data/datasource.h"
+#include "platform/data/dbcontrols.h"
+#include "platform/data/dbdateedit.h"
+#include "platform/data/dbimage.h"
 #include "app/widgets.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
@@ -31,6 +36,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -90,6 +96,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     tblLang->setObjectName(QStringLiteral("tblLang"));
     tblLang->setTableName(kLangFile);
 
+    dsItems = new data::DataSource(tblItems, this);
+    dsItems->setObjectName(QStringLiteral("dsItems"));
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(4000);
@@ -104,8 +113,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     tblItems->onNewRecord = [this](table::Table& t) { tblItemsNewRecord(t); };
     tblItems->onBeforePost = [this](table::Table& t) { tblItemsBeforePost(t); };
     tblItems->onPostError = [this](table::Table& t, const table::Error& e) { return tblItemsPostError(t, e); };
-    connect(tblItems, &table::Table::stateChanged, this, &TfrmMain::dsItemsStateChange);
-    connect(tblItems, &table::Table::dataChanged, this, &TfrmMain::dsItemsDataChange);
+    connect(dsItems, &data::DataSource::stateChanged, this, &TfrmMain::dsItemsStateChange);
+    connect(dsItems, &data::DataSource::dataChanged, this, &TfrmMain::dsItemsDataChange);
 
     auto command = [this](QObject* sender, auto signal, void (TfrmMain::*handler)()) {
         connect(static_cast<typename QtPrivate::FunctionPointer<decltype(signal)>::Object*>(sender), signal, this,
@@ -131,6 +140,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
         a->setEnabled(true);
     for (QAction* a : tabEntries) a->setEnabled(true);
     for (QPushButton* b : {btAdd, btDelete}) b->setEnabled(true);
+    // Escape presses "Cancel Changes" while it is enabled, as a window's cancel button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (btCancel->isEnabled()) btCancel->click();
+    });
     qApp->installEventFilter(this);
     // A fixed single border: the window is exactly the menu bar over the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -139,6 +153,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    // The controls outlive this object's own code: cut them off the record first, so nothing
+    // they do while the window goes reaches its handlers. An unsaved edit is dropped.
+    dsItems->disconnect(this);
+    tblItems->onNewRecord = nullptr;
+    tblItems->onBeforePost = nullptr;
+    tblItems->onPostError = nullptr;
+    tblItems->close();
+    tblCopy->close();
+    tblLang->close();
     core::attachTranslationTable(nullptr);
     delete m_splash;
 }
@@ -306,39 +329,61 @@ void TfrmMain::buildPages() {
         Notebook1->addWidget(p);
         return p;
     };
-    auto line = [](QWidget* parent, const char* name, int x, int y, int w, int maxLength = 0) {
-        auto* e = new QLineEdit(parent);
+    auto line = [this](QWidget* parent, const char* name, const char* field, int x, int y, int w) {
+        auto* e = new data::DBEdit(parent);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(x, y, w, 21);
-        if (maxLength > 0) e->setMaxLength(maxLength);
+        e->setDataSource(dsItems);
+        e->setDataField(QString::fromLatin1(field));
         return e;
     };
-    auto combo = [](QWidget* parent, const char* name, int x, int y, int w, int maxLength) {
-        auto* c = new QComboBox(parent);
+    auto combo = [this](QWidget* parent, const char* name, const char* field, int x, int y, int w) {
+        auto* c = new data::DBComboBox(parent);
         c->setObjectName(QString::fromLatin1(name));
         c->setGeometry(x, y, w, 21);
-        c->setEditable(true);
-        c->setMaxVisibleItems(8);
         c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->setMaxLength(maxLength);
+        c->setMaxVisibleItems(8);
+        c->setDataSource(dsItems);
+        c->setDataField(QString::fromLatin1(field));
         c->setToolTip(QStringLiteral("Double click to edit drop-down choices.  Alt+DownArrow to access choices from keyboard"));
         return c;
     };
-    auto date = [](QWidget* parent, const char* name, int x, int y, int w) {
-        auto* d = new QDateEdit(parent);
+    auto date = [this](QWidget* parent, const char* name, const char* field, int x, int y, int w) {
+        auto* d = new data::DBDateEdit(parent);
         d->setObjectName(QString::fromLatin1(name));
         d->setGeometry(x, y, w, 21);
-        d->setCalendarPopup(true);
+        d->setDataSource(dsItems);
+        d->setDataField(QString::fromLatin1(field));
         d->setToolTip(QStringLiteral("Alt+DownArrow to access date popup from keyboard"));
         return d;
     };
-    auto check = [](QWidget* parent, const char* name, const QString& caption, int x, int y) {
-        auto* c = new QCheckBox(caption, parent);
+    auto check = [this](QWidget* parent, const char* name, const char* field, const QString& caption, int x, int y) {
+        auto* c = new data::DBCheckBox(caption, parent);
         c->setObjectName(QString::fromLatin1(name));
         c->setGeometry(x, y, 150, 21);
         c->setFont(timesFont(13, true));
         c->setProperty("tag", 1);
+        c->setDataSource(dsItems);
+        c->setDataField(QString::fromLatin1(field));
         return c;
+    };
+    auto spin = [this](QWidget* parent, const char* name, const char* field, int x, int y, int w) {
+        auto* sp = new data::DBSpinEdit(parent);
+        sp->setObjectName(QString::fromLatin1(name));
+        sp->setGeometry(x, y, w, 21);
+        sp->setRange(0, 200);
+        sp->setSingleStep(1);
+        sp->setDataSource(dsItems);
+        sp->setDataField(QString::fromLatin1(field));
+        return sp;
+    };
+    auto text = [this](QWidget* parent, const char* name, const char* field, int x, int y) {
+        auto* t = new data::DBText(parent);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setGeometry(x, y, 110, 20);
+        t->setDataSource(dsItems);
+        t->setDataField(QString::fromLatin1(field));
+        return t;
     };
     auto rich = [](QWidget* parent, const char* name, int x, int y, int w, int h) {
         auto* t = new QTextEdit(parent);
@@ -348,27 +393,32 @@ void TfrmMain::buildPages() {
         return t;
     };
 
+    m_listCombos = {{nullptr, int(lists::Kind::Category)},       {nullptr, int(lists::Kind::PurchaseMethod)},
+                    {nullptr, int(lists::Kind::Location)},       {nullptr, int(lists::Kind::PurchaseLocation)},
+                    {nullptr, int(lists::Kind::Owner)},          {nullptr, int(lists::Kind::Heir)},
+                    {nullptr, int(lists::Kind::Condition)},      {nullptr, int(lists::Kind::Appraiser)}};
+
     // 1. Basic information.
     QWidget* p1 = page("pgBasic");
     pageTitle(p1, "lblBasic", QStringLiteral("Basic Information"));
     const int lx = 4, lw = 112, fx = 120, fw = 180, rx = 306, rw = 92, gx = 402, gw = 200;
-    edName = line(p1, "edName", fx, 32, fw, 30);
+    edName = line(p1, "edName", "ItemName", fx, 32, fw);
     edName->setToolTip(QStringLiteral("Item name must be unique"));
-    edSerial = line(p1, "edSerial", fx, 57, fw, 30);
-    cbLocation = combo(p1, "cbLocation", fx, 82, fw, 30);
-    cbPurchase = combo(p1, "cbPurchase", fx, 107, fw, 20);
-    edDate = date(p1, "edDate", fx, 132, 120);
-    cbPurchasedAt = combo(p1, "cbPurchasedAt", fx, 157, fw, 30);
-    edCost = line(p1, "edCost", fx, 182, 120);
-    edModel = line(p1, "edModel", gx, 32, gw, 30);
-    cbCategory = combo(p1, "cbCategory", gx, 57, gw, 30);
-    cbOwner = combo(p1, "cbOwner", gx, 82, gw, 40);
-    cbCondition = combo(p1, "cbCondition", gx, 107, gw, 30);
-    cbHeir = combo(p1, "cbHeir", gx, 132, gw, 40);
-    edQuantity = line(p1, "edQuantity", gx, 157, 80);
-    cbInsured = check(p1, "cbInsured", QStringLiteral("&Insured?"), gx, 182);
-    cbMarked = check(p1, "cbMarked", QStringLiteral("M&ark item?"), gx, 205);
-    cbPersonal = check(p1, "cbPersonal", QStringLiteral("&Personal use?"), gx, 228);
+    edSerial = line(p1, "edSerial", "SerialNo", fx, 57, fw);
+    cbLocation = combo(p1, "cbLocation", "Location", fx, 82, fw);
+    cbPurchase = combo(p1, "cbPurchase", "PurchaseMethod", fx, 107, fw);
+    edDate = date(p1, "edDate", "DatePurchased", fx, 132, 120);
+    cbPurchasedAt = combo(p1, "cbPurchasedAt", "WherePurchased", fx, 157, fw);
+    edCost = line(p1, "edCost", "OriginalCost", fx, 182, 120);
+    edModel = line(p1, "edModel", "Model", gx, 32, gw);
+    cbCategory = combo(p1, "cbCategory", "Category", gx, 57, gw);
+    cbOwner = combo(p1, "cbOwner", "Owner", gx, 82, gw);
+    cbCondition = combo(p1, "cbCondition", "Condition", gx, 107, gw);
+    cbHeir = combo(p1, "cbHeir", "Heir", gx, 132, gw);
+    edQuantity = line(p1, "edQuantity", "Quantity", gx, 157, 80);
+    cbInsured = check(p1, "cbInsured", "Insured", QStringLiteral("&Insured?"), gx, 182);
+    cbMarked = check(p1, "cbMarked", "Marked", QStringLiteral("M&ark item?"), gx, 205);
+    cbPersonal = check(p1, "cbPersonal", "Personal", QStringLiteral("&Personal use?"), gx, 228);
     fieldLabel(p1, QStringLiteral("Item Na&me:"), lx, 32, lw, edName);
     fieldLabel(p1, QStringLiteral("Serial No:"), lx, 57, lw, edSerial);
     fieldLabel(p1, QStringLiteral("Location:"), lx, 82, lw, cbLocation);
@@ -389,12 +439,9 @@ void TfrmMain::buildPages() {
     // 2. Details.
     QWidget* p2 = page("pgDetails");
     LblDetail = pageTitle(p2, "LblDetail", QStringLiteral("Detailed Information"));
-    edWarranty = new QSpinBox(p2);
-    edWarranty->setObjectName(QStringLiteral("edWarranty"));
-    edWarranty->setGeometry(176, 32, 70, 21);
-    edWarranty->setRange(0, 200);
-    edReplace = line(p2, "edReplace", 176, 57, 110);
-    edWeight = line(p2, "edWeight", 176, 82, 110);
+    edWarranty = spin(p2, "edWarranty", "WarrantyLife", 176, 32, 70);
+    edReplace = line(p2, "edReplace", "ReplaceCost", 176, 57, 110);
+    edWeight = line(p2, "edWeight", "Weight", 176, 82, 110);
     fieldLabel(p2, QStringLiteral("Warranty Life (Months):"), 4, 32, 168, edWarranty);
     fieldLabel(p2, QStringLiteral("Replacement Cost:"), 4, 57, 168, edReplace);
     fieldLabel(p2, QStringLiteral("Weight:"), 4, 82, 168, edWeight);
@@ -405,22 +452,14 @@ void TfrmMain::buildPages() {
     addedLabel->setGeometry(10, 10, 260, 20);
     addedLabel->setFont(timesFont(13, true));
     addedLabel->setProperty("tag", 1);
-    lblDateAdded = new QLabel(stamps);
-    lblDateAdded->setObjectName(QStringLiteral("lblDateAdded"));
-    lblDateAdded->setGeometry(20, 32, 110, 20);
-    lblTimeAdded = new QLabel(stamps);
-    lblTimeAdded->setObjectName(QStringLiteral("lblTimeAdded"));
-    lblTimeAdded->setGeometry(140, 32, 110, 20);
+    lblDateAdded = text(stamps, "lblDateAdded", "DateAdded", 20, 32);
+    lblTimeAdded = text(stamps, "lblTimeAdded", "TimeAdded", 140, 32);
     auto* changedLabel = new QLabel(QStringLiteral("Last date/time item changed"), stamps);
     changedLabel->setGeometry(10, 66, 260, 20);
     changedLabel->setFont(timesFont(13, true));
     changedLabel->setProperty("tag", 1);
-    lblDateChanged = new QLabel(stamps);
-    lblDateChanged->setObjectName(QStringLiteral("lblDateChanged"));
-    lblDateChanged->setGeometry(20, 88, 110, 20);
-    lblTimeChanged = new QLabel(stamps);
-    lblTimeChanged->setObjectName(QStringLiteral("lblTimeChanged"));
-    lblTimeChanged->setGeometry(140, 88, 110, 20);
+    lblDateChanged = text(stamps, "lblDateChanged", "DateChanged", 20, 88);
+    lblTimeChanged = text(stamps, "lblTimeChanged", "TimeChanged", 140, 88);
     Memo1 = new QTextEdit(p2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(300, 32, 303, 214);
@@ -436,11 +475,11 @@ void TfrmMain::buildPages() {
     // 4. Picture.
     QWidget* p4 = page("pgPicture");
     lblPicture = pageTitle(p4, "lblPicture", QStringLiteral("Picture "));
-    db1 = new QLabel(p4);
+    db1 = new data::DBImage(p4);
     db1->setObjectName(QStringLiteral("db1"));
     db1->setGeometry(10, 30, 470, 218);
-    db1->setFrameShape(QFrame::StyledPanel);
-    db1->setAlignment(Qt::AlignCenter);
+    db1->setDataSource(dsItems);
+    db1->setDataField(QStringLiteral("Graphic"));
     btLoad = new QPushButton(QStringLiteral("Load Picture"), p4);
     btLoad->setObjectName(QStringLiteral("btLoad"));
     btLoad->setGeometry(490, 30, 110, 25);
@@ -461,12 +500,9 @@ void TfrmMain::buildPages() {
                            QStringLiteral("Sum-of-Years")});
     RadioGroup1->setItemIndex(0);
     RadioGroup1->setGeometry(10, 30, 190, 92);
-    edDepCost = line(p5, "edDepCost", 110, 130, 90);
-    edSalvage = line(p5, "edSalvage", 110, 155, 90);
-    edLifetime = new QSpinBox(p5);
-    edLifetime->setObjectName(QStringLiteral("edLifetime"));
-    edLifetime->setGeometry(110, 180, 60, 21);
-    edLifetime->setRange(0, 200);
+    edDepCost = line(p5, "edDepCost", "OriginalCost", 110, 130, 90);
+    edSalvage = line(p5, "edSalvage", "SalvageValue", 110, 155, 90);
+    edLifetime = spin(p5, "edLifetime", "Lifetime", 110, 180, 60);
     fieldLabel(p5, QStringLiteral("Original Cost:"), 0, 130, 106, edDepCost);
     fieldLabel(p5, QStringLiteral("Salvage Value:"), 0, 155, 106, edSalvage);
     fieldLabel(p5, QStringLiteral("Lifetime (yrs):"), 0, 180, 106, edLifetime);
@@ -493,14 +529,26 @@ void TfrmMain::buildPages() {
     // 6. Appraisal.
     QWidget* p6 = page("pgAppraisal");
     lblAppraise = pageTitle(p6, "lblAppraise", QStringLiteral("Appraisal Information"));
-    cbAppraiser = combo(p6, "cbAppraiser", 130, 32, 200, 40);
-    edAppraisalvalue = line(p6, "edAppraisalvalue", 130, 57, 110);
-    dtAppraisal = date(p6, "dtAppraisal", 130, 82, 120);
+    cbAppraiser = combo(p6, "cbAppraiser", "AppraisedBy", 130, 32, 200);
+    cbAppraiser->setToolTip(QString());
+    edAppraisalvalue = line(p6, "edAppraisalvalue", "AppraisalValue", 130, 57, 110);
+    dtAppraisal = date(p6, "dtAppraisal", "AppraisalDate", 130, 82, 120);
     edAppraisalNotes = rich(p6, "edAppraisalNotes", 130, 110, 473, 138);
     fieldLabel(p6, QStringLiteral("Appraised by:"), 4, 32, 122, cbAppraiser);
     fieldLabel(p6, QStringLiteral("Appraised value:"), 4, 57, 122, edAppraisalvalue);
     fieldLabel(p6, QStringLiteral("Appraisal Date:"), 4, 82, 122, dtAppraisal);
     fieldLabel(p6, QStringLiteral("Appraisal Notes:"), 4, 110, 122, edAppraisalNotes);
+
+    // The drop-downs in the order their lists load, each opening its list editor on a double click.
+    data::DBComboBox* const combos[] = {cbCategory, cbPurchase, cbLocation, cbPurchasedAt,
+                                        cbOwner,    cbHeir,     cbCondition, cbAppraiser};
+    for (int i = 0; i < 8; ++i) {
+        m_listCombos[i].first = combos[i];
+        connect(combos[i], &data::DBComboBox::doubleClicked, this, [this, i] {
+            for (auto it = m_listEntries.cbegin(); it != m_listEntries.cend(); ++it)
+                if (it.value() == m_listCombos[i].second) DefaultLocations1Click(it.key());
+        });
+    }
 
 }
 
@@ -549,7 +597,15 @@ void TfrmMain::buildMenus() {
                                     {"PurchaseLocation1", "&Purchase Locations"},
                                     {"Owners1", "&Owners"},
                                     {"Heirs1", "&Heirs"}};
-    for (const auto& l : lists) addEntry(N7Edit1, l[0], QString::fromLatin1(l[1]));
+    const lists::Kind listKinds[] = {lists::Kind::Appraiser, lists::Kind::Condition, lists::Kind::Location,
+                                     lists::Kind::PurchaseMethod, lists::Kind::Category, lists::Kind::PurchaseLocation,
+                                     lists::Kind::Owner, lists::Kind::Heir};
+    for (int i = 0; i < 8; ++i) {
+        QAction* entry = addEntry(N7Edit1, lists[i][0], QString::fromLatin1(lists[i][1]));
+        entry->setEnabled(true);
+        m_listEntries.insert(entry, int(listKinds[i]));
+        connect(entry, &QAction::triggered, this, [this, entry] { DefaultLocations1Click(entry); });
+    }
     N7Edit1->addSeparator();
     AddItem1 = addEntry(N7Edit1, "AddItem1", QStringLiteral("&New Item"),
                         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Insert));
@@ -640,6 +696,8 @@ void TfrmMain::FormCreate() {
     Notebook1->setCurrentIndex(0);
     TabSet1->setCurrentIndex(0);
     pnlPassword->hide();
+    for (const auto& [combo, kind] : m_listCombos)
+        guarded([&] { lists::LoadChoiceList(combo, lists::ChoiceListPath(lists::Kind(kind))); });
 }
 
 void TfrmMain::showEvent(QShowEvent* e) {
@@ -910,6 +968,8 @@ void TfrmMain::guarded(const std::function<void()>& command) {
         showPlatformError(e.message());
     } catch (const settings::Error& e) {
         showPlatformError(e.text());
+    } catch (const lists::Error& e) {
+        showPlatformError(e.text());
     }
 }
 
@@ -970,7 +1030,22 @@ void TfrmMain::btSaveClick() {
     } catch (const table::Abort&) {
         // The post-error handler has told the user; the typed values stay.
     }
+    rememberTypedChoices();
     SetInfo();
+}
+
+void TfrmMain::rememberTypedChoices() {
+    // Condition and appraiser are offered but not learned.
+    for (const auto& [combo, kind] : m_listCombos) {
+        if (lists::Kind(kind) == lists::Kind::Condition || lists::Kind(kind) == lists::Kind::Appraiser) continue;
+        lists::RememberChoice(combo, lists::ChoiceListPath(lists::Kind(kind)));
+    }
+}
+
+void TfrmMain::DefaultLocations1Click(QObject* sender) {
+    const auto kind = lists::Kind(m_listEntries.value(sender, int(lists::Kind::Location)));
+    for (const auto& [combo, k] : m_listCombos)
+        if (lists::Kind(k) == kind) guarded([&] { lists::EditChoiceList(this, kind, combo); });
 }
 
 void TfrmMain::btCancelClick() {

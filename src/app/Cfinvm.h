@@ -30,6 +30,16 @@ class TFrmReport;
 namespace ui {
 class RadioGroup;
 }
+namespace data {
+class DataSource;
+class DBEdit;
+class DBComboBox;
+class DBDateEdit;
+class DBSpinEdit;
+class DBCheckBox;
+class DBText;
+class DBImage;
+}
 namespace app {
 class ClickLabel;
 class GradientShadow;
@@ -72,6 +82,7 @@ public:
     table::Table* tblItems;
     table::Table* tblCopy;
     table::Table* tblLang;
+    data::DataSource* dsItems;
     QTimer* Timer1;
     QTimer* adTimer;
 
@@ -99,54 +110,54 @@ public:
     QTextEdit* memoAd;
 
     // Page 1, basic information.
-    QLineEdit* edName;
-    QLineEdit* edSerial;
-    QComboBox* cbLocation;
-    QComboBox* cbPurchase;
-    QDateEdit* edDate;
-    QComboBox* cbPurchasedAt;
-    QLineEdit* edCost;
-    QLineEdit* edModel;
-    QComboBox* cbCategory;
-    QComboBox* cbOwner;
-    QComboBox* cbCondition;
-    QComboBox* cbHeir;
-    QLineEdit* edQuantity;
-    QCheckBox* cbInsured;
-    QCheckBox* cbMarked;
-    QCheckBox* cbPersonal;
+    data::DBEdit* edName;
+    data::DBEdit* edSerial;
+    data::DBComboBox* cbLocation;
+    data::DBComboBox* cbPurchase;
+    data::DBDateEdit* edDate;
+    data::DBComboBox* cbPurchasedAt;
+    data::DBEdit* edCost;
+    data::DBEdit* edModel;
+    data::DBComboBox* cbCategory;
+    data::DBComboBox* cbOwner;
+    data::DBComboBox* cbCondition;
+    data::DBComboBox* cbHeir;
+    data::DBEdit* edQuantity;
+    data::DBCheckBox* cbInsured;
+    data::DBCheckBox* cbMarked;
+    data::DBCheckBox* cbPersonal;
     // Page 2, details.
     QLabel* LblDetail;
-    QSpinBox* edWarranty;
-    QLineEdit* edReplace;
-    QLineEdit* edWeight;
-    QLabel* lblDateAdded;
-    QLabel* lblTimeAdded;
-    QLabel* lblDateChanged;
-    QLabel* lblTimeChanged;
+    data::DBSpinEdit* edWarranty;
+    data::DBEdit* edReplace;
+    data::DBEdit* edWeight;
+    data::DBText* lblDateAdded;
+    data::DBText* lblTimeAdded;
+    data::DBText* lblDateChanged;
+    data::DBText* lblTimeChanged;
     QTextEdit* Memo1;
     // Page 3, notes.
     QLabel* lblNotes;
     QTextEdit* edNotes;
     // Page 4, picture.
     QLabel* lblPicture;
-    QLabel* db1;
+    data::DBImage* db1;
     QPushButton* btLoad;
     QPushButton* btClearGraphic;
     // Page 5, depreciation.
     QLabel* LblName;
     ui::RadioGroup* RadioGroup1;
-    QLineEdit* edDepCost;
-    QLineEdit* edSalvage;
-    QSpinBox* edLifetime;
+    data::DBEdit* edDepCost;
+    data::DBEdit* edSalvage;
+    data::DBSpinEdit* edLifetime;
     QTableWidget* SgDec;
     QLabel* LBLNO;
     QPushButton* BtnLineGraph;
     // Page 6, appraisal.
     QLabel* lblAppraise;
-    QComboBox* cbAppraiser;
-    QLineEdit* edAppraisalvalue;
-    QDateEdit* dtAppraisal;
+    data::DBComboBox* cbAppraiser;
+    data::DBEdit* edAppraisalvalue;
+    data::DBDateEdit* dtAppraisal;
     QTextEdit* edAppraisalNotes;
 
     // Menus.
@@ -198,6 +209,8 @@ public slots:
     void NextTab1Click();
     void PreviousTab1Click();
     void Showflybyhints1Click();
+    // Choice lists.
+    void DefaultLocations1Click(QObject* sender);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -224,6 +237,7 @@ private:
     void tblItemsBeforePost(table::Table& t);
     table::PostErrorAction tblItemsPostError(table::Table& t, const table::Error& e);
     void guarded(const std::function<void()>& command);
+    void rememberTypedChoices();
     void versionCheckReminder();
 
     TFrmReport* m_report = nullptr;
@@ -234,5 +248,8 @@ private:
     bool m_shown = false;
     bool m_terminated = false;
     bool m_showHints = true;
+    // The eight choice lists: each drop-down and "Edit" menu entry with its list.
+    QList<std::pair<data::DBComboBox*, int>> m_listCombos;  // in loading order, with the list kind
+    QHash<QObject*, int> m_listEntries;                     // menu entry -> list kind
     QList<app::GradientShadow*> m_shadows;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/recorders.h"
 #include "platform/ui/scripteddialogs.h"
 #include "reports/Invrep.h"
+#include "platform/data/dbcontrols.h"
 
 #include <QCryptographicHash>
 #include <QLabel>

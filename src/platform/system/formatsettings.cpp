@@ -222,16 +222,19 @@ QDate parseShortDate(const QString& text) {
     if (t.isEmpty()) return {};
     const QLocale locale = QLocale::system();
     QString format = formatSettings().shortDateFormat;
+    // A two-digit year, typed or in the format itself, reads as 1950 to 2049.
+    auto century = [](const QDate& d) {
+        const int yy = d.year() % 100;
+        return QDate(yy < 50 ? 2000 + yy : 1900 + yy, d.month(), d.day());
+    };
+    const bool fourDigits = format.contains(QLatin1String("yyyy"));
     QDate d = locale.toDate(t, format);
-    if (!d.isValid() && format.contains(QLatin1String("yyyy"))) {
-        // A typed two-digit year: read it as 1950 to 2049.
+    if (d.isValid() && !fourDigits && format.contains(QLatin1String("yy"))) d = century(d);
+    if (!d.isValid() && fourDigits) {
         QString twoDigit = format;
         twoDigit.replace(QLatin1String("yyyy"), QLatin1String("yy"));
         d = locale.toDate(t, twoDigit);
-        if (d.isValid()) {
-            const int yy = d.year() % 100;
-            d = QDate(yy < 50 ? 2000 + yy : 1900 + yy, d.month(), d.day());
-        }
+        if (d.isValid()) d = century(d);
     }
     if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
     return d;

@@ -155,6 +155,11 @@ Schema makeSchema(const TableDef& def) {
 
 QVariant convertValue(const FieldDef& field, const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
+    // An invalid date or time is how Qt spells an empty one.
+    if ((value.typeId() == QMetaType::QDate && !value.toDate().isValid()) ||
+        (value.typeId() == QMetaType::QTime && !value.toTime().isValid()) ||
+        (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid()))
+        return {};
     const auto bad = [&]() -> QVariant {
         throw Error(QStringLiteral("'%1' is not a valid value for the field %2.")
                         .arg(value.toString(), field.name));

@@ -87,6 +87,32 @@ private slots:
                      qPrintable(locale.name() + QLatin1String(": ") + shown));
         }
     }
+
+    void twoDigitYearsReadAs1950To2049_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        for (const char* format : {"M/d/yy", "M/d/yyyy"}) {
+            const QString f = QString::fromLatin1(format);
+            QTest::addRow("%s 24", format) << f << "6/12/24" << QDate(2024, 6, 12);
+            QTest::addRow("%s 49", format) << f << "12/31/49" << QDate(2049, 12, 31);
+            QTest::addRow("%s 50", format) << f << "1/1/50" << QDate(1950, 1, 1);
+            QTest::addRow("%s 99", format) << f << "3/4/99" << QDate(1999, 3, 4);
+            QTest::addRow("%s garbage", format) << f << "soon" << QDate();
+        }
+        QTest::newRow("four digits stay") << "M/d/yyyy" << "6/12/2024" << QDate(2024, 6, 12);
+    }
+
+    void twoDigitYearsReadAs1950To2049() {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        const QString saved = sys::formatSettings().shortDateFormat;
+        sys::formatSettings().shortDateFormat = format;
+        const QDate parsed = sys::parseShortDate(typed);
+        sys::formatSettings().shortDateFormat = saved;
+        QCOMPARE(parsed, date);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSystem)

@@ -1,0 +1,162 @@
+#include "dbimage.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QtEndian>
+
+namespace data {
+
+namespace {
+
+constexpr int kHeaderSize = 8;
+constexpr quint16 kPictureCount = 1;
+constexpr quint16 kBitmapType = 0x0100;
+
+}  // namespace
+
+QImage decodeStoredPicture(const QByteArray& stored) {
+    if (stored.isEmpty())
+        return {};
+    QByteArray bmp = stored;
+    if (stored.size() > kHeaderSize - 1) {
+        const auto* p = reinterpret_cast<const uchar*>(stored.constData());
+        const quint16 count = qFromLittleEndian<quint16>(p);
+        const quint16 type = qFromLittleEndian<quint16>(p + 2);
+        const qint32 size = qFromLittleEndian<qint32>(p + 4);
+        if (count == kPictureCount && type == kBitmapType &&
+            qint64(size) + kHeaderSize == stored.size())
+            bmp = stored.mid(kHeaderSize);
+    }
+    QImage image;
+    if (!image.loadFromData(bmp, "BMP"))
+        return {};
+    return image;
+}
+
+QByteArray encodeStoredPicture(const QImage& image) {
+    if (image.isNull())
+        return {};
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "BMP"))
+            return {};
+    }
+    QByteArray out(kHeaderSize, '\0');
+    auto* p = reinterpret_cast<uchar*>(out.data());
+    qToLittleEndian<quint16>(kPictureCount, p);
+    qToLittleEndian<quint16>(kBitmapType, p + 2);
+    qToLittleEndian<qint32>(qint32(bmp.size()), p + 4);
+    out += bmp;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DBImage::DBImage(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    m_link.onLoad = [this] { load(); };
+}
+
+void DBImage::load() {
+    m_image = QImage();
+    m_stale = true;
+    if (isVisible())
+        decode();
+    update();
+}
+
+void DBImage::decode() const {
+    if (!m_stale)
+        return;
+    m_stale = false;
+    // The blob is read here; a damaged blob file is reported like any failed read.
+    runGuarded([this] { m_image = decodeStoredPicture(m_link.value().toByteArray()); });
+}
+
+QImage DBImage::image() const {
+    decode();
+    return m_image;
+}
+
+void DBImage::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (m_stale) {
+        decode();
+        update();
+    }
+}
+
+QSize DBImage::sizeHint() const {
+    return {200, 150};
+}
+
+void DBImage::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (m_image.isNull())
+        return;  // read when shown, never while painting
+    const QRect room = contentsRect();
+    QSize size = m_image.size();
+    size.scale(room.size(), Qt::KeepAspectRatio);
+    const QRect target(room.x() + (room.width() - size.width()) / 2,
+                       room.y() + (room.height() - size.height()) / 2, size.width(), size.height());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_image);
+}
+
+void DBImage::copyToClipboard() const {
+    const QImage shown = image();
+    if (!shown.isNull())
+        QGuiApplication::clipboard()->setImage(shown);
+}
+
+bool DBImage::cutToClipboard() {
+    const QImage shown = image();
+    if (!m_link.edit())
+        return false;
+    if (!shown.isNull())
+        QGuiApplication::clipboard()->setImage(shown);
+    return runGuarded([this] { m_link.setValue(QVariant()); });
+}
+
+bool DBImage::pasteFromClipboard() {
+    const QImage pasted = QGuiApplication::clipboard()->image();
+    if (pasted.isNull())
+        return false;
+    return setImage(pasted);
+}
+
+bool DBImage::setImage(const QImage& image) {
+    if (!m_link.edit())
+        return false;
+    const QByteArray stored = encodeStoredPicture(image);
+    return runGuarded([&] { m_link.setValue(stored.isEmpty() ? QVariant() : QVariant(stored)); });
+}
+
+void DBImage::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool shift = mods == Qt::ShiftModifier;
+    if ((ctrl && key == Qt::Key_C) || (ctrl && key == Qt::Key_Insert)) {
+        copyToClipboard();
+    } else if ((ctrl && key == Qt::Key_X) || (shift && key == Qt::Key_Delete)) {
+        cutToClipboard();
+    } else if ((ctrl && key == Qt::Key_V) || (shift && key == Qt::Key_Insert)) {
+        pasteFromClipboard();
+    } else if (key == Qt::Key_Escape && mods == Qt::NoModifier && m_link.editing()) {
+        runGuarded([this] { m_link.table()->cancel(); });
+    } else {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace data

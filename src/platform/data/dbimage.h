@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/data/datasource.h"
+
+#include <QByteArray>
+#include <QFrame>
+#include <QImage>
+
+namespace data {
+
+// The stored form of a picture in a Graphic field: an 8-byte header (count 1 and type 0x0100 as
+// 16-bit little-endian numbers, then the size of the BMP data as a 32-bit little-endian number)
+// followed by a complete BMP file. Fields written by other tools may hold the bare BMP file; it
+// reads as well. A field that is neither gives a null image.
+QImage decodeStoredPicture(const QByteArray& stored);
+// The stored form of the image; empty for a null image.
+QByteArray encodeStoredPicture(const QImage& image);
+
+// The picture of a Graphic field, scaled to fit the box and keeping its aspect. Ctrl+C or
+// Ctrl+Insert copies it to the clipboard; Ctrl+X or Shift+Delete cuts it (the field becomes
+// empty); Ctrl+V or Shift+Insert puts the clipboard's picture in the field; Escape cancels the
+// table's edit. A change goes to the record at once.
+class DBImage : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit DBImage(QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    DataSource* dataSource() const { return m_link.dataSource(); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+    QString dataField() const { return m_link.fieldName(); }
+
+    // The picture shown (null when the field is empty or holds no readable picture).
+    QImage image() const;
+
+    void copyToClipboard() const;
+    // Each returns false when the table could not be put into the edit state.
+    bool cutToClipboard();
+    bool pasteFromClipboard();
+    // Puts the image in the field (a null image empties it).
+    bool setImage(const QImage& image);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void load();
+    void decode() const;
+
+    FieldLink m_link;
+    // The picture is read only when the box is seen: moving through records with the picture
+    // page hidden reads no blobs.
+    mutable QImage m_image;
+    mutable bool m_stale = false;
+};
+
+}  // namespace data
