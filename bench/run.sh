@@ -8,7 +8,7 @@ count=${1:-100000}
 command -v sqlite3 >/dev/null || { echo "bench/run.sh needs the sqlite3 tool (apt-get install sqlite3)" >&2; exit 1; }
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -36,6 +36,8 @@ ref_cost=$(ms sqlite3 "$data/items.dat" "SELECT $cols FROM records ORDER BY Orig
 # Start-up first, on the table as generated.
 startup=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_startup" "$data")
 echo "$startup"
+editing=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_editing" "$data" 2>/dev/null)
+echo "$editing"
 out=$("$bin/bench_table" measure "$data")
 echo "$out"
 get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
@@ -49,4 +51,7 @@ echo "ratio walk_cost $(ratio "$(get walk_cost_total)" "$ref_cost") x sqlite3 (t
 echo "target open_first_record $(get open_first_record) ms (target < 300, blobs read: $(get blobs_read_by_open))"
 echo "target bulk_update_all $(get bulk_update_all) ms (target < 2000)"
 echo "target startup_first_paint $(echo "$startup" | awk '$1 == "startup_first_paint" { print $2 }') ms (target < 1000)"
+for k in editing_type_character editing_next_record; do
+    echo "target $k $(echo "$editing" | awk -v k=$k '$1 == k { print $2 }') ms (target < 5)"
+done
 echo "target memory_open_table $(get memory_open_table) MB (target < 100)"

@@ -7,6 +7,7 @@
 #include "platform/data/dbcontrols.h"
 #include "platform/data/dbdateedit.h"
 #include "platform/data/dbimage.h"
+#include "platform/data/locate.h"
 #include "app/widgets.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
@@ -237,7 +238,12 @@ void TfrmMain::buildLayout() {
     nav->setGeometry(5, 352, 125, 25);
     nav->setTable(tblItems);
     connect(nav, &app::Navigator::failed, this, [](const QString& m) { showPlatformError(m); });
-    nav->button(app::Navigator::Locate)->setEnabled(false);
+    connect(nav, &app::Navigator::locateRequested, this, [this] {
+        if (!tblItems->active()) return;
+        data::LocateDialog dialog(tblItems, this);
+        core::translateForm(&dialog);
+        dialog.exec();
+    });
 
     auto button = [this](const char* name, const QString& caption, int x, int y) {
         auto* b = new QPushButton(caption, EsTile1);

@@ -5,6 +5,7 @@
 #include "lists/choicelists.h"
 #include "platform/data/dbcontrols.h"
 #include "platform/data/dbdateedit.h"
+#include "platform/data/locate.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
 
@@ -251,6 +252,33 @@ private slots:
         QVERIFY(w.tblItems->findKey({QStringLiteral("Desk")}));
         QCOMPARE(w.tblItems->asString("SerialNo"), QStringLiteral("SN-1Z"));
         QCOMPARE(w.tblItems->asDate("DateChanged"), kNow.date());
+    }
+
+    void navigatorLocatesARecord() {
+        addItem(folder(), "Chair", "", "hall", 10);
+        addItem(folder(), "Desk", "", "office", 20);
+        addItem(folder(), "Lamp", "", "Office", 30);
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        TfrmMain& w = app.w;
+        w.show();
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<data::LocateDialog*>(QApplication::activeModalWidget());
+            if (dialog) {
+                ran = true;
+                dialog->setField(QStringLiteral("Location"));
+                dialog->setValue(QStringLiteral("offi"));
+                dialog->setMatch(data::LocateMatch::Start);
+                dialog->findFirst();
+                dialog->findNext();
+            }
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        w.nav->button(app::Navigator::Locate)->click();
+        QVERIFY(ran);
+        QCOMPARE(w.edName->text(), QStringLiteral("Lamp"));
+        QCOMPARE(w.LblName->text(), QStringLiteral("Depreciation Schedules - Lamp"));
     }
 
     void tabsCycleBothWays() {

@@ -1,0 +1,99 @@
+// Measures the program work of editing on the main window over a large table:
+//   bench_editing <folder>
+// typing one character into a field (the edit starts, the value reaches the record, the
+// dependent displays are rebuilt) and moving to the next record (every control reloads).
+
+#include "itemsgen.h"
+
+#include "app/Cfinvm.h"
+#include "core/Utility.h"
+#include "platform/data/dbcontrols.h"
+#include "platform/settings/reginifile.h"
+#include "platform/system/clock.h"
+#include "platform/system/folders.h"
+#include "platform/table/table.h"
+#include "platform/ui/dialogs.h"
+#include "reports/Invrep.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class QuietDialogs : public ui::Dialogs {
+public:
+    ui::Button messageBox(ui::MessageKind, const QString& text, ui::Buttons) override {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        return ui::Button::Yes;
+    }
+    void beep(ui::BeepKind) override {}
+    QString inputBox(const QString&, const QString&, const QString&, bool* ok) override {
+        if (ok) *ok = false;
+        return {};
+    }
+    QString openFileName(const ui::FileRequest&) override { return {}; }
+    QString saveFileName(const ui::FileRequest&) override { return {}; }
+    QString existingFolder(const QString&, const QString&) override { return {}; }
+    ui::FontChoice font(const ui::FontChoice& initial, bool* ok) override {
+        if (ok) *ok = false;
+        return initial;
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_editing <folder>\n");
+        return 2;
+    }
+    QTemporaryDir settingsRoot;
+    sys::setSettingsRoot(settingsRoot.path());
+    sys::setExeFolder(QString::fromLocal8Bit(argv[1]));
+    settings::RegIniFile(core::RegKeyPath())
+        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+    QuietDialogs dialogs;
+    ui::setDialogs(&dialogs);
+
+    TfrmMain w;
+    TFrmReport report(&w);
+    w.setReportWindow(&report);
+    w.show();
+    QApplication::processEvents();
+    w.tblItems->first();
+    w.tblItems->moveBy(w.tblItems->recordCount() / 2);
+
+    std::vector<double> typing, moving, posting;
+    for (int i = 0; i < 200; ++i) {
+        double start = bench::nowMs();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(w.edSerial, &press);
+        w.edSerial->updateRecord();  // the value reaches the record as when the field is left
+        typing.push_back(bench::nowMs() - start);
+
+        start = bench::nowMs();
+        w.tblItems->post();
+        posting.push_back(bench::nowMs() - start);
+
+        start = bench::nowMs();
+        w.NextItem1->trigger();
+        moving.push_back(bench::nowMs() - start);
+    }
+    std::printf("editing_type_character %.4f ms\n", median(typing));
+    std::printf("editing_post_record %.4f ms\n", median(posting));
+    std::printf("editing_next_record %.4f ms\n", median(moving));
+    std::printf("editing_records %d count\n", w.tblItems->recordCount());
+    return 0;
+}
