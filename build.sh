@@ -18,6 +18,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6charts6-dev
     libsqlite3-dev sqlite3
+    libzip-dev zip unzip
+    libsodium-dev
     fonts-liberation fonts-liberation2
 )
 
