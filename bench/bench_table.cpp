@@ -7,6 +7,7 @@
 
 #include "core/createNew.h"
 #include "platform/table/table.h"
+#include "safety/export.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -140,6 +141,11 @@ int measure(const QString& folder) {
     figure("filter_count_all", bench::nowMs() - start, "ms");
     figure("filter_kept", kept, "count");
     t.setFiltered(false);
+
+    // The comma-delimited export of every record, in item-name order.
+    start = bench::nowMs();
+    safety::writeExport(t, QStringLiteral("/dev/null"));
+    figure("export_csv", bench::nowMs() - start, "ms");
 
     // One field of every record in one pass, each record stamped, one transaction.
     start = bench::nowMs();

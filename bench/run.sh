@@ -32,6 +32,7 @@ ms() { # milliseconds a command takes, best of three
 cols=$(sqlite3 "$data/items.dat" "SELECT group_concat('\"' || name || '\"', ',') FROM pragma_table_info('records') WHERE name <> 'rid' AND name NOT LIKE '\_ci\_%' ESCAPE '\'")
 ref_primary=$(ms sqlite3 "$data/items.dat" "SELECT $cols FROM records ORDER BY _ci_ItemName, _ci_Model")
 ref_cost=$(ms sqlite3 "$data/items.dat" "SELECT $cols FROM records ORDER BY OriginalCost DESC, rid")
+ref_csv=$(ms sqlite3 -csv -header "$data/items.dat" "SELECT $cols FROM records ORDER BY _ci_ItemName, _ci_Model")
 
 # Start-up first, on the table as generated.
 startup=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_startup" "$data")
@@ -48,6 +49,8 @@ echo "reference sqlite3_walk_primary $ref_primary ms"
 echo "reference sqlite3_walk_cost $ref_cost ms"
 echo "ratio walk_primary $(ratio "$(get walk_primary_total)" "$ref_primary") x sqlite3 (target <= 2)"
 echo "ratio walk_cost $(ratio "$(get walk_cost_total)" "$ref_cost") x sqlite3 (target <= 2)"
+echo "reference sqlite3_csv $ref_csv ms"
+echo "ratio export_csv $(ratio "$(get export_csv)" "$ref_csv") x sqlite3 -csv (target <= 1.5)"
 echo "target open_first_record $(get open_first_record) ms (target < 300, blobs read: $(get blobs_read_by_open))"
 echo "target bulk_update_all $(get bulk_update_all) ms (target < 2000)"
 echo "target startup_first_paint $(echo "$startup" | awk '$1 == "startup_first_paint" { print $2 }') ms (target < 1000)"

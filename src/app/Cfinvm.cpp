@@ -20,6 +20,7 @@
 #include "platform/ui/helpviewer.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/Invrep.h"
+#include "safety/export.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -588,7 +589,9 @@ void TfrmMain::buildMenus() {
     addEntry(File1, "Markallitemrecords1", QStringLiteral("Mark all item records"));
     addEntry(File1, "Clearallmarks1", QStringLiteral("Clear all marks"));
     File1->addSeparator();
-    addEntry(File1, "ExportData1", QStringLiteral("&Export Data"));
+    QAction* exportData = addEntry(File1, "ExportData1", QStringLiteral("&Export Data"));
+    exportData->setEnabled(true);
+    connect(exportData, &QAction::triggered, this, [this] { guarded([this] { safety::ExportData(*tblItems); }); });
     File1->addSeparator();
     Exit1 = addEntry(File1, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
     Exit1->setEnabled(true);

@@ -164,9 +164,18 @@ const QVector<Piece>& compiled(const QString& format, Compiled& cache) {
 }
 
 void number(QString& out, int v, int width) {
-    const QString s = QString::number(v);
-    for (int i = int(s.size()); i < width; ++i) out += QChar('0');
-    out += s;
+    // Digits are appended in place: listings format thousands of dates.
+    char digits[16];
+    int n = 0;
+    const bool negative = v < 0;
+    unsigned u = negative ? 0u - unsigned(v) : unsigned(v);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative) out += QChar('-');
+    for (int i = n; i < width; ++i) out += QChar('0');
+    while (n > 0) out += QChar(digits[--n]);
 }
 
 QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {

@@ -480,8 +480,8 @@ void Table::fetch(std::size_t pos, QVector<QVariant>& values) const {
         m_ahead.clear();
         m_aheadVersion = m_db->version();
     }
-    if (auto it = m_ahead.constFind(rid); it != m_ahead.cend()) {
-        values = *it;
+    if (const AheadRow* row = findAhead(rid)) {
+        values = row->values;
         m_lastFetch = std::ptrdiff_t(pos);
         return;
     }
@@ -499,16 +499,24 @@ void Table::fetch(std::size_t pos, QVector<QVariant>& values) const {
     for (std::ptrdiff_t i = p; n < m_run && i >= 0 && i < std::ptrdiff_t(m_rows.size()); i += direction)
         batch[n++] = m_rows[std::size_t(i)];
     m_ahead.clear();
-    m_db->loadMany(batch, n, [this](qint64 r, QVector<QVariant>&& v) { m_ahead.insert(r, std::move(v)); });
-    auto it = m_ahead.constFind(rid);
-    if (it == m_ahead.cend()) throw Error(QStringLiteral("The record has been deleted by another user."));
-    values = *it;
+    m_db->loadMany(batch, n, [this](qint64 r, QVector<QVariant>&& v) { m_ahead.push_back({r, std::move(v)}); });
+    std::sort(m_ahead.begin(), m_ahead.end(), [](const AheadRow& a, const AheadRow& b) { return a.rid < b.rid; });
+    const AheadRow* row = findAhead(rid);
+    if (!row) throw Error(QStringLiteral("The record has been deleted by another user."));
+    values = row->values;
+}
+
+const Table::AheadRow* Table::findAhead(qint64 rid) const {
+    auto it = std::lower_bound(m_ahead.begin(), m_ahead.end(), rid, [](const AheadRow& a, qint64 r) { return a.rid < r; });
+    return it != m_ahead.end() && it->rid == rid ? &*it : nullptr;
 }
 
 void Table::keepReadAhead(quint64 versionBefore, qint64 changed) {
     // This cursor's own write changed one record: the rest read ahead is still true.
     if (m_aheadVersion == versionBefore) m_aheadVersion = m_db->version();
-    m_ahead.remove(changed);
+    auto it = std::lower_bound(m_ahead.begin(), m_ahead.end(), changed,
+                               [](const AheadRow& a, qint64 r) { return a.rid < r; });
+    if (it != m_ahead.end() && it->rid == changed) m_ahead.erase(it);
 }
 
 void Table::loadCurrent() {

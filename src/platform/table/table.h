@@ -313,7 +313,12 @@ private:
     quint64 m_changed = 0;  // fields written since the edit or insert began, by bit
 
     // Records read ahead while the cursor walks in one direction.
-    mutable QHash<qint64, QVector<QVariant>> m_ahead;
+    struct AheadRow {
+        qint64 rid;
+        QVector<QVariant> values;
+    };
+    mutable std::vector<AheadRow> m_ahead;  // sorted by record id
+    const AheadRow* findAhead(qint64 rid) const;
     mutable quint64 m_aheadVersion = 0;
     mutable std::ptrdiff_t m_lastFetch = -2;
     mutable int m_run = 0;

@@ -1,0 +1,148 @@
+#include "export.h"
+
+#include "core/Utility.h"
+#include "core/translation.h"
+#include "platform/system/folders.h"
+#include "platform/table/table.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+namespace safety {
+
+namespace {
+
+[[noreturn]] void fileError(const QString& path, const QString& what, const QString& reason) {
+    throw table::Error(QStringLiteral("The file %1 %2: %3.").arg(QDir::toNativeSeparators(path), what, reason));
+}
+
+// Holds the display and the hourglass for the walk, and gives both back on every exit.
+class Suspended {
+public:
+    explicit Suspended(table::Table& t) : m_table(t) {
+        m_table.disableControls();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Suspended() {
+        QApplication::restoreOverrideCursor();
+        m_table.enableControls();
+    }
+
+private:
+    table::Table& m_table;
+};
+
+}  // namespace
+
+const QStringList& exportFields() {
+    static const QStringList fields{
+        QStringLiteral("ItemName"),      QStringLiteral("Model"),          QStringLiteral("SerialNo"),
+        QStringLiteral("Location"),      QStringLiteral("PurchaseMethod"), QStringLiteral("Category"),
+        QStringLiteral("DatePurchased"), QStringLiteral("OriginalCost"),   QStringLiteral("ReplaceCost"),
+        QStringLiteral("Condition"),     QStringLiteral("SalvageValue"),   QStringLiteral("Lifetime"),
+        QStringLiteral("Paid"),          QStringLiteral("Insured"),        QStringLiteral("WarrantyLife"),
+        QStringLiteral("Quantity"),      QStringLiteral("Weight"),         QStringLiteral("Personal"),
+        QStringLiteral("WherePurchased"), QStringLiteral("Owner"),         QStringLiteral("Heir"),
+        QStringLiteral("Marked"),        QStringLiteral("AppraisedBy"),    QStringLiteral("AppraisalDate"),
+        QStringLiteral("AppraisalValue"), QStringLiteral("DateAdded"),     QStringLiteral("TimeAdded"),
+        QStringLiteral("DateChanged"),   QStringLiteral("TimeChanged")};
+    return fields;
+}
+
+QByteArray exportHeader() {
+    QByteArray line;
+    for (const QString& f : exportFields()) {
+        if (!line.isEmpty()) line += ',';
+        line += '"' + f.toUtf8() + '"';
+    }
+    return line + "\r\n";
+}
+
+namespace {
+
+// Appends a text as UTF-8 without a temporary array: the export formats millions of values.
+void appendUtf8(QByteArray& out, const QString& text) {
+    static QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3);
+    char* end = encoder.appendToBuffer(out.data() + at, text);
+    out.resize(end - out.constData());
+}
+
+void appendLine(QByteArray& out, const table::Record& item, const QVector<int>& fields) {
+    bool first = true;
+    for (int f : fields) {
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        appendUtf8(out, item.asString(f));
+        out += '"';
+    }
+    out += "\r\n";
+}
+
+QVector<int> fieldIndexes(const table::Record& item) {
+    QVector<int> out;
+    for (const QString& f : exportFields()) {
+        const int i = item.fieldIndex(f);
+        if (i < 0) throw table::Error(QStringLiteral("The field %1 is not found in the items table.").arg(f));
+        out << i;
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray exportLine(const table::Record& item) {
+    QByteArray line;
+    appendLine(line, item, fieldIndexes(item));
+    return line;
+}
+
+void writeExport(table::Table& items, const QString& path) {
+    if (QFileInfo(path).isDir()) fileError(path, QStringLiteral("cannot be created"), QStringLiteral("it is a folder"));
+    // Replaced, never appended to. Only a plain file is deleted; a device is written as it is.
+    if (QFileInfo(path).isFile() && !QFile::remove(path))
+        fileError(path, QStringLiteral("cannot be replaced"), QStringLiteral("it cannot be deleted"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) fileError(path, QStringLiteral("cannot be created"), file.errorString());
+    auto write = [&](const QByteArray& bytes) {
+        if (file.write(bytes) != bytes.size()) fileError(path, QStringLiteral("cannot be written"), file.errorString());
+    };
+    write(exportHeader());
+    {
+        Suspended hold(items);
+        const QVector<int> fields = fieldIndexes(items.record());
+        QByteArray line;
+        line.reserve(1024);
+        for (items.first(); !items.eof(); items.next()) {
+            line.clear();
+            appendLine(line, items.record(), fields);
+            write(line);
+        }
+    }
+    if (!file.flush()) fileError(path, QStringLiteral("cannot be written"), file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError) fileError(path, QStringLiteral("cannot be written"), file.errorString());
+}
+
+void ExportData(table::Table& items) {
+    ui::FileRequest request;
+    request.caption = core::translate(QStringLiteral("Export Data"));
+    request.folder = sys::exeFolder();
+    request.fileName = QStringLiteral("ITEMS.CSV");
+    request.filter = QStringLiteral("Comma-Delimited (*.CSV);;Comma-Delimited (*.TXT);;All Files (*.*)");
+    request.defaultSuffix = QStringLiteral("CSV");
+    request.confirmOverwrite = true;
+    const QString path = ui::dialogs().saveFileName(request);
+    if (path.isEmpty()) return;
+    writeExport(items, path);
+    core::InfoBox(core::translate(QStringLiteral("Comma-delimited file created:")) + QStringLiteral("\n\n") +
+                  QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace safety
