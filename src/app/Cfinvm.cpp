@@ -20,7 +20,9 @@
 #include "platform/ui/helpviewer.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/Invrep.h"
+#include "safety/Chgpass.h"
 #include "safety/export.h"
+#include "safety/password.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -135,6 +137,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     command(Showflybyhints1, &QAction::triggered, &TfrmMain::Showflybyhints1Click);
     for (int i = 0; i < tabEntries.size(); ++i)
         connect(tabEntries[i], &QAction::triggered, this, [this, i] { selectTab(i); });
+    connect(btPassOK, &QPushButton::clicked, this, [this] { guarded([this] { btPassOKClick(); }); });
+    connect(btPassCancel, &QPushButton::clicked, this, &TfrmMain::btPassCancelClick);
+    connect(edPassword, &QLineEdit::returnPressed, btPassOK, &QPushButton::click);
     connect(TabSet1, &QTabBar::tabBarClicked, this, &TfrmMain::TabSet1Change);
     connect(TabSet1, &QTabBar::currentChanged, this, &TfrmMain::TabSet1Click);
     for (QAction* a : {AddItem1, DeleteItem1, NextItem1, PreviousItems1, NextTab1, PreviousTab1, Clearwhenadding1,
@@ -301,9 +306,7 @@ void TfrmMain::buildLayout() {
     btPassCancel = new QPushButton(QStringLiteral("Cancel"), pnlPassword);
     btPassCancel->setObjectName(QStringLiteral("btPassCancel"));
     btPassCancel->setGeometry(320, 150, 120, 27);
-    // Unlocking arrives with the password lock.
-    btPassOK->setEnabled(false);
-    btPassCancel->setEnabled(false);
+    safety::SetupPasswordBox(edPassword);
 
     memoAd = new QTextEdit(EsTile1);
     memoAd->setObjectName(QStringLiteral("memoAd"));
@@ -672,7 +675,9 @@ void TfrmMain::buildMenus() {
     addEntry(Options1, "SetLabelFont", QStringLiteral("Set label font/color"));
     addEntry(Options1, "SetDataFont", QStringLiteral("Set data font/colors"));
     Options1->addSeparator();
-    addEntry(Options1, "Setpassword1", QStringLiteral("Set password"));
+    QAction* setPassword = addEntry(Options1, "Setpassword1", QStringLiteral("Set password"));
+    setPassword->setEnabled(true);
+    connect(setPassword, &QAction::triggered, this, [this] { guarded([this] { Setpassword1Click(); }); });
 
     Language1 = menu("Language1", QStringLiteral("Language"));
     const char* const languages[] = {"Dutch", "English", "French", "German", "Italian", "Portuguese",
@@ -788,19 +793,18 @@ void TfrmMain::FormShow() {
 
     // 15. The password lock covers everything below the banner.
     pnlPassword->hide();
-    QString hint, password;
-    GetThePassword(hint, password);
-    if (!password.isEmpty()) {
+    m_lock = std::make_unique<safety::PasswordLock>();
+    if (m_lock->lockAtStart()) {
         const int top = pnlCJAd->y() + pnlCJAd->height() + 3;
         pnlPassword->setGeometry(0, top, EsTile1->width(), EsTile1->height() - top);
         pnlPassword->raise();
         pnlPassword->show();
-        lblHint->setText(hint.isEmpty() ? QString() : core::translate(QStringLiteral("Hint:")) + QChar(' ') + hint);
+        lblHint->setText(m_lock->hintText());
         edPassword->setFocus();
-        for (QAction* a : menuBar()->actions()) {
+        m_enabledBeforeLock.clear();
+        for (QAction* a : menuBar()->findChildren<QAction*>()) {
+            m_enabledBeforeLock.insert(a, a->isEnabled());
             a->setEnabled(false);
-            if (QMenu* m = a->menu())
-                for (QAction* sub : m->findChildren<QAction*>()) sub->setEnabled(false);
         }
     }
 
@@ -867,14 +871,38 @@ void TfrmMain::versionCheckReminder() {
 }
 
 void TfrmMain::GetThePassword(QString& hint, QString& password) {
-    settings::RegIniFile ini(core::RegKeyPath());
     try {
-        hint = ini.readString(QStringLiteral("Master"), QStringLiteral("Hint"), QString());
-        password = ini.readString(QStringLiteral("Master"), QStringLiteral("Passwd"), QString());
+        safety::GetThePassword(hint, password);
     } catch (const settings::Error& e) {
         showPlatformError(e.text());
     }
 }
+
+void TfrmMain::btPassOKClick() {
+    if (!m_lock) return;
+    switch (m_lock->check(edPassword->text())) {
+    case safety::PasswordLock::Action::Unlock:
+        safety::ClearPasswordBox(edPassword);
+        pnlPassword->hide();
+        for (auto it = m_enabledBeforeLock.cbegin(); it != m_enabledBeforeLock.cend(); ++it)
+            it.key()->setEnabled(it.value());
+        m_enabledBeforeLock.clear();
+        edName->setFocus();
+        break;
+    case safety::PasswordLock::Action::TryAgain:
+        safety::ClearPasswordBox(edPassword);
+        edPassword->setFocus();
+        break;
+    case safety::PasswordLock::Action::EndProgram:
+        safety::ClearPasswordBox(edPassword);
+        close();
+        break;
+    }
+}
+
+void TfrmMain::btPassCancelClick() { close(); }
+
+void TfrmMain::Setpassword1Click() { safety::ChangeThePassword(this); }
 
 void TfrmMain::SetInfo() {
     const QString name = tblItems->active() ? tblItems->asString(QStringLiteral("ItemName")) : QString();
@@ -978,6 +1006,8 @@ void TfrmMain::guarded(const std::function<void()>& command) {
     } catch (const settings::Error& e) {
         showPlatformError(e.text());
     } catch (const lists::Error& e) {
+        showPlatformError(e.text());
+    } catch (const safety::PasswordError& e) {
         showPlatformError(e.text());
     }
 }

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -29,6 +30,9 @@ class TFrmReport;
 
 namespace ui {
 class RadioGroup;
+}
+namespace safety {
+class PasswordLock;
 }
 namespace data {
 class DataSource;
@@ -211,6 +215,10 @@ public slots:
     void Showflybyhints1Click();
     // Choice lists.
     void DefaultLocations1Click(QObject* sender);
+    // Password lock.
+    void btPassOKClick();
+    void btPassCancelClick();
+    void Setpassword1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -251,5 +259,7 @@ private:
     // The eight choice lists: each drop-down and "Edit" menu entry with its list.
     QList<std::pair<data::DBComboBox*, int>> m_listCombos;  // in loading order, with the list kind
     QHash<QObject*, int> m_listEntries;                     // menu entry -> list kind
+    std::unique_ptr<safety::PasswordLock> m_lock;
+    QHash<QAction*, bool> m_enabledBeforeLock;
     QList<app::GradientShadow*> m_shadows;
 };

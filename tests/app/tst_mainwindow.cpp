@@ -9,6 +9,7 @@
 #include "platform/ui/recorders.h"
 #include "platform/ui/scripteddialogs.h"
 #include "reports/Invrep.h"
+#include "safety/password.h"
 #include "platform/data/dbcontrols.h"
 
 #include <QCryptographicHash>
@@ -381,6 +382,29 @@ private slots:
         QCOMPARE(win.w.lblHint->text(), QStringLiteral("Hint: the dog"));
         for (QAction* a : win.w.menuBar()->actions()) QVERIFY(!a->isEnabled());
         QVERIFY(!win.w.Exit1->isEnabled());
+    }
+
+    void passwordUnlocksAndRestoresTheMenus() {
+        core::CreateNewDataset();
+        storeDays(dayNumber(kNow.date()));
+        safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")), QStringLiteral("the dog"));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        QVERIFY(win.w.pnlPassword->isVisible());
+        QVERIFY(!win.w.Exit1->isEnabled());
+        QTest::keyClicks(win.w.edPassword, "wrong");
+        dialogs.expectMessage(MessageKind::Error, QStringLiteral("Invalid password"));
+        win.w.btPassOK->click();
+        QVERIFY(win.w.pnlPassword->isVisible());
+        QCOMPARE(win.w.edPassword->text(), QString());
+        QTest::keyClicks(win.w.edPassword, "SECRET");  // typed letters become lower case
+        QTest::keyClick(win.w.edPassword, Qt::Key_Return);
+        QVERIFY(!win.w.pnlPassword->isVisible());
+        QVERIFY(win.w.Exit1->isEnabled());
+        QVERIFY(win.w.File1->menuAction()->isEnabled());
+        QVERIFY(!win.w.findChild<QAction*>(QStringLiteral("Reports2"))->isEnabled());  // not built, stays off
+        QVERIFY(!win.w.terminated());
     }
 };
 
