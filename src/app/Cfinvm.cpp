@@ -8,6 +8,7 @@
 #include "platform/data/dbdateedit.h"
 #include "platform/data/dbimage.h"
 #include "platform/data/locate.h"
+#include "platform/richtext/dbrichedit.h"
 #include "app/widgets.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
@@ -395,9 +396,11 @@ void TfrmMain::buildPages() {
         t->setDataField(QString::fromLatin1(field));
         return t;
     };
-    auto rich = [](QWidget* parent, const char* name, int x, int y, int w, int h) {
-        auto* t = new QTextEdit(parent);
+    auto rich = [this](QWidget* parent, const char* name, const char* field, int x, int y, int w, int h) {
+        auto* t = new data::DBRichEdit(parent);
         t->setObjectName(QString::fromLatin1(name));
+        t->setDataSource(dsItems);
+        t->setDataField(QString::fromLatin1(field));
         t->setGeometry(x, y, w, h);
         t->setToolTip(QStringLiteral("Right click for more options"));
         return t;
@@ -480,7 +483,7 @@ void TfrmMain::buildPages() {
     // 3. Notes.
     QWidget* p3 = page("pgNotes");
     lblNotes = pageTitle(p3, "lblNotes", QStringLiteral("Notes:"));
-    edNotes = rich(p3, "edNotes", 10, 30, 593, 218);
+    edNotes = rich(p3, "edNotes", "Notes", 10, 30, 593, 218);
 
     // 4. Picture.
     QWidget* p4 = page("pgPicture");
@@ -543,7 +546,7 @@ void TfrmMain::buildPages() {
     cbAppraiser->setToolTip(QString());
     edAppraisalvalue = line(p6, "edAppraisalvalue", "AppraisalValue", 130, 57, 110);
     dtAppraisal = date(p6, "dtAppraisal", "AppraisalDate", 130, 82, 120);
-    edAppraisalNotes = rich(p6, "edAppraisalNotes", 130, 110, 473, 138);
+    edAppraisalNotes = rich(p6, "edAppraisalNotes", "AppraisalNotes", 130, 110, 473, 138);
     fieldLabel(p6, QStringLiteral("Appraised by:"), 4, 32, 122, cbAppraiser);
     fieldLabel(p6, QStringLiteral("Appraised value:"), 4, 57, 122, edAppraisalvalue);
     fieldLabel(p6, QStringLiteral("Appraisal Date:"), 4, 82, 122, dtAppraisal);

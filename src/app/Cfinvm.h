@@ -43,6 +43,7 @@ class DBSpinEdit;
 class DBCheckBox;
 class DBText;
 class DBImage;
+class DBRichEdit;
 }
 namespace app {
 class ClickLabel;
@@ -142,7 +143,7 @@ public:
     QTextEdit* Memo1;
     // Page 3, notes.
     QLabel* lblNotes;
-    QTextEdit* edNotes;
+    data::DBRichEdit* edNotes;
     // Page 4, picture.
     QLabel* lblPicture;
     data::DBImage* db1;
@@ -162,7 +163,7 @@ public:
     data::DBComboBox* cbAppraiser;
     data::DBEdit* edAppraisalvalue;
     data::DBDateEdit* dtAppraisal;
-    QTextEdit* edAppraisalNotes;
+    data::DBRichEdit* edAppraisalNotes;
 
     // Menus.
     QMenu* File1;

@@ -6,6 +6,7 @@
 #include "platform/data/dbcontrols.h"
 #include "platform/data/dbdateedit.h"
 #include "platform/data/locate.h"
+#include "platform/richtext/dbrichedit.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
 
@@ -279,6 +280,27 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(w.edName->text(), QStringLiteral("Lamp"));
         QCOMPARE(w.LblName->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+    }
+
+    void notesAreStoredAsRichText() {
+        addItem(folder(), "Chair", "", "hall", 10);
+        addItem(folder(), "Desk", "", "office", 20);
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        TfrmMain& w = app.w;
+        w.show();
+        w.tabEntries.at(2)->trigger();
+        QTest::keyClicks(w.edNotes, "Bought in Paris");
+        QCOMPARE(w.tblItems->state(), table::State::Edit);
+        w.btSave->click();
+        QCOMPARE(w.tblItems->state(), table::State::Browse);
+        const QByteArray stored = w.tblItems->asBlob("Notes");
+        QVERIFY2(stored.startsWith("{\\rtf1") && stored.contains("Bought in Paris"), stored.constData());
+        w.NextItem1->trigger();
+        QCOMPARE(w.edNotes->toPlainText(), QString());
+        QVERIFY(w.tblItems->isNull("Notes"));  // an untouched empty note stays empty
+        w.PreviousItems1->trigger();
+        QCOMPARE(w.edNotes->toPlainText(), QStringLiteral("Bought in Paris"));
     }
 
     void tabsCycleBothWays() {
