@@ -142,6 +142,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(btPassCancel, &QPushButton::clicked, this, &TfrmMain::btPassCancelClick);
     connect(edPassword, &QLineEdit::returnPressed, btPassOK, &QPushButton::click);
     connect(TabSet1, &QTabBar::tabBarClicked, this, &TfrmMain::TabSet1Change);
+    connect(RadioGroup1, &ui::RadioGroup::clicked, this, &TfrmMain::RadioGroup1Click);
     connect(TabSet1, &QTabBar::currentChanged, this, &TfrmMain::TabSet1Click);
     for (QAction* a : {AddItem1, DeleteItem1, NextItem1, PreviousItems1, NextTab1, PreviousTab1, Clearwhenadding1,
                        Showflybyhints1})
@@ -1122,9 +1123,18 @@ void TfrmMain::dsItemsStateChange() {
 }
 
 void TfrmMain::dsItemsDataChange(int) {
+    DoDepreciation();
     SetInfo();
     FillMemo();
 }
+
+void TfrmMain::DoDepreciation() {
+    if (!tblItems->active()) return;
+    views::DoDepreciation(views::depreciationInput(tblItems->record(), edDate->text()), SgDec, sgDouble, sgLine,
+                          sgSum, LBLNO, RadioGroup1->itemIndex());
+}
+
+void TfrmMain::RadioGroup1Click() { DoDepreciation(); }
 
 void TfrmMain::FillMemo() {
     Memo1->clear();
@@ -1145,7 +1155,10 @@ void TfrmMain::TabSet1Change() {
     TabSet1->setFocus();
 }
 
-void TfrmMain::TabSet1Click() { Notebook1->setCurrentIndex(TabSet1->currentIndex()); }
+void TfrmMain::TabSet1Click() {
+    Notebook1->setCurrentIndex(TabSet1->currentIndex());
+    DoDepreciation();
+}
 
 void TfrmMain::NextTab1Click() { selectTab((TabSet1->currentIndex() + 1) % TabSet1->count()); }
 

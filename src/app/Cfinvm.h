@@ -4,6 +4,7 @@
 // command buttons, the start-up sequence and the close sequence.
 
 #include "platform/table/table.h"
+#include "views/depreciation.h"
 
 #include <QMainWindow>
 #include <QRandomGenerator>
@@ -158,6 +159,10 @@ public:
     QTableWidget* SgDec;
     QLabel* LBLNO;
     QPushButton* BtnLineGraph;
+    // The three schedules the depreciation chart plots.
+    views::ScheduleGrid sgDouble;
+    views::ScheduleGrid sgLine;
+    views::ScheduleGrid sgSum;
     // Page 6, appraisal.
     QLabel* lblAppraise;
     data::DBComboBox* cbAppraiser;
@@ -189,6 +194,9 @@ public:
     void SetInfo();
     // The item summary on the Details page.
     void FillMemo();
+    // The depreciation schedules of the current item.
+    void DoDepreciation();
+    void RadioGroup1Click();
     // The stored password and hint; the password is empty when none is stored.
     void GetThePassword(QString& hint, QString& password);
 

@@ -6,6 +6,7 @@
 #include "platform/data/dbcontrols.h"
 #include "platform/data/dbdateedit.h"
 #include "platform/data/locate.h"
+#include "platform/ui/radiogroup.h"
 #include "platform/richtext/dbrichedit.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -301,6 +304,43 @@ private slots:
         QVERIFY(w.tblItems->isNull("Notes"));  // an untouched empty note stays empty
         w.PreviousItems1->trigger();
         QCOMPARE(w.edNotes->toPlainText(), QStringLiteral("Bought in Paris"));
+    }
+
+    void depreciationFollowsTheItemAndTheMethod() {
+        {
+            table::Table t;
+            t.setDatabaseName(folder());
+            t.setTableName(QStringLiteral("items.dat"));
+            t.open();
+            t.insert();
+            t.setValue("ItemName", QStringLiteral("Piano"));
+            t.setValue("OriginalCost", 1000.0);
+            t.setValue("SalvageValue", 100.0);
+            t.setValue("Lifetime", 5.0);
+            t.setValue("DatePurchased", QDate(2003, 5, 1));
+            t.post();
+            t.insert();
+            t.setValue("ItemName", QStringLiteral("Radio"));
+            t.post();
+        }
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        TfrmMain& w = app.w;
+        w.show();
+        QCOMPARE(w.SgDec->rowCount(), 6);
+        QCOMPARE(w.SgDec->item(0, 0)->text(), QStringLiteral("Year"));
+        QCOMPARE(w.SgDec->item(1, 0)->text(), QStringLiteral("2004"));
+        QCOMPARE(w.SgDec->item(5, 0)->text(), QStringLiteral("2008"));
+        QVERIFY(w.LBLNO->isHidden());
+        const QString doubleFirst = w.SgDec->item(1, 1)->text();
+        w.RadioGroup1->button(1)->click();  // straight line: 180 a year
+        QVERIFY(w.SgDec->item(1, 1)->text() != doubleFirst);
+        QVERIFY(w.SgDec->item(1, 1)->text().contains(QStringLiteral("180")));
+        QCOMPARE(w.sgLine.rowCount(), 6);
+        QCOMPARE(w.sgDouble.rowCount(), 6);
+        // An item without cost or lifetime shows the warning instead.
+        w.NextItem1->trigger();
+        QVERIFY(!w.LBLNO->isHidden());
     }
 
     void tabsCycleBothWays() {
