@@ -24,6 +24,7 @@
 #include "safety/Chgpass.h"
 #include "safety/export.h"
 #include "safety/password.h"
+#include "views/filterdialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -143,6 +144,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(edPassword, &QLineEdit::returnPressed, btPassOK, &QPushButton::click);
     connect(TabSet1, &QTabBar::tabBarClicked, this, &TfrmMain::TabSet1Change);
     connect(RadioGroup1, &ui::RadioGroup::clicked, this, &TfrmMain::RadioGroup1Click);
+    connect(lblFilter, &app::ClickLabel::clicked, this, [this] { guarded([this] { Advanced1Click(); }); });
     connect(TabSet1, &QTabBar::currentChanged, this, &TfrmMain::TabSet1Click);
     for (QAction* a : {AddItem1, DeleteItem1, NextItem1, PreviousItems1, NextTab1, PreviousTab1, Clearwhenadding1,
                        Showflybyhints1})
@@ -593,8 +595,12 @@ void TfrmMain::buildMenus() {
     addEntry(File1, "Create1", QStringLiteral("&Backup Data"));
     addEntry(File1, "RestoreData1", QStringLiteral("Restore Data"));
     File1->addSeparator();
-    addEntry(File1, "Markallitemrecords1", QStringLiteral("Mark all item records"));
-    addEntry(File1, "Clearallmarks1", QStringLiteral("Clear all marks"));
+    Markallitemrecords1 = addEntry(File1, "Markallitemrecords1", QStringLiteral("Mark all item records"));
+    Clearallmarks1 = addEntry(File1, "Clearallmarks1", QStringLiteral("Clear all marks"));
+    for (QAction* a : {Markallitemrecords1, Clearallmarks1}) a->setEnabled(true);
+    connect(Markallitemrecords1, &QAction::triggered, this,
+            [this] { guarded([this] { Markallitemrecords1Click(); }); });
+    connect(Clearallmarks1, &QAction::triggered, this, [this] { guarded([this] { Clearallmarks1Click(); }); });
     File1->addSeparator();
     QAction* exportData = addEntry(File1, "ExportData1", QStringLiteral("&Export Data"));
     exportData->setEnabled(true);
@@ -628,28 +634,55 @@ void TfrmMain::buildMenus() {
     DeleteItem1 = addEntry(N7Edit1, "DeleteItem1", QStringLiteral("&Delete Item"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
     Filter1 = menu("Filter1", QStringLiteral("Filter"));
-    const char* const groups[][4] = {{"Markedrecords", "Marked items", "Marked1", "Unmarked1"},
-                                     {"Personalitems", "Personal items", "Personal1", "Business1"},
-                                     {"Insureditems", "Insured items", "Insure1", "NotInsured1"}};
-    const char* const alls[] = {"All1", "All2", "All3"};
-    const char* const choices[][2] = {{"Marked", "Unmarked"}, {"Personal", "Not personal"}, {"Insured", "Not insured"}};
-    for (int g = 0; g < 3; ++g) {
-        QMenu* sub = Filter1->addMenu(QString::fromLatin1(groups[g][1]));
-        sub->setObjectName(QString::fromLatin1(groups[g][0]) + QStringLiteral("1"));
-        sub->menuAction()->setObjectName(QString::fromLatin1(groups[g][0]) + QStringLiteral("1Item"));
+    struct Group {
+        QMenu** menu;
+        const char* name;
+        const char* caption;
+        QAction** all;
+        const char* allName;
+        QAction** yes;
+        const char* yesName;
+        const char* yesCaption;
+        QAction** no;
+        const char* noName;
+        const char* noCaption;
+    };
+    const Group groups[] = {
+        {&Markedrecords1, "Markedrecords1", "Marked items", &All1, "All1", &Marked1, "Marked1", "Marked", &UnMarked1,
+         "UnMarked1", "UnMarked"},
+        {&Personalitems1, "Personalitems1", "Personal items", &All2, "All2", &Personal1, "Personal1", "Personal",
+         &Nonpersonal1, "Nonpersonal1", "Non-personal"},
+        {&Insureditems1, "Insureditems1", "Insured items", &All3, "All3", &Insure1, "Insure1", "Insured only",
+         &Noninsure1, "Noninsure1", "Non-insured only"}};
+    for (const Group& g : groups) {
+        QMenu* sub = Filter1->addMenu(QString::fromLatin1(g.caption));
+        sub->setObjectName(QString::fromLatin1(g.name));
+        sub->menuAction()->setObjectName(QString::fromLatin1(g.name) + QStringLiteral("Item"));
+        sub->menuAction()->setCheckable(true);
+        *g.menu = sub;
         auto* group = new QActionGroup(sub);
-        QAction* all = addEntry(sub, alls[g], QStringLiteral("All"));
-        QAction* yes = addEntry(sub, groups[g][2], QString::fromLatin1(choices[g][0]));
-        QAction* no = addEntry(sub, groups[g][3], QString::fromLatin1(choices[g][1]));
-        for (QAction* a : {all, yes, no}) {
+        *g.all = addEntry(sub, g.allName, QStringLiteral("All"));
+        *g.yes = addEntry(sub, g.yesName, QString::fromLatin1(g.yesCaption));
+        *g.no = addEntry(sub, g.noName, QString::fromLatin1(g.noCaption));
+        for (QAction* a : {*g.all, *g.yes, *g.no}) {
             a->setCheckable(true);
+            a->setEnabled(true);
             group->addAction(a);
+            // Choosing "All" clears the group's own check mark, the others set it.
+            connect(a, &QAction::triggered, this, [this, sub, a, all = *g.all] {
+                a->setChecked(true);
+                sub->menuAction()->setChecked(a != all);
+                guarded([this] { ApplyTheFilter(); });
+            });
         }
-        all->setChecked(true);
+        (*g.all)->setChecked(true);
     }
     Filter1->addSeparator();
-    addEntry(Filter1, "Advanced1", QStringLiteral("Advanced"));
-    addEntry(Filter1, "Clearallfilters1", QStringLiteral("Clear all filters"));
+    Advanced1 = addEntry(Filter1, "Advanced1", QStringLiteral("Advanced"));
+    Clearallfilters1 = addEntry(Filter1, "Clearallfilters1", QStringLiteral("Clear all filters"));
+    for (QAction* a : {Advanced1, Clearallfilters1}) a->setEnabled(true);
+    connect(Advanced1, &QAction::triggered, this, [this] { guarded([this] { Advanced1Click(); }); });
+    connect(Clearallfilters1, &QAction::triggered, this, [this] { guarded([this] { Clearallfilters1Click(); }); });
 
     View2 = menu("View2", QStringLiteral("View"));
     addEntry(View2, "ItemChart1", QStringLiteral("&Item Lookup"), QKeySequence(Qt::Key_F9));
@@ -1118,8 +1151,82 @@ void TfrmMain::dsItemsStateChange() {
         lblFilter->setText(core::translate(tblItems->state() == table::State::Insert ? QStringLiteral("Inserting")
                                                                                      : QStringLiteral("Editing")));
     } else {
-        lblFilter->setText(core::translate(QStringLiteral("Filter: Off")));
+        ToggleFilter();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters and marks
+
+void TfrmMain::ApplyTheFilter() {
+    wwFilterDialog1.clear();
+    if (!All1->isChecked()) wwFilterDialog1.append(views::flagCondition(QStringLiteral("Marked"), Marked1->isChecked()));
+    if (!All2->isChecked())
+        wwFilterDialog1.append(views::flagCondition(QStringLiteral("Personal"), Personal1->isChecked()));
+    if (!All3->isChecked()) wwFilterDialog1.append(views::flagCondition(QStringLiteral("Insured"), Insure1->isChecked()));
+    if (tblItems->active()) wwFilterDialog1.apply(*tblItems);
+    ToggleFilter();
+}
+
+bool TfrmMain::IsFilterOn() const { return wwFilterDialog1.count() > 0; }
+
+void TfrmMain::ToggleFilter() {
+    const bool on = IsFilterOn();
+    Filter1->setTitle(core::translate(on ? QStringLiteral("FILTER") : QStringLiteral("Filter")));
+    lblFilter->setText(core::translate(on ? QStringLiteral("Filter: On") : QStringLiteral("Filter: Off")));
+    lblFilter->setStyleSheet(on ? QStringLiteral("color: red; background: transparent;")
+                                : QStringLiteral("color: navy; background: transparent;"));
+}
+
+void TfrmMain::Advanced1Click() {
+    if (tblItems->active()) {
+        views::FilterDialog dialog(wwFilterDialog1, *tblItems, this);
+        core::translateForm(&dialog);
+        dialog.exec();
+    }
+    ToggleFilter();
+}
+
+void TfrmMain::Clearallfilters1Click() {
+    wwFilterDialog1.clear();
+    if (tblItems->active()) wwFilterDialog1.apply(*tblItems);
+    for (QAction* a : {All1, All2, All3}) a->setChecked(true);
+    for (QMenu* m : {Markedrecords1, Personalitems1, Insureditems1}) m->menuAction()->setChecked(false);
+    ToggleFilter();
+}
+
+bool TfrmMain::MarkUnmarkAll(bool mark) {
+    if (tblItems->editing()) {
+        ui::dialogs().messageBox(
+            ui::MessageKind::Error,
+            core::translate(QStringLiteral("First save or cancel changes made to this item before marking/clearing.")),
+            ui::Buttons::Ok);
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    return views::markAll(*tblItems, mark);
+}
+
+void TfrmMain::Markallitemrecords1Click() {
+    if (ui::dialogs().messageBox(ui::MessageKind::Confirmation, core::translate(QStringLiteral("Really mark all items?")),
+                                 ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    if (MarkUnmarkAll(true))
+        ui::dialogs().messageBox(ui::MessageKind::Information, core::translate(QStringLiteral("Marks on items were set")),
+                                 ui::Buttons::Ok);
+}
+
+void TfrmMain::Clearallmarks1Click() {
+    if (ui::dialogs().messageBox(ui::MessageKind::Confirmation,
+                                 core::translate(QStringLiteral("Really clear all marks on items?")),
+                                 ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    if (MarkUnmarkAll(false))
+        ui::dialogs().messageBox(ui::MessageKind::Information,
+                                 core::translate(QStringLiteral("Marks on all items were cleared")), ui::Buttons::Ok);
 }
 
 void TfrmMain::dsItemsDataChange(int) {

@@ -5,6 +5,7 @@
 
 #include "platform/table/table.h"
 #include "views/depreciation.h"
+#include "views/filters.h"
 
 #include <QMainWindow>
 #include <QRandomGenerator>
@@ -178,6 +179,24 @@ public:
     QMenu* Options1;
     QMenu* Language1;
     QMenu* Help1;
+    QMenu* Markedrecords1;
+    QMenu* Personalitems1;
+    QMenu* Insureditems1;
+    QAction* All1;
+    QAction* Marked1;
+    QAction* UnMarked1;
+    QAction* All2;
+    QAction* Personal1;
+    QAction* Nonpersonal1;
+    QAction* All3;
+    QAction* Insure1;
+    QAction* Noninsure1;
+    QAction* Advanced1;
+    QAction* Clearallfilters1;
+    QAction* Markallitemrecords1;
+    QAction* Clearallmarks1;
+    // The filter's condition list, shared by the quick filters and the advanced dialog.
+    views::FilterList wwFilterDialog1;
     QAction* Exit1;
     QAction* Help2;
     QAction* Clearwhenadding1;
@@ -224,6 +243,15 @@ public slots:
     void Showflybyhints1Click();
     // Choice lists.
     void DefaultLocations1Click(QObject* sender);
+    // Filters and marks.
+    void ApplyTheFilter();
+    bool IsFilterOn() const;
+    void ToggleFilter();
+    bool MarkUnmarkAll(bool mark);
+    void Advanced1Click();
+    void Clearallfilters1Click();
+    void Markallitemrecords1Click();
+    void Clearallmarks1Click();
     // Password lock.
     void btPassOKClick();
     void btPassCancelClick();

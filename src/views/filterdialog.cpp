@@ -1,0 +1,498 @@
+#include "filterdialog.h"
+
+#include "core/translation.h"
+#include "platform/system/formatsettings.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/radiogroup.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTime>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace views {
+
+namespace {
+
+// In the order of MatchType.
+const char* const kMatchNames[] = {"Start of text", "Any part", "Exact",
+                                   "End of text",   "Range",    "None"};
+
+QString tx(const char* text) {
+    return core::translate(QString::fromUtf8(text));
+}
+
+QString matchName(MatchType type) {
+    return tx(kMatchNames[int(type)]);
+}
+
+bool isBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+// Whether the condition tests anything; one that does not leaves the list.
+bool testsSomething(const FilterCondition& c) {
+    if (isTextMatch(c.matchType))
+        return !isBlank(c.value);
+    if (c.matchType == MatchType::Range)
+        return !isBlank(c.minimum) || !isBlank(c.maximum);
+    return false;
+}
+
+QString valueText(const FilterCondition& c) {
+    if (isTextMatch(c.matchType))
+        return c.value;
+    if (c.matchType == MatchType::None)
+        return tx("(no test)");
+    const QString lo = c.minimum.trimmed(), hi = c.maximum.trimmed();
+    if (!lo.isEmpty() && !hi.isEmpty())
+        return tx("%1 to %2").arg(lo, hi);
+    if (!lo.isEmpty())
+        return tx("from %1").arg(lo);
+    if (!hi.isEmpty())
+        return tx("up to %1").arg(hi);
+    return tx("any value");
+}
+
+QString optionsText(const FilterCondition& c) {
+    QStringList options;
+    if (c.caseSensitive)
+        options << tx("case-sensitive");
+    if (c.negate)
+        options << tx("negated");
+    return options.join(QLatin1String(", "));
+}
+
+QString boundError(RangeKind kind, const QString& label, const QString& bound) {
+    switch (kind) {
+        case RangeKind::Number:
+            return tx("The range of %1 needs numbers; \"%2\" is not a number.").arg(label, bound);
+        case RangeKind::Date:
+            return tx("The range of %1 needs dates such as %3; \"%2\" is not a date.")
+                .arg(label, bound, sys::formatShortDate(QDate(2024, 12, 31)));
+        case RangeKind::Time:
+            return tx("The range of %1 needs times such as %3; \"%2\" is not a time.")
+                .arg(label, bound, sys::formatLongTime(QTime(14, 30)));
+        case RangeKind::Text:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+FilterDialog::FilterDialog(FilterList& list, table::Table& table, QWidget* parent)
+    : QDialog(parent),
+      m_list(list),
+      m_table(table),
+      m_fields(filterableFields(table)),
+      m_conditions(list.conditions()) {
+    setObjectName(QStringLiteral("FilterDialog"));
+    setWindowTitle(tx("Advanced Filter"));
+    buildLayout();
+    fillFields();
+    const int start = fieldRow(QStringLiteral("ItemName"));
+    setCurrentField(m_fields.isEmpty() ? QString() : m_fields[start >= 0 ? start : 0].name);
+    fillConditions();
+    markFields();
+}
+
+void FilterDialog::buildLayout() {
+    lbFields = new QListWidget;
+    lbFields->setObjectName(QStringLiteral("lbFields"));
+    auto* lblFields = new QLabel(QStringLiteral("&Fields:"));
+    lblFields->setBuddy(lbFields);
+
+    rgMatch = new ui::RadioGroup(tx("Match"));
+    rgMatch->setObjectName(QStringLiteral("rgMatch"));
+    QStringList items;
+    for (const char* name : kMatchNames) items << QString::fromUtf8(name);
+    rgMatch->setItems(items);
+    rgMatch->setColumns(2);
+
+    edValue = new QLineEdit;
+    edValue->setObjectName(QStringLiteral("edValue"));
+    auto* lblValue = new QLabel(QStringLiteral("&Value:"));
+    lblValue->setBuddy(edValue);
+    lblValueHint =
+        new QLabel(QStringLiteral("Join words with \"or\" and \"and\"; \"null\" finds empty "
+                                  "fields; % stands for any characters; "
+                                  "text in quotes is taken as it is."));
+    lblValueHint->setObjectName(QStringLiteral("lblValueHint"));
+    lblValueHint->setWordWrap(true);
+
+    edMinimum = new QLineEdit;
+    edMinimum->setObjectName(QStringLiteral("edMinimum"));
+    auto* lblMinimum = new QLabel(QStringLiteral("F&rom:"));
+    lblMinimum->setBuddy(edMinimum);
+    edMaximum = new QLineEdit;
+    edMaximum->setObjectName(QStringLiteral("edMaximum"));
+    auto* lblMaximum = new QLabel(QStringLiteral("&To:"));
+    lblMaximum->setBuddy(edMaximum);
+
+    cbCaseSensitive = new QCheckBox(tx("Case sensiti&ve"));
+    cbCaseSensitive->setObjectName(QStringLiteral("cbCaseSensitive"));
+    cbNegate = new QCheckBox(tx("&Negate: keep the items that do not match"));
+    cbNegate->setObjectName(QStringLiteral("cbNegate"));
+
+    tvConditions = new QTreeWidget;
+    tvConditions->setObjectName(QStringLiteral("tvConditions"));
+    tvConditions->setRootIsDecorated(false);
+    tvConditions->setUniformRowHeights(true);
+    tvConditions->setHeaderLabels({tx("Field"), tx("Match"), tx("Value"), tx("Options")});
+    // The value takes the room; the other columns fit their texts.
+    tvConditions->header()->setStretchLastSection(false);
+    tvConditions->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tvConditions->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    auto* lblConditions = new QLabel(QStringLiteral("&Conditions in force:"));
+    lblConditions->setBuddy(tvConditions);
+
+    btRemove = new QPushButton(QStringLiteral("&Remove"));
+    btRemove->setObjectName(QStringLiteral("btRemove"));
+    btClearAll = new QPushButton(QStringLiteral("C&lear All"));
+    btClearAll->setObjectName(QStringLiteral("btClearAll"));
+
+    lblError = new QLabel;
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setWordWrap(true);
+    lblError->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblError->hide();
+
+    btOk = new QPushButton(QStringLiteral("OK"));
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Cancel"));
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+
+    auto* editor = new QGridLayout;
+    editor->addWidget(rgMatch, 0, 0, 1, 4);
+    editor->addWidget(lblValue, 1, 0);
+    editor->addWidget(edValue, 1, 1, 1, 3);
+    editor->addWidget(lblValueHint, 2, 1, 1, 3);
+    editor->addWidget(lblMinimum, 3, 0);
+    editor->addWidget(edMinimum, 3, 1);
+    editor->addWidget(lblMaximum, 3, 2);
+    editor->addWidget(edMaximum, 3, 3);
+    editor->addWidget(cbCaseSensitive, 4, 0, 1, 4);
+    editor->addWidget(cbNegate, 5, 0, 1, 4);
+    editor->setRowStretch(6, 1);
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(lblFields);
+    fields->addWidget(lbFields);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(fields, 1);
+    top->addLayout(editor, 2);
+
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addStretch();
+    listButtons->addWidget(btRemove);
+    listButtons->addWidget(btClearAll);
+
+    auto* closeButtons = new QHBoxLayout;
+    closeButtons->addStretch();
+    closeButtons->addWidget(btOk);
+    closeButtons->addWidget(btCancel);
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top, 3);
+    all->addWidget(lblConditions);
+    all->addWidget(tvConditions, 2);
+    all->addLayout(listButtons);
+    all->addWidget(lblError);
+    all->addLayout(closeButtons);
+    resize(680, 540);
+
+    connect(lbFields, &QListWidget::currentRowChanged, this, [this] {
+        if (m_loading)
+            return;
+        m_current = firstConditionOf(currentField());
+        loadEditor();
+        fillConditions();
+    });
+    connect(tvConditions, &QTreeWidget::currentItemChanged, this, [this] {
+        if (m_loading)
+            return;
+        const int row = tvConditions->indexOfTopLevelItem(tvConditions->currentItem());
+        if (row >= 0)
+            setCurrentCondition(row);
+    });
+    connect(rgMatch, &ui::RadioGroup::clicked, this, [this] { editorChanged(); });
+    connect(edValue, &QLineEdit::textChanged, this, [this] { editorChanged(); });
+    connect(edMinimum, &QLineEdit::textChanged, this, [this] { editorChanged(); });
+    connect(edMaximum, &QLineEdit::textChanged, this, [this] { editorChanged(); });
+    connect(cbCaseSensitive, &QCheckBox::toggled, this, [this] { editorChanged(); });
+    connect(cbNegate, &QCheckBox::toggled, this, [this] { editorChanged(); });
+    connect(btRemove, &QPushButton::clicked, this, [this] { removeCondition(); });
+    connect(btClearAll, &QPushButton::clicked, this, [this] { clearConditions(); });
+    connect(btOk, &QPushButton::clicked, this, &FilterDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &FilterDialog::reject);
+}
+
+void FilterDialog::fillFields() {
+    m_loading = true;
+    lbFields->clear();
+    for (const table::FieldDef& f : m_fields) {
+        auto* item = new QListWidgetItem(displayLabel(f.name), lbFields);
+        item->setData(Qt::UserRole, f.name);
+    }
+    m_loading = false;
+}
+
+void FilterDialog::setDisplayLabel(const QString& fieldName, const QString& label) {
+    m_labels.insert(fieldName.toLower(), label);
+    const int row = fieldRow(fieldName);
+    if (row >= 0)
+        lbFields->item(row)->setText(displayLabel(fieldName));
+}
+
+QString FilterDialog::displayLabel(const QString& fieldName) const {
+    const QString label = m_labels.value(fieldName.toLower());
+    if (!label.isEmpty())
+        return label;
+    const int row = fieldRow(fieldName);
+    return row >= 0 ? m_fields[row].name : fieldName;
+}
+
+QStringList FilterDialog::fieldNames() const {
+    QStringList names;
+    for (const table::FieldDef& f : m_fields) names << f.name;
+    return names;
+}
+
+int FilterDialog::fieldRow(const QString& fieldName) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString FilterDialog::currentField() const {
+    const int row = lbFields->currentRow();
+    return row >= 0 && row < m_fields.size() ? m_fields[row].name : QString();
+}
+
+void FilterDialog::setCurrentField(const QString& fieldName) {
+    const int row = fieldRow(fieldName);
+    if (row < 0)
+        return;
+    if (row == lbFields->currentRow()) {
+        // Choosing the field again shows its first condition, as choosing it anew would.
+        m_current = firstConditionOf(fieldName);
+        loadEditor();
+        fillConditions();
+        return;
+    }
+    lbFields->setCurrentRow(row);
+}
+
+int FilterDialog::firstConditionOf(const QString& fieldName) const {
+    if (fieldName.isEmpty())
+        return -1;
+    for (int i = 0; i < m_conditions.size(); ++i)
+        if (m_conditions[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+table::FieldType FilterDialog::fieldType(const QString& fieldName) const {
+    const int row = fieldRow(fieldName);
+    return row >= 0 ? m_fields[row].type : table::FieldType::String;
+}
+
+void FilterDialog::setCurrentCondition(int index) {
+    if (index < 0 || index >= m_conditions.size())
+        return;
+    m_current = index;
+    const int row = fieldRow(m_conditions[index].fieldName);
+    m_loading = true;
+    if (row >= 0)
+        lbFields->setCurrentRow(row);
+    m_loading = false;
+    loadEditor();
+    fillConditions();
+}
+
+void FilterDialog::loadEditor() {
+    const FilterCondition c = m_current >= 0 ? m_conditions[m_current] : FilterCondition();
+    m_loading = true;
+    rgMatch->setItemIndex(int(c.matchType));
+    edValue->setText(c.value);
+    edMinimum->setText(c.minimum);
+    edMaximum->setText(c.maximum);
+    cbCaseSensitive->setChecked(c.caseSensitive);
+    cbNegate->setChecked(c.negate);
+    m_loading = false;
+    updateControls();
+}
+
+void FilterDialog::editorChanged() {
+    if (m_loading)
+        return;
+    FilterCondition c;
+    if (m_current >= 0) {
+        c = m_conditions[m_current];
+    } else {
+        const QString field = currentField();
+        if (field.isEmpty())
+            return;
+        c.fieldName = field;
+        c.displayLabel = displayLabel(field);
+    }
+    c.matchType = MatchType(std::max(0, rgMatch->itemIndex()));
+    c.value = edValue->text();
+    c.minimum = edMinimum->text();
+    c.maximum = edMaximum->text();
+    c.caseSensitive = cbCaseSensitive->isChecked();
+    c.negate = cbNegate->isChecked();
+    if (m_current >= 0 && testsSomething(c)) {
+        m_conditions[m_current] = c;
+    } else if (m_current >= 0) {
+        m_conditions.removeAt(m_current);
+        m_current = -1;
+    } else if (testsSomething(c)) {
+        m_conditions.append(c);
+        m_current = int(m_conditions.size()) - 1;
+    }
+    showError(QString());
+    fillConditions();
+    markFields();
+    updateControls();
+}
+
+void FilterDialog::updateControls() {
+    const auto type = MatchType(std::max(0, rgMatch->itemIndex()));
+    const QString field = m_current >= 0 ? m_conditions[m_current].fieldName : currentField();
+    const bool range = type == MatchType::Range;
+    edValue->setEnabled(isTextMatch(type));
+    lblValueHint->setEnabled(isTextMatch(type));
+    edMinimum->setEnabled(range);
+    edMaximum->setEnabled(range);
+    cbCaseSensitive->setEnabled(isTextMatch(type) ||
+                                (range && rangeKind(fieldType(field)) == RangeKind::Text));
+    cbNegate->setEnabled(type != MatchType::None);
+    btRemove->setEnabled(m_current >= 0);
+    btClearAll->setEnabled(!m_conditions.isEmpty());
+}
+
+void FilterDialog::fillConditions() {
+    m_loading = true;
+    tvConditions->clear();
+    for (const FilterCondition& c : m_conditions) {
+        auto* item = new QTreeWidgetItem(tvConditions);
+        item->setText(0, c.label());
+        item->setText(1, matchName(c.matchType));
+        item->setText(2, valueText(c));
+        item->setText(3, optionsText(c));
+    }
+    if (m_current >= 0)
+        tvConditions->setCurrentItem(tvConditions->topLevelItem(m_current));
+    else
+        tvConditions->setCurrentItem(nullptr);
+    m_loading = false;
+    updateControls();
+}
+
+void FilterDialog::markFields() {
+    for (int i = 0; i < lbFields->count(); ++i) {
+        QListWidgetItem* item = lbFields->item(i);
+        QFont font = item->font();
+        font.setBold(firstConditionOf(m_fields[i].name) >= 0);
+        item->setFont(font);
+    }
+}
+
+void FilterDialog::removeCondition() {
+    if (m_current < 0)
+        return;
+    m_conditions.removeAt(m_current);
+    m_current = firstConditionOf(currentField());
+    showError(QString());
+    loadEditor();
+    fillConditions();
+    markFields();
+}
+
+void FilterDialog::clearConditions() {
+    m_conditions.clear();
+    m_current = -1;
+    showError(QString());
+    loadEditor();
+    fillConditions();
+    markFields();
+}
+
+QString FilterDialog::errorText() const {
+    return lblError->text();
+}
+
+void FilterDialog::showError(const QString& text) {
+    lblError->setText(text);
+    lblError->setVisible(!text.isEmpty());
+}
+
+bool FilterDialog::validate() {
+    for (int i = 0; i < m_conditions.size(); ++i) {
+        const FilterCondition& c = m_conditions[i];
+        QString error;
+        QLineEdit* at = nullptr;
+        if (fieldRow(c.fieldName) < 0) {
+            error = tx("The field %1 cannot be filtered.").arg(c.fieldName);
+        } else if (isTextMatch(c.matchType)) {
+            const SmartParse parsed = parseSmartValue(c.value);
+            if (!parsed.ok()) {
+                error = tx("The value for %1 cannot be used: %2")
+                            .arg(c.label(), core::translate(parsed.error));
+                at = edValue;
+            }
+        } else if (c.matchType == MatchType::Range) {
+            const RangeKind kind = rangeKind(fieldType(c.fieldName));
+            if (!isReadableBound(c.minimum, kind)) {
+                error = boundError(kind, c.label(), c.minimum.trimmed());
+                at = edMinimum;
+            } else if (!isReadableBound(c.maximum, kind)) {
+                error = boundError(kind, c.label(), c.maximum.trimmed());
+                at = edMaximum;
+            }
+        }
+        if (error.isEmpty())
+            continue;
+        setCurrentCondition(i);
+        showError(error);
+        if (at)
+            at->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void FilterDialog::accept() {
+    showError(QString());
+    if (!validate())
+        return;
+    FilterList edited;
+    for (const FilterCondition& c : m_conditions) edited.append(c);
+    try {
+        edited.apply(m_table);
+    } catch (const table::Abort&) {
+        return;  // the table's own handler has told the user
+    } catch (const table::Error& e) {
+        ui::dialogs().messageBox(ui::MessageKind::Error, e.message(), ui::Buttons::Ok);
+        return;
+    }
+    m_list = edited;
+    QDialog::accept();
+}
+
+}  // namespace views
