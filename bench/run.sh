@@ -5,10 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-100000}
-command -v sqlite3 >/dev/null || { echo "bench/run.sh needs the sqlite3 tool (apt-get install sqlite3)" >&2; exit 1; }
+for tool in sqlite3 zip unzip; do
+    command -v $tool >/dev/null || { echo "bench/run.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
+done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -58,3 +60,17 @@ for k in editing_type_character editing_next_record; do
     echo "target $k $(echo "$editing" | awk -v k=$k '$1 == k { print $2 }') ms (target < 5)"
 done
 echo "target memory_open_table $(get memory_open_table) MB (target < 100)"
+
+# Backup and restore beside zip -6 and unzip -o on the same files (bench_backup adds the list files).
+backup=$("$bin/bench_backup" "$data")
+echo "$backup"
+scratch="$data/backup-reference"
+mkdir -p "$scratch/live"
+ref_zip=$(ms sh -c 'cd "$1" && rm -f "$2/ref.zip" && zip -6 -q "$2/ref.zip" items.dat items.blb items.idx *.[tT][xX][tT]' _ "$data" "$scratch")
+ref_unzip=$(ms unzip -o -q "$scratch/ref.zip" -d "$scratch/live")
+rm -rf "$scratch"
+bget() { echo "$backup" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "reference zip_6 $ref_zip ms"
+echo "reference unzip_o $ref_unzip ms"
+echo "ratio backup_write $(ratio "$(bget backup_write)" "$ref_zip") x zip -6 (target <= 1.2)"
+echo "ratio restore $(ratio "$(bget restore)" "$ref_unzip") x unzip -o (target <= 1.5)"

@@ -22,9 +22,11 @@
 #include "platform/ui/radiogroup.h"
 #include "reports/Invrep.h"
 #include "safety/Chgpass.h"
+#include "safety/backup.h"
 #include "safety/export.h"
 #include "safety/password.h"
 #include "views/filterdialog.h"
+#include "views/lookup.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -130,6 +132,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     command(btSave, &QPushButton::clicked, &TfrmMain::btSaveClick);
     command(btCancel, &QPushButton::clicked, &TfrmMain::btCancelClick);
     command(btDelete, &QPushButton::clicked, &TfrmMain::btDeleteClick);
+    command(btLookup, &QPushButton::clicked, &TfrmMain::btLookupClick);
     command(AddItem1, &QAction::triggered, &TfrmMain::btAddClick);
     command(DeleteItem1, &QAction::triggered, &TfrmMain::btDeleteClick);
     command(NextItem1, &QAction::triggered, &TfrmMain::btNextClick);
@@ -268,7 +271,7 @@ void TfrmMain::buildLayout() {
     btCancel = button("btCancel", QStringLiteral("&Cancel Changes"), 500, 386);
     btSave->setEnabled(false);
     btCancel->setEnabled(false);
-    btLookup->setEnabled(false);  // the lookup window arrives later
+
 
     lblFilter = new app::ClickLabel(QStringLiteral("Filter: Off"), EsTile1);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
@@ -592,8 +595,12 @@ void TfrmMain::buildMenus() {
     addEntry(File1, "RecommendBelongotoafriend1", QStringLiteral("Recommend Belongo to a friend"));
     addEntry(File1, "Reports2", QStringLiteral("Reports"));
     File1->addSeparator();
-    addEntry(File1, "Create1", QStringLiteral("&Backup Data"));
-    addEntry(File1, "RestoreData1", QStringLiteral("Restore Data"));
+    QAction* backup = addEntry(File1, "Create1", QStringLiteral("&Backup Data"));
+    QAction* restore = addEntry(File1, "RestoreData1", QStringLiteral("Restore Data"));
+    for (QAction* a : {backup, restore}) a->setEnabled(true);
+    connect(backup, &QAction::triggered, this, [this] { safety::backupData({tblItems, tblCopy}, sys::exeFolder()); });
+    connect(restore, &QAction::triggered, this,
+            [this] { safety::restoreData({tblItems, tblCopy}, sys::exeFolder()); });
     File1->addSeparator();
     Markallitemrecords1 = addEntry(File1, "Markallitemrecords1", QStringLiteral("Mark all item records"));
     Clearallmarks1 = addEntry(File1, "Clearallmarks1", QStringLiteral("Clear all marks"));
@@ -685,7 +692,9 @@ void TfrmMain::buildMenus() {
     connect(Clearallfilters1, &QAction::triggered, this, [this] { guarded([this] { Clearallfilters1Click(); }); });
 
     View2 = menu("View2", QStringLiteral("View"));
-    addEntry(View2, "ItemChart1", QStringLiteral("&Item Lookup"), QKeySequence(Qt::Key_F9));
+    QAction* lookup = addEntry(View2, "ItemChart1", QStringLiteral("&Item Lookup"), QKeySequence(Qt::Key_F9));
+    lookup->setEnabled(true);
+    connect(lookup, &QAction::triggered, this, [this] { guarded([this] { btLookupClick(); }); });
     addEntry(View2, "PieChart1", QStringLiteral("Pi&e Charts"));
     View2->addSeparator();
     QMenu* tabs = View2->addMenu(QStringLiteral("Tabs"));
@@ -1143,7 +1152,7 @@ void TfrmMain::PreviousItems1Click() { tblItems->prior(); }
 
 void TfrmMain::dsItemsStateChange() {
     const bool editing = tblItems->editing();
-    for (QWidget* w : std::initializer_list<QWidget*>{btAdd, btDelete, nav}) w->setEnabled(!editing);
+    for (QWidget* w : std::initializer_list<QWidget*>{btAdd, btDelete, btLookup, nav}) w->setEnabled(!editing);
     for (QAction* a : {NextItem1, PreviousItems1, AddItem1, DeleteItem1}) a->setEnabled(!editing);
     btSave->setEnabled(editing);
     btCancel->setEnabled(editing);
@@ -1153,6 +1162,20 @@ void TfrmMain::dsItemsStateChange() {
     } else {
         ToggleFilter();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup window
+
+void TfrmMain::btLookupClick() {
+    if (!tblItems->active()) return;
+    {
+        TfrmLookup frmLookup(tblItems, this);
+        core::translateForm(&frmLookup);
+        frmLookup.exec();
+    }
+    // An edit begun in the grid is kept.
+    if (tblItems->editing()) tblItems->post();
 }
 
 // ---------------------------------------------------------------------------------------------

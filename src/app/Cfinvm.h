@@ -243,6 +243,8 @@ public slots:
     void Showflybyhints1Click();
     // Choice lists.
     void DefaultLocations1Click(QObject* sender);
+    // The lookup window.
+    void btLookupClick();
     // Filters and marks.
     void ApplyTheFilter();
     bool IsFilterOn() const;

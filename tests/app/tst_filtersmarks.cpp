@@ -4,8 +4,13 @@
 #include "platform/data/dbcontrols.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
+#include "views/lookup.h"
+#include "views/lookupmodel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
@@ -139,6 +144,26 @@ private slots:
         w.tblItems->cancel();
         w.Marked1->trigger();
         QCOMPARE(shown(w), (QStringList{"Chair", "Lamp"}));  // nothing was marked
+    }
+
+    void lookupListsTheFilteredItemsAndMovesTheMainCursor() {
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        TfrmMain& w = app.w;
+        w.show();
+        w.Marked1->trigger();  // Chair, Lamp
+        int rows = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* lookup = qobject_cast<TfrmLookup*>(QApplication::activeModalWidget())) {
+                rows = lookup->model()->rowCount();
+                lookup->grid->setCurrentIndex(lookup->model()->index(1, 0));
+            }
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        w.btLookup->click();
+        QCOMPARE(rows, 2);
+        QCOMPARE(w.edName->text(), QStringLiteral("Lamp"));
+        QCOMPARE(w.LblName->text(), QStringLiteral("Depreciation Schedules - Lamp"));
     }
 };
 

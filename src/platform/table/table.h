@@ -195,6 +195,7 @@ public:
     // Record filter, applied while walking. The callback sees the record being tested.
     using FilterFunc = std::function<bool(const Record&)>;
     void setOnFilterRecord(FilterFunc filter);
+    const FilterFunc& onFilterRecord() const { return m_filter; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
     // Re-tests every record against the filter (after its conditions changed) and goes to the

@@ -1,0 +1,738 @@
+#include "safety/backup.h"
+
+#include "core/Utility.h"
+#include "core/createNew.h"
+#include "core/translation.h"
+#include "platform/table/table.h"
+#include "platform/ui/dialogs.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace safety {
+
+Error::Error(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message) {}
+
+namespace {
+
+const QStringList kTableFiles{QStringLiteral("items.dat"), QStringLiteral("items.blb"),
+                              QStringLiteral("items.idx")};
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString zipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// libzip takes UTF-8 names on Windows and the file system's bytes elsewhere.
+QByteArray zipPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+struct ZipDiscard {
+    void operator()(zip_t* za) const { zip_discard(za); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
+
+struct ZipFileClose {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using ZipMember = std::unique_ptr<zip_file_t, ZipFileClose>;
+
+// The archive, or nothing and libzip's reason.
+ZipArchive openForReading(const QString& archivePath, QString& why) {
+    int code = 0;
+    zip_t* za = zip_open(zipPath(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za)
+        why = zipErrorText(code);
+    return ZipArchive(za);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Restore
+
+QString megabytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+// One member the restore takes.
+struct Member {
+    zip_uint64_t index = 0;
+    QString entryName;  // as stored
+    QString target;     // the file name it replaces in the data folder
+    qint64 size = 0;
+    quint64 compressedSize = 0;
+    bool isTable = false;
+};
+
+bool isTextFile(const QString& name) {
+    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+}
+
+// "a/b\c.txt" -> "c.txt"
+QString lastComponent(const QString& name) {
+    const qsizetype cut = std::max(name.lastIndexOf(QChar('/')), name.lastIndexOf(QChar('\\')));
+    return name.mid(cut + 1);
+}
+
+class Restore {
+public:
+    Restore(const QString& archivePath, const QString& dataFolder)
+        : m_archivePath(archivePath), m_folder(dataFolder) {}
+
+    bool run(const std::function<void()>& afterPlace);
+
+private:
+    [[noreturn]] void refuse(const QString& why) const {
+        throw Error(QStringLiteral("The data was not restored from %1: %2.")
+                        .arg(native(m_archivePath), why));
+    }
+    void chooseMembers();
+    QString targetName(const QString& base) const;
+    void checkSpace() const;
+    void unpack(zip_t* za, const Member& m, const QString& toFolder,
+                std::vector<char>& buffer) const;
+    void unpackAll(const QString& toFolder);
+    void verifyTable(const QString& newFolder);
+    void place(const QString& newFolder, const QString& oldFolder,
+               const std::function<void()>& afterPlace);
+
+    QString m_archivePath;
+    QString m_folder;
+    ZipArchive m_zip;
+    std::vector<Member> m_members;
+    QStringList m_existing;  // files of the data folder
+    bool m_keepOld = false;  // the earlier files could not all be put back
+};
+
+QString Restore::targetName(const QString& base) const {
+    if (!isTextFile(base))
+        return base.toLower();
+    // A list file written as CCATEG.TXT replaces CCATEG.TXT, whatever case the archive uses.
+    if (m_existing.contains(base))
+        return base;
+    QString match;
+    for (const QString& f : m_existing) {
+        if (f.compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!match.isEmpty())
+            return base;  // more than one: only the exact name is meant
+        match = f;
+    }
+    return match.isEmpty() ? base : match;
+}
+
+void Restore::chooseMembers() {
+    m_existing = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const zip_int64_t count = zip_get_num_entries(m_zip.get(), 0);
+    QHash<QString, std::size_t> byTarget;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        const char* raw = zip_get_name(m_zip.get(), index, ZIP_FL_ENC_GUESS);
+        if (!raw)
+            refuse(QStringLiteral("the name of its member %1 cannot be read").arg(i + 1));
+        const QString name = QString::fromUtf8(raw);
+        const QString shown = QStringLiteral("\"%1\"").arg(name);
+
+        // Names that point outside the folder mark an archive made to harm, whatever they name.
+        if (name.startsWith(QChar('/')) || name.startsWith(QChar('\\')) ||
+            (name.size() >= 2 && name.at(1) == QChar(':') && name.at(0).isLetter()))
+            refuse(QStringLiteral("its member %1 has an absolute path").arg(shown));
+        const QStringList parts = QString(name).replace(QChar('\\'), QChar('/')).split(QChar('/'));
+        if (parts.contains(QStringLiteral("..")))
+            refuse(QStringLiteral("its member %1 has a path leading out of its folder").arg(shown));
+
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(m_zip.get(), index, 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
+            refuse(QStringLiteral("its member %1 is a link").arg(shown));
+
+        const QString base = lastComponent(name);
+        const bool isTable = kTableFiles.contains(base, Qt::CaseInsensitive);
+        if (!isTable && !isTextFile(base))
+            continue;
+
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip.get(), index, 0, &st) != 0)
+            refuse(QStringLiteral("its member %1 cannot be read (%2)")
+                       .arg(shown, QString::fromUtf8(zip_strerror(m_zip.get()))));
+        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+            refuse(QStringLiteral("the size of its member %1 is unknown").arg(shown));
+        if (st.size > zip_uint64_t(kMaxRestoreSize))
+            refuse(QStringLiteral("its member %1 would unpack to more than %2 MB")
+                       .arg(shown, megabytes(kMaxRestoreSize)));
+
+        Member m;
+        m.index = index;
+        m.entryName = name;
+        m.target = targetName(base);
+        m.size = qint64(st.size);
+        m.compressedSize = st.comp_size;
+        m.isTable = isTable;
+        // A later member of the same name replaces an earlier one, as unpacking in order would.
+        if (const auto it = byTarget.constFind(m.target); it != byTarget.cend()) {
+            m_members[*it] = m;
+        } else {
+            byTarget.insert(m.target, m_members.size());
+            m_members.push_back(m);
+        }
+    }
+    qint64 total = 0;
+    for (const Member& m : m_members) total += m.size;
+    if (total > kMaxRestoreSize)
+        refuse(QStringLiteral("its members would unpack to more than %1 MB")
+                   .arg(megabytes(kMaxRestoreSize)));
+    for (const Member& m : m_members)
+        if (m.size >= kRatioCheckFloor &&
+            quint64(m.size) / quint64(kMaxCompressionRatio) > m.compressedSize)
+            refuse(QStringLiteral("its member \"%1\" is compressed more than %2 to 1, as only a "
+                                  "damaged or hostile "
+                                  "archive is")
+                       .arg(m.entryName)
+                       .arg(kMaxCompressionRatio));
+}
+
+void Restore::checkSpace() const {
+    qint64 total = 0;
+    for (const Member& m : m_members) total += m.size;
+    const QStorageInfo storage(m_folder);
+    const qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
+    // The unpacked files and the current ones live side by side until the end.
+    if (available >= 0 && total + (qint64(1) << 20) > available)
+        refuse(QStringLiteral("there is not enough free space in %1 (%2 MB needed)")
+                   .arg(native(m_folder), megabytes(total)));
+}
+
+// Each file is synced to disk before it counts as unpacked: the current files are deleted once
+// these replace them.
+void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
+                     std::vector<char>& buffer) const {
+    const QString shown = QStringLiteral("\"%1\"").arg(m.entryName);
+    ZipMember in(zip_fopen_index(za, m.index, 0));
+    if (!in)
+        refuse(QStringLiteral("its member %1 cannot be unpacked (%2)")
+                   .arg(shown, QString::fromUtf8(zip_strerror(za))));
+    QSaveFile out(QDir(toFolder).filePath(m.target));
+    if (!out.open(QIODevice::WriteOnly))
+        refuse(QStringLiteral("%1 cannot be written (%2)")
+                   .arg(native(out.fileName()), out.errorString()));
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        if (n < 0)
+            refuse(QStringLiteral("its member %1 cannot be unpacked (%2)")
+                       .arg(shown, QString::fromUtf8(zip_file_strerror(in.get()))));
+        if (n == 0)
+            break;
+        total += n;
+        if (total > m.size)
+            refuse(QStringLiteral("its member %1 unpacks to more than it declares").arg(shown));
+        if (out.write(buffer.data(), n) != n)
+            refuse(QStringLiteral("%1 cannot be written (%2)")
+                       .arg(native(out.fileName()), out.errorString()));
+    }
+    if (total != m.size)
+        refuse(QStringLiteral("its member %1 unpacks to less than it declares").arg(shown));
+    if (!out.commit())
+        refuse(QStringLiteral("%1 cannot be written (%2)")
+                   .arg(native(out.fileName()), out.errorString()));
+}
+
+// The members go in two shares of about equal size, one unpacked on a second thread through an
+// archive handle of its own, so that inflating and waiting for the disk overlap.
+void Restore::unpackAll(const QString& toFolder) {
+    std::vector<const Member*> bySize;
+    for (const Member& m : m_members) bySize.push_back(&m);
+    std::sort(bySize.begin(), bySize.end(),
+              [](const Member* a, const Member* b) { return a->size > b->size; });
+    std::vector<const Member*> here, there;
+    qint64 hereSize = 0, thereSize = 0;
+    for (const Member* m : bySize) {
+        if (hereSize <= thereSize) {
+            here.push_back(m);
+            hereSize += m->size;
+        } else {
+            there.push_back(m);
+            thereSize += m->size;
+        }
+    }
+    auto unpackShare = [this, &toFolder](zip_t* za, const std::vector<const Member*>& share) {
+        std::vector<char> buffer(std::size_t(1) << 18);
+        for (const Member* m : share) unpack(za, *m, toFolder, buffer);
+    };
+    if (thereSize < (qint64(4) << 20)) {
+        here.insert(here.end(), there.begin(), there.end());
+        unpackShare(m_zip.get(), here);
+        return;
+    }
+    std::future<void> second = std::async(std::launch::async, [&] {
+        QString why;
+        const ZipArchive own = openForReading(m_archivePath, why);
+        if (!own)
+            refuse(QStringLiteral("it is not a readable zip archive (%1)").arg(why));
+        unpackShare(own.get(), there);
+    });
+    try {
+        unpackShare(m_zip.get(), here);
+    } catch (...) {
+        second.wait();
+        throw;
+    }
+    second.get();
+}
+
+// The table the restored files make together with the current files the archive lacks must
+// open, or the restore would leave an inventory that cannot be read.
+void Restore::verifyTable(const QString& newFolder) {
+    if (std::none_of(m_members.begin(), m_members.end(), [](const Member& m) { return m.isTable; }))
+        return;
+    for (const QString& name : kTableFiles) {
+        const QString copy = QDir(newFolder).filePath(name);
+        if (QFileInfo::exists(copy))
+            continue;
+        const QString current = QDir(m_folder).filePath(name);
+        if (QFileInfo(current).isFile() && !QFile::copy(current, copy))
+            refuse(QStringLiteral("%1 cannot be copied for the check").arg(native(current)));
+    }
+    try {
+        table::files::verify(newFolder, QString::fromLatin1(core::kItemsTable));
+    } catch (const table::Error& e) {
+        // The temporary folder's name would tell the user nothing.
+        QString why = e.message().replace(QStringLiteral(" in ") + native(newFolder), QString());
+        if (why.endsWith(QChar('.')))
+            why.chop(1);
+        refuse(QStringLiteral("the inventory table in it does not open (%1)").arg(why));
+    }
+}
+
+// Moves each unpacked file over the current one. The current files (and the journals that
+// belong to them) wait in oldFolder until everything is in place and afterPlace has run, so
+// that any failure can put them back.
+void Restore::place(const QString& newFolder, const QString& oldFolder,
+                    const std::function<void()>& afterPlace) {
+    struct Move {
+        QString name;
+        bool hadOld = false;
+        bool hadJournal = false;
+        bool placed = false;
+    };
+    std::vector<Move> moves;
+    const QDir data(m_folder), fresh(newFolder), old(oldFolder);
+    auto journal = [](const QString& path) { return path + QStringLiteral("-journal"); };
+
+    auto rollback = [&]() -> QStringList {
+        QStringList failures;
+        for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+            const QString target = data.filePath(it->name);
+            if (it->placed && !QFile::remove(target))
+                failures << native(target);
+            if (it->hadOld && !QFile::rename(old.filePath(it->name), target))
+                failures << native(target);
+            if (it->hadJournal && !QFile::rename(journal(old.filePath(it->name)), journal(target)))
+                failures << native(journal(target));
+        }
+        return failures;
+    };
+    auto fail = [&](const QString& why) {
+        const QStringList lost = rollback();
+        m_keepOld = !lost.isEmpty();
+        if (!lost.isEmpty())
+            throw Error(
+                QStringLiteral(
+                    "The restore from %1 failed (%2), and the earlier data could not be put back "
+                    "completely (%3); it is kept in %4.")
+                    .arg(native(m_archivePath), why, lost.join(QLatin1String(", ")),
+                         native(oldFolder)));
+        refuse(why);
+    };
+
+    // Text files first, the table's data file last.
+    std::vector<const Member*> order;
+    for (const Member& m : m_members)
+        if (!m.isTable)
+            order.push_back(&m);
+    for (const QString& name :
+         {QStringLiteral("items.idx"), QStringLiteral("items.blb"), QStringLiteral("items.dat")})
+        for (const Member& m : m_members)
+            if (m.target == name)
+                order.push_back(&m);
+
+    for (const Member* m : order) {
+        Move mv;
+        mv.name = m->target;
+        const QString target = data.filePath(mv.name);
+        const QFileInfo current(target);
+        if (current.exists() || current.isSymLink()) {
+            if (current.isDir())
+                fail(QStringLiteral("%1 is a folder, not a file").arg(native(target)));
+            const QFile::Permissions permissions = QFile::permissions(target);
+            if (!QFile::rename(target, old.filePath(mv.name)))
+                fail(QStringLiteral("%1 cannot be moved aside").arg(native(target)));
+            mv.hadOld = true;
+            QFile::setPermissions(fresh.filePath(mv.name), permissions);
+        }
+        moves.push_back(mv);
+        if (m->isTable && QFileInfo::exists(journal(target))) {
+            if (!QFile::rename(journal(target), journal(old.filePath(mv.name))))
+                fail(QStringLiteral("%1 cannot be moved aside").arg(native(journal(target))));
+            moves.back().hadJournal = true;
+        }
+        if (!QFile::rename(fresh.filePath(mv.name), target))
+            fail(QStringLiteral("%1 cannot be replaced").arg(native(target)));
+        moves.back().placed = true;
+    }
+
+    if (!afterPlace)
+        return;
+    try {
+        afterPlace();
+    } catch (...) {
+        const QStringList lost = rollback();
+        m_keepOld = !lost.isEmpty();
+        if (!lost.isEmpty())
+            throw Error(
+                QStringLiteral(
+                    "The restored data could not be opened, and the earlier data could not be put "
+                    "back completely (%1); it is kept in %2.")
+                    .arg(lost.join(QLatin1String(", ")), native(oldFolder)));
+        throw;
+    }
+}
+
+bool Restore::run(const std::function<void()>& afterPlace) {
+    QString why;
+    m_zip = openForReading(m_archivePath, why);
+    if (!m_zip)
+        refuse(QStringLiteral("it is not a readable zip archive (%1)").arg(why));
+    zip_int32_t length = 0;
+    const char* comment = zip_get_archive_comment(m_zip.get(), &length, ZIP_FL_ENC_RAW);
+    if (!comment || QByteArray(comment, length) != QByteArray(kBackupComment))
+        return false;
+
+    chooseMembers();
+    checkSpace();
+
+    QTemporaryDir work(QDir(m_folder).filePath(QStringLiteral(".restore-XXXXXX")));
+    if (!work.isValid())
+        refuse(QStringLiteral("no temporary folder can be made in %1 (%2)")
+                   .arg(native(m_folder), work.errorString()));
+    const QString newFolder = work.filePath(QStringLiteral("new"));
+    const QString oldFolder = work.filePath(QStringLiteral("old"));
+    if (!QDir().mkdir(newFolder) || !QDir().mkdir(oldFolder))
+        refuse(QStringLiteral("no temporary folder can be made in %1").arg(native(work.path())));
+
+    unpackAll(newFolder);
+    m_zip.reset();
+    verifyTable(newFolder);
+    try {
+        place(newFolder, oldFolder, afterPlace);
+    } catch (...) {
+        // The earlier files are all the user has left when they could not be put back.
+        if (m_keepOld)
+            work.setAutoRemove(false);
+        throw;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void showErrorReport(const QString& message) {
+    ui::dialogs().messageBox(ui::MessageKind::Error, message, ui::Buttons::Ok);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor() { release(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void release() {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on;
+};
+
+// Posts the item being edited, so that the files hold it before they are closed and copied.
+// False when the post was refused; the refusal has been shown.
+bool postPendingEdit(table::Table* t) {
+    if (!t->active() || !t->editing())
+        return true;
+    try {
+        t->post();
+        return true;
+    } catch (const table::Abort&) {
+    } catch (const table::Error& e) {
+        showErrorReport(e.message());
+    }
+    return false;
+}
+
+// The cursors closed for the files to be copied or replaced, with the display suspended; they
+// are reopened and the display resumed exactly once, at the latest when this goes.
+class ClosedTables {
+public:
+    ClosedTables(const BackupTables& tables, const QString& folder)
+        : m_t(tables), m_folder(folder) {
+        m_t.tblItems->disableControls();
+        if (m_t.tblItems->active())
+            m_t.tblItems->flushBuffers();
+        m_t.tblItems->close();
+        m_t.tblCopy->close();
+    }
+    ~ClosedTables() {
+        if (!m_reopened)
+            reopen(false);
+    }
+    ClosedTables(const ClosedTables&) = delete;
+    ClosedTables& operator=(const ClosedTables&) = delete;
+
+    // Opens both cursors on what the folder holds; the failure text, empty when both opened.
+    QString reopen(bool upgrade) {
+        if (m_reopened)
+            return {};
+        m_reopened = true;
+        QString failure;
+        try {
+            if (upgrade)
+                table::files::upgrade(m_folder, QString::fromLatin1(core::kItemsTable));
+            m_t.tblItems->open();
+        } catch (const table::Error& e) {
+            failure = e.message();
+        } catch (const table::Abort&) {
+        }
+        m_t.tblItems->enableControls();
+        if (failure.isEmpty()) {
+            try {
+                m_t.tblCopy->open();
+            } catch (const table::Error& e) {
+                failure = e.message();
+            }
+        }
+        return failure;
+    }
+
+    // For a restore: both cursors opened on the new files, or an exception with both closed.
+    void openOrThrow() {
+        try {
+            table::files::upgrade(m_folder, QString::fromLatin1(core::kItemsTable));
+            m_t.tblItems->open();
+            m_t.tblCopy->open();
+        } catch (...) {
+            m_t.tblItems->close();
+            m_t.tblCopy->close();
+            throw;
+        }
+        m_t.tblItems->enableControls();
+        m_reopened = true;
+    }
+
+private:
+    BackupTables m_t;
+    QString m_folder;
+    bool m_reopened = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QStringList backupFiles(const QString& dataFolder) {
+    const QDir dir(dataFolder);
+    QStringList names;
+    for (const QString& name : kTableFiles)
+        if (QFileInfo(dir.filePath(name)).isFile())
+            names << name;
+    names << dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
+    return names;
+}
+
+void writeBackup(const QString& dataFolder, const QString& archivePath) {
+    const QString shown = native(archivePath);
+    const QStringList names = backupFiles(dataFolder);
+    // An archive without members is never written, so there would be nothing to restore.
+    if (names.isEmpty())
+        throw Error(QStringLiteral("The backup %1 was not written: %2 holds no data files.")
+                        .arg(shown, native(dataFolder)));
+    if (QFileInfo(archivePath).isDir())
+        throw Error(
+            QStringLiteral("The backup %1 was not written: a folder of that name is in the way.")
+                .arg(shown));
+
+    // Without reading what is there: the new archive replaces it whole on success.
+    int code = 0;
+    ZipArchive za(zip_open(zipPath(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!za)
+        throw Error(
+            QStringLiteral("The backup %1 was not written: %2.").arg(shown, zipErrorText(code)));
+
+    const QDir dir(dataFolder);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        // Streamed from the file while the archive is written.
+        zip_source_t* source = zip_source_file(za.get(), zipPath(path).constData(), 0, -1);
+        if (!source)
+            throw Error(QStringLiteral("The backup %1 was not written: %2 cannot be read (%3).")
+                            .arg(shown, native(path), QString::fromUtf8(zip_strerror(za.get()))));
+        const zip_int64_t index =
+            zip_file_add(za.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_GUESS);
+        if (index < 0) {
+            zip_source_free(source);
+            throw Error(QStringLiteral("The backup %1 was not written: %2 cannot be added (%3).")
+                            .arg(shown, native(path), QString::fromUtf8(zip_strerror(za.get()))));
+        }
+        // Level 6, zlib's own default: libzip would otherwise use 9, which takes half as long
+        // again for a few per cent.
+        if (zip_set_file_compression(za.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
+            throw Error(QStringLiteral("The backup %1 was not written: %2.")
+                            .arg(shown, QString::fromUtf8(zip_strerror(za.get()))));
+    }
+    const QByteArray comment(kBackupComment);
+    if (zip_set_archive_comment(za.get(), comment.constData(), zip_uint16_t(comment.size())) != 0)
+        throw Error(QStringLiteral("The backup %1 was not written: %2.")
+                        .arg(shown, QString::fromUtf8(zip_strerror(za.get()))));
+    // libzip writes a temporary file beside the archive and renames it into place at the end.
+    if (zip_close(za.get()) != 0)
+        throw Error(QStringLiteral("The backup %1 was not written: %2.")
+                        .arg(shown, QString::fromUtf8(zip_strerror(za.get()))));
+    (void)za.release();
+}
+
+QByteArray archiveComment(const QString& archivePath) {
+    QString why;
+    const ZipArchive za = openForReading(archivePath, why);
+    if (!za)
+        throw Error(QStringLiteral("The file %1 is not a readable zip archive (%2).")
+                        .arg(native(archivePath), why));
+    zip_int32_t length = 0;
+    const char* comment = zip_get_archive_comment(za.get(), &length, ZIP_FL_ENC_RAW);
+    return comment ? QByteArray(comment, length) : QByteArray();
+}
+
+bool restoreBackup(const QString& archivePath, const QString& dataFolder,
+                   const std::function<void()>& afterPlace) {
+    return Restore(archivePath, dataFolder).run(afterPlace);
+}
+
+bool backupData(const BackupTables& tables, const QString& exeFolder) {
+    const QString folder = ui::dialogs().existingFolder(
+        QStringLiteral("Select a folder to store the backup zip file"), exeFolder);
+    if (folder.isEmpty())
+        return false;
+    if (!postPendingEdit(tables.tblItems))
+        return false;
+
+    const QString archivePath = core::PathJoin(folder, QString::fromLatin1(kBackupFileName));
+    QString failure;
+    QString reopenFailure;
+    {
+        ClosedTables closed(tables, exeFolder);
+        WaitCursor wait;
+        try {
+            writeBackup(exeFolder, archivePath);
+        } catch (const Error& e) {
+            failure = e.message();
+        }
+        wait.release();
+        reopenFailure = closed.reopen(false);
+    }
+    if (!failure.isEmpty())
+        showErrorReport(failure);
+    if (!reopenFailure.isEmpty())
+        showErrorReport(reopenFailure);
+    if (!failure.isEmpty())
+        return false;
+
+    QString text = core::translate(QStringLiteral("Backup complete ... zipfile stored in \"%s\""));
+    text.replace(QLatin1String("%s"), archivePath);
+    core::InfoBox(text);
+    return true;
+}
+
+bool restoreData(const BackupTables& tables, const QString& exeFolder) {
+    if (ui::dialogs().messageBox(
+            ui::MessageKind::Confirmation,
+            core::translate(QStringLiteral(
+                "Really restore data from backup?  This will overwrite ALL your existing data!")),
+            ui::Buttons::YesNo) != ui::Button::Yes)
+        return false;
+    ui::FileRequest request;
+    request.caption = QStringLiteral("Restore backup file");
+    request.folder = exeFolder;
+    request.fileName = QString::fromLatin1(kBackupFileName);
+    request.filter = QStringLiteral("Item Backup File (*.zip);;All files (*)");
+    request.defaultSuffix = QStringLiteral("zip");
+    const QString archivePath = ui::dialogs().openFileName(request);
+    if (archivePath.isEmpty())
+        return false;
+    if (!postPendingEdit(tables.tblItems))
+        return false;
+
+    bool restored = false;
+    QString failure;
+    QString reopenFailure;
+    {
+        ClosedTables closed(tables, exeFolder);
+        WaitCursor wait;
+        try {
+            restored = restoreBackup(archivePath, exeFolder, [&] { closed.openOrThrow(); });
+        } catch (const Error& e) {
+            failure = e.message();
+        } catch (const table::Error& e) {
+            failure =
+                QStringLiteral(
+                    "The data was not restored from %1: the restored table does not open (%2).")
+                    .arg(native(archivePath), e.message());
+        }
+        wait.release();
+        // After a refusal or a failure, on the data as it was.
+        reopenFailure = closed.reopen(true);
+    }
+    if (!failure.isEmpty())
+        showErrorReport(failure);
+    if (!reopenFailure.isEmpty())
+        showErrorReport(reopenFailure);
+    if (!failure.isEmpty())
+        return false;
+    core::InfoBox(core::translate(restored
+                                      ? QStringLiteral("Restore complete")
+                                      : QStringLiteral("Invalid zip file ... data not restored")));
+    return restored;
+}
+
+}  // namespace safety

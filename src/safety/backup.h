@@ -1,0 +1,87 @@
+#pragma once
+
+// Backup and restore of the user's data: the inventory table's three files and the text files
+// beside the executable, kept in one zip archive that carries a fixed comment.
+//
+// The steps are plain functions on folders and files; backupData() and restoreData() are the
+// two commands of the main window's File menu around them, with their dialogs and messages.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace table {
+class Table;
+}
+
+namespace safety {
+
+inline constexpr char kBackupFileName[] = "itemback.zip";
+inline constexpr char kBackupComment[] = "Item Backup";
+
+// What a restore accepts from an archive. Together, the members it takes may not unpack to more
+// than kMaxRestoreSize; a member of kRatioCheckFloor bytes or more may not be compressed more
+// than kMaxCompressionRatio to 1 (real inventory data never is; a zip bomb is).
+inline constexpr qint64 kMaxRestoreSize = qint64(4) << 30;
+inline constexpr qint64 kRatioCheckFloor = qint64(16) << 20;
+inline constexpr qint64 kMaxCompressionRatio = 200;
+
+// A failure the user should read: the text is complete and shown as it is.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The files of the folder that a backup takes, by bare name, in the order they are stored:
+// items.dat, items.blb and items.idx as far as they exist, then every "*.txt" (any letter case)
+// sorted by name. Sub-folders are not searched.
+QStringList backupFiles(const QString& dataFolder);
+
+// Writes the archive of backupFiles() with the comment kBackupComment, each file streamed and
+// deflated at level 6. The archive is written under a temporary name in its folder and renamed over
+// the old one only when complete, so a failure leaves an earlier archive as it was. Throws Error.
+void writeBackup(const QString& dataFolder, const QString& archivePath);
+
+// The archive's comment, byte for byte as UTF-8; empty when it has none. Throws Error when the
+// file is not a readable zip archive.
+QByteArray archiveComment(const QString& archivePath);
+
+// Restores the archive into the data folder. Returns false, touching nothing, when the archive's
+// comment is not exactly kBackupComment. Otherwise takes the members named items.dat, items.blb,
+// items.idx or "*.txt" (by their last path component; items.* in any letter case, a text file
+// replacing the one whose name differs only in letter case), unpacks them into a temporary
+// folder beside the data, checks that the table they make opens, and only then moves each over
+// the current file. afterPlace runs once all are in place; when it throws, the earlier files are
+// put back and the exception passes on. Any failure leaves the data folder as it was and throws
+// Error (or what afterPlace threw). Refused: a truncated or damaged archive, a member that is a
+// link, a name with a ".." part or an absolute path, members over the size limits, a member
+// compressed like a zip bomb, a member that unpacks to more than it declares, and a table that
+// does not open.
+bool restoreBackup(const QString& archivePath, const QString& dataFolder,
+                   const std::function<void()>& afterPlace = {});
+
+// The main window's inventory cursors.
+struct BackupTables {
+    table::Table* tblItems = nullptr;
+    table::Table* tblCopy = nullptr;
+};
+
+// "&Backup Data": asks for the folder (starting in exeFolder) and writes "itemback.zip" there.
+// An item being edited is posted first. Both cursors are closed around the work and reopened
+// on every path, and the display resumes; a failure is shown as an error report. Returns true
+// when the archive was written.
+bool backupData(const BackupTables& tables, const QString& exeFolder);
+
+// "Restore Data": asks for confirmation and for the archive, then restores it into exeFolder
+// with the cursors closed, upgrades and reopens the table (on the earlier data when the restore
+// failed) and tells the user the outcome. An item being edited is posted first, so a refused
+// restore keeps it. Returns true when the data was restored.
+bool restoreData(const BackupTables& tables, const QString& exeFolder);
+
+}  // namespace safety
