@@ -10,7 +10,7 @@ for tool in sqlite3 zip unzip; do
 done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -41,6 +41,8 @@ startup=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_startup" "$d
 echo "$startup"
 editing=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_editing" "$data" 2>/dev/null)
 echo "$editing"
+views=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_views" "$data" 2>/dev/null)
+echo "$views"
 out=$("$bin/bench_table" measure "$data")
 echo "$out"
 get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QToolButton>
 #include <QtTest>
 
@@ -341,6 +342,30 @@ private slots:
         // An item without cost or lifetime shows the warning instead.
         w.NextItem1->trigger();
         QVERIFY(!w.LBLNO->isHidden());
+    }
+
+    void flyByHintsCanBeSwitchedOffButNotForTheNavigator() {
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        TfrmMain& w = app.w;
+        w.show();
+        auto hintShown = [](QWidget* widget) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(widget, &help);
+            const bool shown = QToolTip::isVisible() && QToolTip::text() == widget->toolTip();
+            QToolTip::hideText();
+            return shown;
+        };
+        QWidget* first = w.nav->button(app::Navigator::First);
+        QVERIFY(hintShown(w.edName));
+        QVERIFY(hintShown(first));
+        w.Showflybyhints1->trigger();
+        QVERIFY(!w.Showflybyhints1->isChecked());
+        QVERIFY(!hintShown(w.edName));
+        QVERIFY(hintShown(first));
+        w.Showflybyhints1->trigger();
+        QVERIFY(hintShown(w.edName));
     }
 
     void tabsCycleBothWays() {

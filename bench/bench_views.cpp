@@ -1,0 +1,108 @@
+// Measures the inventory views on an items table (made by bench_table generate):
+//   bench_views <folder>
+// a quick filter applied with its first item shown, marking every item, opening the lookup
+// window and scrolling it through, and one depreciation page with a lifetime of 200.
+
+#include "itemsgen.h"
+
+#include "platform/table/table.h"
+#include "views/depreciation.h"
+#include "views/filters.h"
+#include "views/lookup.h"
+#include "views/lookupmodel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void figure(const char* name, double value, const char* unit) {
+    std::printf("%s %.4f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_views <folder>\n");
+        return 2;
+    }
+    table::Table items;
+    items.setDatabaseName(QString::fromLocal8Bit(argv[1]));
+    items.setTableName(QStringLiteral("items.dat"));
+    items.open();
+    items.onBeforePost = [](table::Table& t) {
+        const QDateTime now = QDateTime::currentDateTime();
+        t.setValue(QStringLiteral("DateChanged"), now.date());
+        t.setValue(QStringLiteral("TimeChanged"), now.time());
+    };
+
+    // A quick filter: the list applied and the first passing item read.
+    views::FilterList filter;
+    filter.append(views::flagCondition(QStringLiteral("Insured"), true));
+    double start = bench::nowMs();
+    filter.apply(items);
+    (void)items.asString(QStringLiteral("ItemName"));
+    figure("quick_filter_first_item", bench::nowMs() - start, "ms");
+    filter.clear();
+    filter.apply(items);
+
+    // Mark all, every record stamped.
+    start = bench::nowMs();
+    const bool marked = views::markAll(items, true);
+    figure("mark_all", bench::nowMs() - start, "ms");
+    int stamped = 0;
+    const QDate today = QDate::currentDate();
+    for (items.first(); !items.eof(); items.next())
+        stamped += items.asBoolean(QStringLiteral("Marked")) && items.asDate(QStringLiteral("DateChanged")) == today;
+    figure("mark_all_stamped", marked ? stamped : -1, "count");
+
+    // The lookup window: opened and painted, then scrolled screen by screen to the end.
+    const quint64 loadsBefore = table::stats().rowLoads;
+    start = bench::nowMs();
+    {
+        TfrmLookup lookup(&items);
+        lookup.resize(640, 480);
+        lookup.show();
+        QApplication::processEvents();
+        figure("lookup_open", bench::nowMs() - start, "ms");
+        figure("lookup_open_row_loads", double(table::stats().rowLoads - loadsBefore), "count");
+        QScrollBar* bar = lookup.grid->verticalScrollBar();
+        const quint64 scrollBefore = table::stats().rowLoads;
+        start = bench::nowMs();
+        int screens = 0;
+        for (int v = 0; v < bar->maximum() && screens < 200; v += bar->pageStep(), ++screens) {
+            bar->setValue(v);
+            QApplication::processEvents();
+        }
+        const double rowsShown = double(screens) * (bar->pageStep() + 1);
+        figure("lookup_scroll_200_screens", bench::nowMs() - start, "ms");
+        figure("lookup_scroll_loads_per_row_shown", double(table::stats().rowLoads - scrollBefore) / std::max(1.0, rowsShown), "ratio");
+    }
+
+    // One depreciation page with the longest lifetime the page offers.
+    QTableWidget grid;
+    QLabel warning;
+    views::ScheduleGrid sgDouble, sgLine, sgSum;
+    views::DepreciationInput in;
+    in.cost = 12345.67;
+    in.salvage = 100;
+    in.lifetime = 200;
+    in.startYear = 2003;
+    views::DoDepreciation(in, &grid, sgDouble, sgLine, sgSum, &warning, 0);
+    const int runs = 200;
+    start = bench::nowMs();
+    for (int i = 0; i < runs; ++i) {
+        in.cost = 12345.67 + i;
+        views::DoDepreciation(in, &grid, sgDouble, sgLine, sgSum, &warning, i % 3);
+    }
+    figure("depreciation_lifetime_200", (bench::nowMs() - start) / runs, "ms");
+    return 0;
+}
