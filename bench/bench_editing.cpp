@@ -4,6 +4,7 @@
 // dependent displays are rebuilt) and moving to the next record (every control reloads).
 
 #include "itemsgen.h"
+#include "quietdialogs.h"
 
 #include "app/Cfinvm.h"
 #include "core/Utility.h"
@@ -26,26 +27,6 @@
 
 namespace {
 
-class QuietDialogs : public ui::Dialogs {
-public:
-    ui::Button messageBox(ui::MessageKind, const QString& text, ui::Buttons) override {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return ui::Button::Yes;
-    }
-    void beep(ui::BeepKind) override {}
-    QString inputBox(const QString&, const QString&, const QString&, bool* ok) override {
-        if (ok) *ok = false;
-        return {};
-    }
-    QString openFileName(const ui::FileRequest&) override { return {}; }
-    QString saveFileName(const ui::FileRequest&) override { return {}; }
-    QString existingFolder(const QString&, const QString&) override { return {}; }
-    ui::FontChoice font(const ui::FontChoice& initial, bool* ok) override {
-        if (ok) *ok = false;
-        return initial;
-    }
-};
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -64,7 +45,7 @@ int main(int argc, char** argv) {
     sys::setExeFolder(QString::fromLocal8Bit(argv[1]));
     settings::RegIniFile(core::RegKeyPath())
         .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
-    QuietDialogs dialogs;
+    bench::QuietDialogs dialogs;
     ui::setDialogs(&dialogs);
 
     TfrmMain w;

@@ -3,6 +3,7 @@
 //   bench_startup <folder>
 
 #include "itemsgen.h"
+#include "quietdialogs.h"
 
 #include "app/Cfinvm.h"
 #include "core/Utility.h"
@@ -19,27 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-// Answers every box with its first button, so nothing waits for a person.
-class QuietDialogs : public ui::Dialogs {
-public:
-    ui::Button messageBox(ui::MessageKind, const QString& text, ui::Buttons) override {
-        std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return ui::Button::Ok;
-    }
-    void beep(ui::BeepKind) override {}
-    QString inputBox(const QString&, const QString&, const QString&, bool* ok) override {
-        if (ok) *ok = false;
-        return {};
-    }
-    QString openFileName(const ui::FileRequest&) override { return {}; }
-    QString saveFileName(const ui::FileRequest&) override { return {}; }
-    QString existingFolder(const QString&, const QString&) override { return {}; }
-    ui::FontChoice font(const ui::FontChoice& initial, bool* ok) override {
-        if (ok) *ok = false;
-        return initial;
-    }
-};
 
 class PaintWatch : public QObject {
 public:
@@ -65,7 +45,7 @@ int main(int argc, char** argv) {
     // A recent version check, so the reminder does not come up.
     settings::RegIniFile(core::RegKeyPath())
         .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
-    QuietDialogs dialogs;
+    bench::QuietDialogs dialogs;
     ui::setDialogs(&dialogs);
 
     const double created = bench::nowMs();
