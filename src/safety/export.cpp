@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "platform/system/folders.h"
+#include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+
+#include <charconv>
 
 namespace safety {
 
@@ -103,6 +106,62 @@ QByteArray exportLine(const table::Record& item) {
     return line;
 }
 
+namespace {
+
+int digits(QByteArrayView b, int from, int count) {
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (i >= b.size() || b[i] < '0' || b[i] > '9') return -1;
+        v = v * 10 + (b[i] - '0');
+    }
+    return v;
+}
+
+// The stored forms "yyyy-MM-dd" and "HH:mm:ss.zzz".
+QDate storedDate(QByteArrayView b) { return QDate(digits(b, 0, 4), digits(b, 5, 2), digits(b, 8, 2)); }
+QTime storedTime(QByteArrayView b) {
+    return QTime(digits(b, 0, 2), digits(b, 3, 2), digits(b, 6, 2), b.size() >= 12 ? digits(b, 9, 3) : 0);
+}
+
+// One field's plain text, formatted from the stored value exactly as the record's text is.
+void appendStored(QByteArray& out, const table::RawRecord& raw, int field, table::FieldType type) {
+    if (raw.isNull(field)) return;
+    switch (type) {
+    case table::FieldType::String: out += raw.text(field); break;
+    case table::FieldType::Integer: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, raw.integer(field));
+        out.append(buf, r.ptr - buf);
+        break;
+    }
+    case table::FieldType::Float:
+    case table::FieldType::Currency: {
+        const QChar separator = sys::formatSettings().decimalSeparator;
+        if (separator.unicode() > 0x7f) {
+            appendUtf8(out, sys::formatFloat(raw.number(field)));
+            break;
+        }
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, raw.number(field), std::chars_format::general, 15);
+        for (char* p = buf; p < r.ptr; ++p)
+            if (*p == '.') *p = char(separator.unicode());
+        out.append(buf, r.ptr - buf);
+        break;
+    }
+    case table::FieldType::Boolean: out += raw.integer(field) != 0 ? "True" : "False"; break;
+    case table::FieldType::Date:
+        appendUtf8(out, sys::formatShortDate(storedDate(raw.text(field))));
+        break;
+    case table::FieldType::Time:
+        appendUtf8(out, sys::formatLongTime(storedTime(raw.text(field))));
+        break;
+    case table::FieldType::Memo:
+    case table::FieldType::Graphic: break;
+    }
+}
+
+}  // namespace
+
 void writeExport(table::Table& items, const QString& path) {
     if (QFileInfo(path).isDir()) fileError(path, QStringLiteral("cannot be created"), QStringLiteral("it is a folder"));
     // Replaced, never appended to. Only a plain file is deleted; a device is written as it is.
@@ -117,13 +176,19 @@ void writeExport(table::Table& items, const QString& path) {
     {
         Suspended hold(items);
         const QVector<int> fields = fieldIndexes(items.record());
-        QByteArray line;
-        line.reserve(1024);
-        for (items.first(); !items.eof(); items.next()) {
-            line.clear();
-            appendLine(line, items.record(), fields);
-            write(line);
-        }
+        QVector<table::FieldType> types;
+        for (int f : fields) types << items.fieldDef(f).type;
+        items.formatAll(
+            [&](const table::RawRecord& raw, QByteArray& line) {
+                for (int i = 0; i < fields.size(); ++i) {
+                    if (i > 0) line += ',';
+                    line += '"';
+                    appendStored(line, raw, fields[i], types[i]);
+                    line += '"';
+                }
+                line += "\r\n";
+            },
+            write);
     }
     if (!file.flush()) fileError(path, QStringLiteral("cannot be written"), file.errorString());
     file.close();

@@ -499,8 +499,7 @@ void Database::load(qint64 rid, QVector<QVariant>& values) {
     for (int f : m_schema.blobFields) values[f] = QVariant();
 }
 
-void Database::loadMany(const qint64* rids, int count,
-                        const std::function<void(qint64, QVector<QVariant>&&)>& found) {
+void Database::visitMany(const qint64* rids, int count, const std::function<void(qint64, sql::Statement&)>& row) {
     if (!m_batchStatement) {
         QStringList marks;
         for (int i = 0; i < kBatch; ++i) marks << QStringLiteral("?");
@@ -516,16 +515,23 @@ void Database::loadMany(const qint64* rids, int count,
         else
             s->bindNull(i + 1);
     }
-    const int nFields = int(m_schema.def.fields.size());
     while (s->step()) {
+        ++stats().rowLoads;
+        row(s->columnInt(0), *s);
+    }
+}
+
+void Database::loadMany(const qint64* rids, int count,
+                        const std::function<void(qint64, QVector<QVariant>&&)>& found) {
+    const int nFields = int(m_schema.def.fields.size());
+    visitMany(rids, count, [&](qint64 rid, sql::Statement& s) {
         QVector<QVariant> values(nFields);
         for (int i = 0; i < m_schema.dataFields.size(); ++i) {
             const int f = m_schema.dataFields[i];
-            values[f] = readField(*s, i + 1, f);
+            values[f] = readField(s, i + 1, f);
         }
-        ++stats().rowLoads;
-        found(s->columnInt(0), std::move(values));
-    }
+        found(rid, std::move(values));
+    });
 }
 
 QByteArray Database::loadBlob(qint64 rid, int field) {

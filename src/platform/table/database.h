@@ -70,6 +70,9 @@ public:
     static constexpr int kBatch = 64;
     void loadMany(const qint64* rids, int count,
                   const std::function<void(qint64, QVector<QVariant>&&)>& found);
+    // The batch statement stepped over up to kBatch records; the callback sees each row's record
+    // id and the statement, whose columns follow the record id in data-field order.
+    void visitMany(const qint64* rids, int count, const std::function<void(qint64, sql::Statement&)>& row);
     QByteArray loadBlob(qint64 rid, int field);
     qint64 insert(const QVector<QVariant>& values);
     void update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask);

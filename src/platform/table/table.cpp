@@ -290,6 +290,36 @@ QTime Record::asTime(const QString& name) const { return value(name).toTime(); }
 QByteArray Record::asBlob(const QString& name) const { return value(name).toByteArray(); }
 
 // ---------------------------------------------------------------------------------------------
+// RawRecord
+
+namespace {
+sql::Statement& rawStatement(void* p) { return *static_cast<sql::Statement*>(p); }
+}  // namespace
+
+bool RawRecord::isNull(int field) const {
+    const int c = m_columns->value(field, -1);
+    return c < 0 || rawStatement(m_statement).columnType(c) == SQLITE_NULL;
+}
+
+double RawRecord::number(int field) const {
+    const int c = m_columns->value(field, -1);
+    return c < 0 ? 0.0 : rawStatement(m_statement).columnDouble(c);
+}
+
+qint64 RawRecord::integer(int field) const {
+    const int c = m_columns->value(field, -1);
+    return c < 0 ? 0 : rawStatement(m_statement).columnInt(c);
+}
+
+QByteArrayView RawRecord::text(int field) const {
+    const int c = m_columns->value(field, -1);
+    if (c < 0) return {};
+    sqlite3_stmt* h = rawStatement(m_statement).handle();
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(h, c)) : QByteArrayView();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Table
 
 Table::Table(QObject* parent) : QObject(parent) {}
@@ -1145,6 +1175,53 @@ QStringList Table::fieldNames() const {
     if (m_db)
         for (const FieldDef& f : m_db->schema().def.fields) names << f.name;
     return names;
+}
+
+void Table::formatAll(const RawFormatter& format, const std::function<void(const QByteArray&)>& sink) {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    const Schema& schema = m_db->schema();
+    // Field -> column of the batch statement (the record id comes first).
+    QVector<int> columns(schema.def.fields.size(), -1);
+    for (int i = 0; i < schema.dataFields.size(); ++i) columns[schema.dataFields[i]] = i + 1;
+    RawRecord raw;
+    raw.m_columns = &columns;
+
+    std::vector<qint64> batch;
+    std::vector<std::pair<qint64, int>> places;  // record id -> place in the batch, sorted by id
+    std::vector<QByteArray> out(Database::kBatch);
+    std::ptrdiff_t last = -1;
+    const auto n = std::ptrdiff_t(m_rows.size());
+    for (std::ptrdiff_t pos = 0; pos < n;) {
+        batch.clear();
+        for (; pos < n && int(batch.size()) < Database::kBatch; ++pos) {
+            if (!passes(std::size_t(pos))) continue;
+            batch.push_back(m_rows[std::size_t(pos)]);
+            last = pos;
+        }
+        if (batch.empty()) break;
+        places.clear();
+        for (int i = 0; i < int(batch.size()); ++i) places.push_back({batch[std::size_t(i)], i});
+        std::sort(places.begin(), places.end());
+        for (int i = 0; i < int(batch.size()); ++i) out[std::size_t(i)].clear();
+        m_db->visitMany(batch.data(), int(batch.size()), [&](qint64 rid, sql::Statement& s) {
+            auto it = std::lower_bound(places.begin(), places.end(), std::make_pair(rid, -1));
+            if (it == places.end() || it->first != rid) return;
+            raw.m_statement = &s;
+            format(raw, out[std::size_t(it->second)]);
+        });
+        for (int i = 0; i < int(batch.size()); ++i) sink(out[std::size_t(i)]);
+    }
+    if (last >= 0) {
+        m_pos = last;
+        loadCurrent();
+        m_bof = false;
+        m_eof = true;
+    } else {
+        setCurrentEmpty();
+    }
+    notify(-1);
 }
 
 const Record& Table::record() const {

@@ -136,6 +136,22 @@ private:
     mutable QVector<bool> m_blobLoaded;
 };
 
+// A record's values as the engine stores them, for formatting many records without converting
+// each value to a Qt type first. Valid only during the call it is handed to.
+class RawRecord {
+public:
+    bool isNull(int field) const;
+    double number(int field) const;   // Float, Currency
+    qint64 integer(int field) const;  // Integer, Boolean (0 or 1)
+    // The stored bytes: UTF-8 for a String, "yyyy-MM-dd" for a Date, "HH:mm:ss.zzz" for a Time.
+    QByteArrayView text(int field) const;
+
+private:
+    friend class Table;
+    void* m_statement = nullptr;
+    const QVector<int>* m_columns = nullptr;
+};
+
 enum class State { Inactive, Browse, Edit, Insert };
 enum class PostErrorAction { Fail, Abort };
 
@@ -223,6 +239,12 @@ public:
     const FieldDef& fieldDef(int index) const;
     QStringList fieldNames() const;
     const Record& record() const;
+
+    // Formats every record the cursor shows, in its order, from its stored values, and hands
+    // the bytes of each to the sink; the cursor then stands on the last record. For bulk
+    // output: it reads the records in batches and no blob. A pending edit is posted first.
+    using RawFormatter = std::function<void(const RawRecord&, QByteArray& out)>;
+    void formatAll(const RawFormatter& format, const std::function<void(const QByteArray&)>& sink);
     QVariant value(const QString& name) const { return record().value(name); }
     bool isNull(const QString& name) const { return record().isNull(name); }
     QString asString(const QString& name) const { return record().asString(name); }

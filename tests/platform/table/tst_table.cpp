@@ -424,6 +424,43 @@ private slots:
         QCOMPARE(u.recordCount(), 21);
     }
 
+    void formatAllVisitsTheShownRecordsInOrderFromStoredValues() {
+        Table t;
+        open(t);
+        QByteArray out;
+        const auto format = [&](const table::RawRecord& r, QByteArray& line) {
+            line += r.text(0);
+            line += r.isNull(3) ? QByteArray("-") : QByteArray::number(r.number(3));
+            line += r.text(8);
+            line += ';';
+        };
+        t.formatAll(format, [&](const QByteArray& b) { out += b; });
+        QVERIFY(out.isEmpty());
+        QVERIFY(t.eof() && t.bof());
+        t.startTransaction();
+        for (int i = 0; i < 150; ++i) add(t, QStringLiteral("n%1").arg(i, 3, 10, QChar('0')), {}, {}, i % 2 ? QVariant(i) : QVariant());
+        t.commit();
+        t.last();
+        t.edit();
+        t.setValue("Bought", QDate(2024, 6, 12));
+        t.setValue("ItemName", QStringLiteral("Лампа"));  // a pending edit is posted first
+        t.setOnFilterRecord([](const table::Record& r) { return r.asString("ItemName") != QLatin1String("n001"); });
+        t.setFiltered(true);
+        t.setIndexName("CostIndex");
+        const quint64 blobs = table::stats().blobLoads;
+        out.clear();
+        t.formatAll(format, [&](const QByteArray& b) { out += b; });
+        QCOMPARE(table::stats().blobLoads, blobs);
+        const QList<QByteArray> lines = out.split(';');
+        QCOMPARE(lines.size() - 1, 149);                 // n001 is filtered out
+        QCOMPARE(lines.first(), QByteArray("n1491492024-06-12").replace("n149", "Лампа"));
+        QCOMPARE(lines.at(1), QByteArray("n147147"));     // highest cost first
+        QVERIFY(!out.contains("n001"));
+        QVERIFY(t.eof());
+        QVERIFY(!t.asString("Cost").isEmpty() || t.isNull("Cost"));
+        QCOMPARE(t.recNo(), 149);                        // on the last record shown
+    }
+
     void brokenFilesRefuseToOpenAndStayUntouched_data() {
         QTest::addColumn<QString>("damage");
         QTest::newRow("garbage data file") << "garbage";
