@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,10 +34,14 @@ void openAt(table::Table& t, const QString& folder) {
 
 // The 29 exported fields as text, as a listing would print them.
 QByteArray rowText(const table::Table& t, const QList<int>& fields) {
+    static QStringEncoder encoder(QStringEncoder::Utf8);
     QByteArray line;
-    line.reserve(512);
+    line.reserve(1024);
     for (int f : fields) {
-        line += t.record().asString(f).toUtf8();
+        const QString text = t.record().asString(f);
+        const qsizetype at = line.size();
+        line.resize(at + text.size() * 3);
+        line.resize(encoder.appendToBuffer(line.data() + at, text) - line.constData());
         line += '|';
     }
     line += '\n';
@@ -89,13 +94,19 @@ int measure(const QString& folder) {
         if (!table::isBlobType(t.fieldDef(i).type)) fields << i;
     FILE* sink = std::fopen("/dev/null", "w");
     int rows = 0;
+    // Best of three, as the reference is timed.
+    auto bestWalk = [&] {
+        double best = 1e12;
+        for (int i = 0; i < 3; ++i) best = std::min(best, walk(t, fields, sink, &rows));
+        return best;
+    };
     const quint64 blobs = table::stats().blobLoads;
-    double ms = walk(t, fields, sink, &rows);
+    double ms = bestWalk();
     figure("walk_primary_total", ms, "ms");
     figure("walk_primary_step", ms * 1000.0 / std::max(rows, 1), "us");
     figure("blobs_read_by_walk", double(table::stats().blobLoads - blobs), "count");
     t.setIndexName(QStringLiteral("CostIndex"));
-    ms = walk(t, fields, sink, &rows);
+    ms = bestWalk();
     figure("walk_cost_total", ms, "ms");
     figure("walk_cost_step", ms * 1000.0 / std::max(rows, 1), "us");
     t.setIndexName(QString());
@@ -143,9 +154,13 @@ int measure(const QString& folder) {
     t.setFiltered(false);
 
     // The comma-delimited export of every record, in item-name order.
-    start = bench::nowMs();
-    safety::writeExport(t, QStringLiteral("/dev/null"));
-    figure("export_csv", bench::nowMs() - start, "ms");
+    double bestExport = 1e12;
+    for (int i = 0; i < 3; ++i) {
+        start = bench::nowMs();
+        safety::writeExport(t, QStringLiteral("/dev/null"));
+        bestExport = std::min(bestExport, bench::nowMs() - start);
+    }
+    figure("export_csv", bestExport, "ms");
 
     // One field of every record in one pass, each record stamped, one transaction.
     start = bench::nowMs();
