@@ -40,13 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_editing <folder>\n");
         return 2;
     }
-    QTemporaryDir settingsRoot;
-    sys::setSettingsRoot(settingsRoot.path());
-    sys::setExeFolder(QString::fromLocal8Bit(argv[1]));
-    settings::RegIniFile(core::RegKeyPath())
-        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
-    bench::QuietDialogs dialogs;
-    ui::setDialogs(&dialogs);
+    bench::QuietStart quiet(QString::fromLocal8Bit(argv[1]));
 
     TfrmMain w;
     TFrmReport report(&w);

@@ -39,14 +39,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_startup <folder>\n");
         return 2;
     }
-    QTemporaryDir settingsRoot;
-    sys::setSettingsRoot(settingsRoot.path());
-    sys::setExeFolder(QString::fromLocal8Bit(argv[1]));
-    // A recent version check, so the reminder does not come up.
-    settings::RegIniFile(core::RegKeyPath())
-        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
-    bench::QuietDialogs dialogs;
-    ui::setDialogs(&dialogs);
+    bench::QuietStart quiet(QString::fromLocal8Bit(argv[1]));
 
     const double created = bench::nowMs();
     TfrmMain w;

@@ -3,7 +3,14 @@
 // Dialogs for benchmarks: every box is answered with Yes/OK at once, so nothing waits for a
 // person; its text goes to standard error.
 
+#include "app/Cfinvm.h"
+#include "core/Utility.h"
+#include "platform/settings/reginifile.h"
+#include "platform/system/clock.h"
+#include "platform/system/folders.h"
 #include "platform/ui/dialogs.h"
+
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -27,6 +34,25 @@ public:
         if (ok) *ok = false;
         return initial;
     }
+};
+
+// The main window's surroundings for a benchmark: the data folder as the executable's, a
+// settings store of its own with a recent version check, and answering dialogs.
+class QuietStart {
+public:
+    explicit QuietStart(const QString& dataFolder) {
+        sys::setSettingsRoot(m_settingsRoot.path());
+        sys::setExeFolder(dataFolder);
+        settings::RegIniFile(core::RegKeyPath())
+            .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+        m_previous = ui::setDialogs(&m_dialogs);
+    }
+    ~QuietStart() { ui::setDialogs(m_previous); }
+
+private:
+    QTemporaryDir m_settingsRoot;
+    QuietDialogs m_dialogs;
+    ui::Dialogs* m_previous = nullptr;
 };
 
 }  // namespace bench

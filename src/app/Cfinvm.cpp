@@ -916,14 +916,6 @@ void TfrmMain::versionCheckReminder() {
     }
 }
 
-void TfrmMain::GetThePassword(QString& hint, QString& password) {
-    try {
-        safety::GetThePassword(hint, password);
-    } catch (const settings::Error& e) {
-        showPlatformError(e.text());
-    }
-}
-
 void TfrmMain::btPassOKClick() {
     if (!m_lock) return;
     switch (m_lock->check(edPassword->text())) {

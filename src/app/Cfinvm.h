@@ -216,8 +216,6 @@ public:
     // The depreciation schedules of the current item.
     void DoDepreciation();
     void RadioGroup1Click();
-    // The stored password and hint; the password is empty when none is stored.
-    void GetThePassword(QString& hint, QString& password);
 
 public slots:
     void FormCreate();

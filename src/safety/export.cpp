@@ -76,18 +76,6 @@ void appendUtf8(QByteArray& out, const QString& text) {
     out.resize(end - out.constData());
 }
 
-void appendLine(QByteArray& out, const table::Record& item, const QVector<int>& fields) {
-    bool first = true;
-    for (int f : fields) {
-        if (!first) out += ',';
-        first = false;
-        out += '"';
-        appendUtf8(out, item.asString(f));
-        out += '"';
-    }
-    out += "\r\n";
-}
-
 QVector<int> fieldIndexes(const table::Record& item) {
     QVector<int> out;
     for (const QString& f : exportFields()) {
@@ -97,16 +85,6 @@ QVector<int> fieldIndexes(const table::Record& item) {
     }
     return out;
 }
-
-}  // namespace
-
-QByteArray exportLine(const table::Record& item) {
-    QByteArray line;
-    appendLine(line, item, fieldIndexes(item));
-    return line;
-}
-
-namespace {
 
 int digits(QByteArrayView b, int from, int count) {
     int v = 0;

@@ -7,19 +7,17 @@
 #include <QStringList>
 
 namespace table {
-class Record;
 class Table;
-}  // namespace table
+}
 
 namespace safety {
 
 // The 29 exported fields, in file order: every field of the item but the notes and the picture.
 const QStringList& exportFields();
 
-// The header line and one item's line, each ending in CR LF. Values are the fields' plain texts
-// in double quotes, with nothing escaped; a field without a value is an empty pair of quotes.
+// The header line, ending in CR LF. Each item's line holds the fields' plain texts in double
+// quotes, with nothing escaped; a field without a value is an empty pair of quotes.
 QByteArray exportHeader();
-QByteArray exportLine(const table::Record& item);
 
 // Writes the header and every row the cursor shows, in its order, to the file, replacing it.
 // The cursor ends on its last row. The display is held back during the walk and resumed on

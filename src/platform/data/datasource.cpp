@@ -161,6 +161,14 @@ bool FieldLink::edit() {
     return started;
 }
 
+void FieldLink::userChanged() {
+    if (m_loading) return;
+    if (edit())
+        setModified();
+    else
+        reset();
+}
+
 void FieldLink::updateRecord() {
     if (!m_modified)
         return;

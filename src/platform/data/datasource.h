@@ -95,6 +95,10 @@ public:
     // data source allows it. False means the change is refused and the control must show the
     // record's value again. A failure of the table is reported to the user.
     bool edit();
+    // The user changed the control's value: puts the table into edit and marks the value as
+    // pending, or shows the record's value again when the change is refused. Changes made while
+    // loading are the program's own and are ignored.
+    void userChanged();
     // The control holds a value typed by the user that the record does not have yet.
     void setModified() { m_modified = true; }
     bool modified() const { return m_modified; }

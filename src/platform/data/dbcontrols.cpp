@@ -140,12 +140,7 @@ void DBEdit::write() {
 }
 
 void DBEdit::userEdited() {
-    if (m_link.loading())
-        return;
-    if (m_link.edit())
-        m_link.setModified();
-    else
-        m_link.reset();
+    m_link.userChanged();
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event) {
@@ -202,12 +197,7 @@ QStringList DBComboBox::items() const {
 }
 
 void DBComboBox::userEdited() {
-    if (m_link.loading())
-        return;
-    if (m_link.edit())
-        m_link.setModified();
-    else
-        m_link.reset();
+    m_link.userChanged();
 }
 
 void DBComboBox::userChose(const QString& text) {
@@ -215,10 +205,7 @@ void DBComboBox::userChose(const QString& text) {
         return;
     if (!m_link.modified() && text == m_link.text())
         return;
-    if (m_link.edit())
-        m_link.setModified();
-    else
-        m_link.reset();
+    m_link.userChanged();
 }
 
 void DBComboBox::keyPressEvent(QKeyEvent* event) {
@@ -326,12 +313,7 @@ void DBSpinEdit::write() {
 }
 
 void DBSpinEdit::userEdited() {
-    if (m_link.loading())
-        return;
-    if (m_link.edit())
-        m_link.setModified();
-    else
-        m_link.reset();
+    m_link.userChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

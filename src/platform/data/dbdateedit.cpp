@@ -103,12 +103,7 @@ void DBDateEdit::write() {
 }
 
 void DBDateEdit::userEdited() {
-    if (m_link.loading())
-        return;
-    if (m_link.edit())
-        m_link.setModified();
-    else
-        m_link.reset();
+    m_link.userChanged();
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent* event) {

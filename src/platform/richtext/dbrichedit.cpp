@@ -14,11 +14,7 @@ DBRichEdit::DBRichEdit(QWidget* parent) : richtext::RichEditor(parent) {
 }
 
 void DBRichEdit::userEdited() {
-    if (m_link.loading()) return;
-    if (m_link.edit())
-        m_link.setModified();
-    else
-        m_link.reset();
+    m_link.userChanged();
 }
 
 void DBRichEdit::focusOutEvent(QFocusEvent* event) {

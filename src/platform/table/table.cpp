@@ -628,14 +628,7 @@ int Table::moveBy(int count) {
     syncRows();
     int moved = 0;
     const int step = count < 0 ? -1 : 1;
-    std::ptrdiff_t pos = m_pos;
-    while (moved != count && pos >= 0) {
-        const std::ptrdiff_t from = m_pos;
-        if (!seekFrom(m_pos + step, step)) break;
-        pos = m_pos;
-        moved += step;
-        (void)from;
-    }
+    while (moved != count && m_pos >= 0 && seekFrom(m_pos + step, step)) moved += step;
     if (moved != 0) {
         loadCurrent();
         m_bof = m_eof = false;
