@@ -16,7 +16,7 @@ esac
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6charts6-dev
+    qt6-base-dev libqt6charts6-dev libqt6opengl6-dev libxkbcommon-dev
     libsqlite3-dev sqlite3
     libzip-dev zip unzip
     libsodium-dev
@@ -37,13 +37,19 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# A compiler cache, where one is installed, makes rebuilds of unchanged units free.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 if [ "$mode" = run ]; then
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF -DBELONGO_BENCH=OFF
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF -DBELONGO_BENCH=OFF "${launcher[@]}"
     cmake --build build/release --target belongo -j "$jobs"
     exec build/release/bin/belongo
 fi
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBELONGO_SANITIZE=ON
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBELONGO_SANITIZE=ON "${launcher[@]}"
 cmake --build build/test -j "$jobs"
 cd build/test
 ctest --output-on-failure -j "$jobs"
