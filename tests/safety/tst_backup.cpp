@@ -1174,8 +1174,10 @@ private slots:
             QByteArray data = v.data[i];
             if (v.names[i] == file) {
                 // Four bytes: the type of the first table's key, or page 2's kind and cell count.
-                const qsizetype at = schema ? data.left(4096).indexOf("INTEGER PRIMARY KEY") : 4096;
-                QVERIFY(at > 0 && data.size() > 8192);
+                const qsizetype pageSize = qFromBigEndian<quint16>(data.constData() + 16);
+                const qsizetype at =
+                    schema ? data.left(pageSize).indexOf("INTEGER PRIMARY KEY") : pageSize;
+                QVERIFY(pageSize >= 512 && at > 0 && data.size() > 2 * pageSize);
                 data.replace(at, 4, QByteArray(4, '\xff'));
             }
             entries.append(RawEntry{.name = v.names[i].toUtf8(), .data = data});
