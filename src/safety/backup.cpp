@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace safety {
@@ -94,6 +95,13 @@ bool isTextFile(const QString& name) {
     return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
 }
 
+// Control characters, newlines included, have no place in a file name that a user reads.
+bool hasControlCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+    });
+}
+
 // "a/b\c.txt" -> "c.txt"
 QString lastComponent(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(QChar('/')), name.lastIndexOf(QChar('\\')));
@@ -102,8 +110,9 @@ QString lastComponent(const QString& name) {
 
 class Restore {
 public:
-    Restore(const QString& archivePath, const QString& dataFolder)
-        : m_archivePath(archivePath), m_folder(dataFolder) {}
+    Restore(const QString& archivePath, const QString& dataFolder,
+            const std::function<bool(qint64, qint64)>& allowLarge)
+        : m_archivePath(archivePath), m_folder(dataFolder), m_allowLarge(allowLarge) {}
 
     bool run(const std::function<void()>& afterPlace);
 
@@ -114,7 +123,7 @@ private:
     }
     void chooseMembers();
     QString targetName(const QString& base) const;
-    void checkSpace() const;
+    void checkSize() const;
     void unpack(zip_t* za, const Member& m, const QString& toFolder,
                 std::vector<char>& buffer) const;
     void unpackAll(const QString& toFolder);
@@ -124,6 +133,7 @@ private:
 
     QString m_archivePath;
     QString m_folder;
+    std::function<bool(qint64, qint64)> m_allowLarge;
     ZipArchive m_zip;
     std::vector<Member> m_members;
     QStringList m_existing;  // files of the data folder
@@ -150,6 +160,10 @@ QString Restore::targetName(const QString& base) const {
 void Restore::chooseMembers() {
     m_existing = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const zip_int64_t count = zip_get_num_entries(m_zip.get(), 0);
+    if (count > kMaxMembers)
+        refuse(QStringLiteral("it holds %1 members, more than a backup ever holds (%2)")
+                   .arg(count)
+                   .arg(kMaxMembers));
     QHash<QString, std::size_t> byTarget;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = zip_uint64_t(i);
@@ -158,6 +172,12 @@ void Restore::chooseMembers() {
             refuse(QStringLiteral("the name of its member %1 cannot be read").arg(i + 1));
         const QString name = QString::fromUtf8(raw);
         const QString shown = QStringLiteral("\"%1\"").arg(name);
+        // As stored too: the name may have been read as code page 437, which draws them.
+        const QByteArrayView stored(zip_get_name(m_zip.get(), index, ZIP_FL_ENC_RAW));
+        if (hasControlCharacter(name) || std::any_of(stored.begin(), stored.end(), [](char c) {
+                return uchar(c) < 0x20 || c == 0x7F;
+            }))
+            refuse(QStringLiteral("the name of its member %1 holds control characters").arg(i + 1));
 
         // Names that point outside the folder mark an archive made to harm, whatever they name.
         if (name.startsWith(QChar('/')) || name.startsWith(QChar('\\')) ||
@@ -204,30 +224,32 @@ void Restore::chooseMembers() {
             m_members.push_back(m);
         }
     }
+}
+
+// The declared sizes are what unpacking may write: unpack() stops at them.
+void Restore::checkSize() const {
     qint64 total = 0;
     for (const Member& m : m_members) total += m.size;
     if (total > kMaxRestoreSize)
         refuse(QStringLiteral("its members would unpack to more than %1 MB")
                    .arg(megabytes(kMaxRestoreSize)));
-    for (const Member& m : m_members)
-        if (m.size >= kRatioCheckFloor &&
-            quint64(m.size) / quint64(kMaxCompressionRatio) > m.compressedSize)
-            refuse(QStringLiteral("its member \"%1\" is compressed more than %2 to 1, as only a "
-                                  "damaged or hostile "
-                                  "archive is")
-                       .arg(m.entryName)
-                       .arg(kMaxCompressionRatio));
-}
-
-void Restore::checkSpace() const {
-    qint64 total = 0;
-    for (const Member& m : m_members) total += m.size;
+    // The unpacked files and the current ones live side by side until the end.
     const QStorageInfo storage(m_folder);
     const qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
-    // The unpacked files and the current ones live side by side until the end.
-    if (available >= 0 && total + (qint64(1) << 20) > available)
+    const qint64 margin = (qint64(32) << 20) + total / 32;
+    if (available >= 0 && total + margin > available)
         refuse(QStringLiteral("there is not enough free space in %1 (%2 MB needed)")
-                   .arg(native(m_folder), megabytes(total)));
+                   .arg(native(m_folder), megabytes(total + margin)));
+
+    qint64 current = 0;
+    const QDir dir(m_folder);
+    for (const QString& name : backupFiles(m_folder))
+        current += QFileInfo(dir.filePath(name)).size();
+    if (total > std::max(kRestoreSizeFloor, current * kRestoreSizeMultiple) &&
+        !(m_allowLarge && m_allowLarge(total, current)))
+        refuse(QStringLiteral("its members would unpack to %1 MB, far more than the %2 MB of "
+                              "the current data")
+                   .arg(megabytes(total), megabytes(current)));
 }
 
 // Each file is synced to disk before it counts as unpacked: the current files are deleted once
@@ -308,6 +330,15 @@ void Restore::unpackAll(const QString& toFolder) {
     second.get();
 }
 
+// The temporary folder's name would tell the user nothing.
+QString withoutFolder(QString why, const QString& folder) {
+    why.replace(QStringLiteral(" in ") + native(folder), QString());
+    why.replace(native(folder) + QDir::separator(), QString());
+    if (why.endsWith(QChar('.')))
+        why.chop(1);
+    return why;
+}
+
 // The table the restored files make together with the current files the archive lacks must
 // open, or the restore would leave an inventory that cannot be read.
 void Restore::verifyTable(const QString& newFolder) {
@@ -324,12 +355,26 @@ void Restore::verifyTable(const QString& newFolder) {
     try {
         table::files::verify(newFolder, QString::fromLatin1(core::kItemsTable));
     } catch (const table::Error& e) {
-        // The temporary folder's name would tell the user nothing.
-        QString why = e.message().replace(QStringLiteral(" in ") + native(newFolder), QString());
-        if (why.endsWith(QChar('.')))
-            why.chop(1);
-        refuse(QStringLiteral("the inventory table in it does not open (%1)").arg(why));
+        refuse(QStringLiteral("the inventory table in it does not open (%1)")
+                   .arg(withoutFolder(e.message(), newFolder)));
+    } catch (const std::exception& e) {
+        // The engine's own failures on a damaged page are refusals like any other.
+        refuse(QStringLiteral("the inventory table in it is damaged (%1)")
+                   .arg(withoutFolder(QString::fromUtf8(e.what()), newFolder)));
     }
+}
+
+// The files the engine keeps beside a table file while it writes: the rollback journal, a
+// write-ahead log with its shared memory, and the super-journals of commits across files, which
+// are named after the file that began them.
+QStringList engineSideFiles(const QDir& folder, const QString& tableFile) {
+    QStringList names;
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(folder.filePath(tableFile + QLatin1String(suffix))))
+            names << tableFile + QLatin1String(suffix);
+    names << folder.entryList({tableFile + QStringLiteral("-mj*")},
+                              QDir::Files | QDir::Hidden | QDir::System);
+    return names;
 }
 
 // Moves each unpacked file over the current one. The current files (and the journals that
@@ -340,12 +385,11 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
     struct Move {
         QString name;
         bool hadOld = false;
-        bool hadJournal = false;
+        QStringList sideFiles;  // moved aside with the old file
         bool placed = false;
     };
     std::vector<Move> moves;
     const QDir data(m_folder), fresh(newFolder), old(oldFolder);
-    auto journal = [](const QString& path) { return path + QStringLiteral("-journal"); };
 
     auto rollback = [&]() -> QStringList {
         QStringList failures;
@@ -355,8 +399,9 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
                 failures << native(target);
             if (it->hadOld && !QFile::rename(old.filePath(it->name), target))
                 failures << native(target);
-            if (it->hadJournal && !QFile::rename(journal(old.filePath(it->name)), journal(target)))
-                failures << native(journal(target));
+            for (const QString& side : it->sideFiles)
+                if (!QFile::rename(old.filePath(side), data.filePath(side)))
+                    failures << native(data.filePath(side));
         }
         return failures;
     };
@@ -399,11 +444,14 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
             QFile::setPermissions(fresh.filePath(mv.name), permissions);
         }
         moves.push_back(mv);
-        if (m->isTable && QFileInfo::exists(journal(target))) {
-            if (!QFile::rename(journal(target), journal(old.filePath(mv.name))))
-                fail(QStringLiteral("%1 cannot be moved aside").arg(native(journal(target))));
-            moves.back().hadJournal = true;
-        }
+        // A journal left beside the replaced file would be rolled into the restored one.
+        if (m->isTable)
+            for (const QString& side : engineSideFiles(data, mv.name)) {
+                if (!QFile::rename(data.filePath(side), old.filePath(side)))
+                    fail(QStringLiteral("%1 cannot be moved aside")
+                             .arg(native(data.filePath(side))));
+                moves.back().sideFiles << side;
+            }
         if (!QFile::rename(fresh.filePath(mv.name), target))
             fail(QStringLiteral("%1 cannot be replaced").arg(native(target)));
         moves.back().placed = true;
@@ -437,7 +485,7 @@ bool Restore::run(const std::function<void()>& afterPlace) {
         return false;
 
     chooseMembers();
-    checkSpace();
+    checkSize();
 
     QTemporaryDir work(QDir(m_folder).filePath(QStringLiteral(".restore-XXXXXX")));
     if (!work.isValid())
@@ -535,6 +583,8 @@ public:
         } catch (const table::Error& e) {
             failure = e.message();
         } catch (const table::Abort&) {
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
         }
         m_t.tblItems->enableControls();
         if (failure.isEmpty()) {
@@ -542,6 +592,8 @@ public:
                 m_t.tblCopy->open();
             } catch (const table::Error& e) {
                 failure = e.message();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
             }
         }
         return failure;
@@ -593,6 +645,26 @@ void writeBackup(const QString& dataFolder, const QString& archivePath) {
         throw Error(
             QStringLiteral("The backup %1 was not written: a folder of that name is in the way.")
                 .arg(shown));
+    // What the restore would refuse is not written: a backup must come back.
+    if (names.size() > kMaxMembers)
+        throw Error(QStringLiteral("The backup %1 was not written: %2 holds %3 files to save, "
+                                   "more than a backup may hold (%4).")
+                        .arg(shown, native(dataFolder))
+                        .arg(names.size())
+                        .arg(kMaxMembers));
+    const QDir dir(dataFolder);
+    qint64 total = 0;
+    for (const QString& name : names) {
+        if (hasControlCharacter(name))
+            throw Error(QStringLiteral("The backup %1 was not written: the name of %2 holds "
+                                       "control characters; rename or remove that file.")
+                            .arg(shown, native(dir.filePath(name))));
+        total += QFileInfo(dir.filePath(name)).size();
+    }
+    if (total > kMaxRestoreSize)
+        throw Error(QStringLiteral("The backup %1 was not written: the files to save hold more "
+                                   "than %2 MB.")
+                        .arg(shown, megabytes(kMaxRestoreSize)));
 
     // Without reading what is there: the new archive replaces it whole on success.
     int code = 0;
@@ -601,7 +673,6 @@ void writeBackup(const QString& dataFolder, const QString& archivePath) {
         throw Error(
             QStringLiteral("The backup %1 was not written: %2.").arg(shown, zipErrorText(code)));
 
-    const QDir dir(dataFolder);
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
         // Streamed from the file while the archive is written.
@@ -645,13 +716,15 @@ QByteArray archiveComment(const QString& archivePath) {
 }
 
 bool restoreBackup(const QString& archivePath, const QString& dataFolder,
-                   const std::function<void()>& afterPlace) {
-    return Restore(archivePath, dataFolder).run(afterPlace);
+                   const std::function<void()>& afterPlace,
+                   const std::function<bool(qint64, qint64)>& allowLarge) {
+    return Restore(archivePath, dataFolder, allowLarge).run(afterPlace);
 }
 
 bool backupData(const BackupTables& tables, const QString& exeFolder) {
-    const QString folder = ui::dialogs().existingFolder(
-        QStringLiteral("Select a folder to store the backup zip file"), exeFolder);
+    const QString folder = ui::dialogs().titledFolder(
+        core::translate(QStringLiteral("Select a folder to store the zip file")),
+        core::translate(QStringLiteral("Select a folder to store the backup zip file")), exeFolder);
     if (folder.isEmpty())
         return false;
     if (!postPendingEdit(tables.tblItems))
@@ -692,7 +765,7 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
             ui::Buttons::YesNo) != ui::Button::Yes)
         return false;
     ui::FileRequest request;
-    request.caption = QStringLiteral("Restore backup file");
+    request.caption = core::translate(QStringLiteral("Restore backup file"));
     request.folder = exeFolder;
     request.fileName = QString::fromLatin1(kBackupFileName);
     request.filter = QStringLiteral("Item Backup File (*.zip);;All files (*)");
@@ -704,13 +777,29 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
         return false;
 
     bool restored = false;
+    bool declined = false;
     QString failure;
     QString reopenFailure;
     {
         ClosedTables closed(tables, exeFolder);
-        WaitCursor wait;
+        std::optional<WaitCursor> wait;
+        wait.emplace();
+        const auto allowLarge = [&](qint64 total, qint64 current) {
+            QString question = core::translate(QStringLiteral(
+                "The backup holds %1 MB of data, far more than the %2 MB you have now.  "
+                "Restore it anyway?"));
+            question = question.arg(megabytes(total), megabytes(current));
+            wait.reset();
+            const bool yes = ui::dialogs().messageBox(ui::MessageKind::Confirmation, question,
+                                                      ui::Buttons::YesNo) == ui::Button::Yes;
+            declined = !yes;
+            if (yes)
+                wait.emplace();
+            return yes;
+        };
         try {
-            restored = restoreBackup(archivePath, exeFolder, [&] { closed.openOrThrow(); });
+            restored = restoreBackup(
+                archivePath, exeFolder, [&] { closed.openOrThrow(); }, allowLarge);
         } catch (const Error& e) {
             failure = e.message();
         } catch (const table::Error& e) {
@@ -718,12 +807,18 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
                 QStringLiteral(
                     "The data was not restored from %1: the restored table does not open (%2).")
                     .arg(native(archivePath), e.message());
+        } catch (const std::exception& e) {
+            // A failure of the engine's own (a damaged page) must not end the program.
+            failure =
+                QStringLiteral(
+                    "The data was not restored from %1: the restored table does not open (%2).")
+                    .arg(native(archivePath), QString::fromUtf8(e.what()));
         }
-        wait.release();
+        wait.reset();
         // After a refusal or a failure, on the data as it was.
         reopenFailure = closed.reopen(true);
     }
-    if (!failure.isEmpty())
+    if (!failure.isEmpty() && !declined)
         showErrorReport(failure);
     if (!reopenFailure.isEmpty())
         showErrorReport(reopenFailure);

@@ -21,12 +21,16 @@ namespace safety {
 inline constexpr char kBackupFileName[] = "itemback.zip";
 inline constexpr char kBackupComment[] = "Item Backup";
 
-// What a restore accepts from an archive. Together, the members it takes may not unpack to more
-// than kMaxRestoreSize; a member of kRatioCheckFloor bytes or more may not be compressed more
-// than kMaxCompressionRatio to 1 (real inventory data never is; a zip bomb is).
-inline constexpr qint64 kMaxRestoreSize = qint64(4) << 30;
-inline constexpr qint64 kRatioCheckFloor = qint64(16) << 20;
-inline constexpr qint64 kMaxCompressionRatio = 200;
+// What a restore accepts from an archive, and so what a backup writes, so that every backup
+// can be restored. An archive may hold at most kMaxMembers members, none with a control
+// character in its name; the members the restore takes may not unpack to more than
+// kMaxRestoreSize together, nor to more than the data folder's disk has free (less a margin).
+// Beyond kRestoreSizeFloor and kRestoreSizeMultiple times the data the folder holds now, the
+// user is asked first: a backup is rarely much larger than the data it replaces, a zip bomb is.
+inline constexpr int kMaxMembers = 1000;
+inline constexpr qint64 kMaxRestoreSize = qint64(64) << 30;
+inline constexpr qint64 kRestoreSizeFloor = qint64(256) << 20;
+inline constexpr qint64 kRestoreSizeMultiple = 16;
 
 // A failure the user should read: the text is complete and shown as it is.
 class Error : public std::runtime_error {
@@ -44,8 +48,10 @@ private:
 QStringList backupFiles(const QString& dataFolder);
 
 // Writes the archive of backupFiles() with the comment kBackupComment, each file streamed and
-// deflated at level 6. The archive is written under a temporary name in its folder and renamed over
-// the old one only when complete, so a failure leaves an earlier archive as it was. Throws Error.
+// deflated at level 6. Refuses, writing nothing, what the restore would refuse: more than
+// kMaxMembers files, a name with a control character, more than kMaxRestoreSize in all. The archive
+// is written under a temporary name in its folder and renamed over the old one only when complete,
+// so a failure leaves an earlier archive as it was. Throws Error.
 void writeBackup(const QString& dataFolder, const QString& archivePath);
 
 // The archive's comment, byte for byte as UTF-8; empty when it has none. Throws Error when the
@@ -56,15 +62,19 @@ QByteArray archiveComment(const QString& archivePath);
 // comment is not exactly kBackupComment. Otherwise takes the members named items.dat, items.blb,
 // items.idx or "*.txt" (by their last path component; items.* in any letter case, a text file
 // replacing the one whose name differs only in letter case), unpacks them into a temporary
-// folder beside the data, checks that the table they make opens, and only then moves each over
-// the current file. afterPlace runs once all are in place; when it throws, the earlier files are
-// put back and the exception passes on. Any failure leaves the data folder as it was and throws
-// Error (or what afterPlace threw). Refused: a truncated or damaged archive, a member that is a
-// link, a name with a ".." part or an absolute path, members over the size limits, a member
-// compressed like a zip bomb, a member that unpacks to more than it declares, and a table that
-// does not open.
+// folder beside the data, checks that the table they make opens and reads whole, and only then
+// moves each over the current file; the journals and super-journals of the table files it
+// replaces go with them. afterPlace runs once all are in place; when it throws, the earlier
+// files are put back and the exception passes on. Any failure leaves the data folder as it was
+// and throws Error (or what afterPlace threw). Refused: a truncated or damaged archive, more
+// than kMaxMembers members, a member that is a link, a name with a control character, a ".."
+// part or an absolute path, members over the size limits above (allowLarge is asked with the
+// total and the current data's size in bytes when only the multiple is passed; without it, or
+// when it answers false, the archive is refused), a member that unpacks to more than it
+// declares, and a table that does not open or is damaged.
 bool restoreBackup(const QString& archivePath, const QString& dataFolder,
-                   const std::function<void()>& afterPlace = {});
+                   const std::function<void()>& afterPlace = {},
+                   const std::function<bool(qint64 total, qint64 current)>& allowLarge = {});
 
 // The main window's inventory cursors.
 struct BackupTables {
@@ -81,7 +91,10 @@ bool backupData(const BackupTables& tables, const QString& exeFolder);
 // "Restore Data": asks for confirmation and for the archive, then restores it into exeFolder
 // with the cursors closed, upgrades and reopens the table (on the earlier data when the restore
 // failed) and tells the user the outcome. An item being edited is posted first, so a refused
-// restore keeps it. Returns true when the data was restored.
+// restore keeps it. An archive far larger than the current data is restored only after the user
+// agrees; declining leaves everything as it was, as cancelling does. Any failure, the table
+// engine's own included, is reported and leaves the data as it was. Returns true when the data
+// was restored.
 bool restoreData(const BackupTables& tables, const QString& exeFolder);
 
 }  // namespace safety

@@ -1,6 +1,7 @@
 #include "listfiles.h"
 #include "lists/choicelists.h"
 #include "platform/system/folders.h"
+#include "unprivileged.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -12,7 +13,7 @@ Q_DECLARE_METATYPE(lists::Kind)
 
 namespace {
 
-// True when the folder can still be written although it is read-only (running as root).
+// True when the folder can still be written although it is read-only.
 bool writableAnyway(const QString& folder) {
     QFile probe(folder + QStringLiteral("/probe"));
     if (!probe.open(QIODevice::WriteOnly))
@@ -261,6 +262,7 @@ private slots:
     }
 
     void readOnlyFolder() {
+        BELONGO_RUN_UNPRIVILEGED();  // the superuser writes into any folder
         const QString folder = m_dir.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/CLOCAT.TXT");
@@ -269,8 +271,7 @@ private slots:
         const auto unlock = qScopeGuard([&] {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
-        if (writableAnyway(folder))
-            QSKIP("The folder stays writable for this user (root)");
+        QVERIFY2(!writableAnyway(folder), "the read-only folder can be written");
 
         try {
             lists::WriteChoiceList(path, {"attic", "Bedroom"});
@@ -282,12 +283,12 @@ private slots:
     }
 
     void unreadableFile() {
+        BELONGO_RUN_UNPRIVILEGED();  // the superuser reads any file
         writeBytes(m_path, "attic\r\n");
         QFile::setPermissions(m_path, QFile::WriteOwner);
         const auto restore = qScopeGuard(
             [&] { QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner); });
-        if (QFile file(m_path); file.open(QIODevice::ReadOnly))
-            QSKIP("The file stays readable for this user (root)");
+        QVERIFY2(!QFile(m_path).open(QIODevice::ReadOnly), "the unreadable file can be read");
 
         // Not taken for an empty list: an unreadable list is reported.
         QVERIFY(!lists::FileMissingOrEmpty(m_path));

@@ -1,14 +1,19 @@
 #include "safety/backup.h"
 
 #include "core/createNew.h"
+#include "core/translation.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
+#include "unprivileged.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -23,6 +28,7 @@
 
 #include <array>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 using ui::Button;
@@ -34,7 +40,8 @@ namespace {
 const QString kInvalid = QStringLiteral("Invalid zip file ... data not restored");
 const QString kConfirm =
     QStringLiteral("Really restore data from backup?  This will overwrite ALL your existing data!");
-const QString kFolderCaption = QStringLiteral("Select a folder to store the backup zip file");
+const QString kFolderCaption = QStringLiteral("Select a folder to store the zip file");
+const QString kFolderTitle = QStringLiteral("Select a folder to store the backup zip file");
 const QString kOpenCaption = QStringLiteral("Restore backup file");
 
 QByteArray readAll(const QString& path) {
@@ -57,6 +64,14 @@ Files contents(const QString& folder) {
         out.insert(fi.fileName() + (fi.isDir() ? QStringLiteral("/") : QString()),
                    fi.isDir() ? QByteArray() : readAll(fi.filePath()));
     return out;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return {};
+    return hash.result();
 }
 
 QByteArray noise(int size, quint32 seed) {
@@ -333,7 +348,10 @@ private:
             dialogs.expectMessage(*outcome, text);
         const bool done = safety::backupData(d.tables(), d.path());
         if (!dialogs.events().isEmpty())
-            [&] { QCOMPARE(dialogs.events().first().detail, d.path()); }();
+            [&] {
+                QCOMPARE(dialogs.events().first().detail, d.path());
+                QCOMPARE(dialogs.events().first().title, kFolderTitle);
+            }();
         return done;
     }
     bool runRestore(DataSet& d, const QString& archive, MessageKind kind, const QString& text) {
@@ -472,6 +490,8 @@ private slots:
 
     void failedBackupLeavesTheEarlierArchive() {
         QFETCH(QString, how);
+        if (how == "readonly")
+            BELONGO_RUN_UNPRIVILEGED();  // the superuser writes into any folder
         DataSet d;
         QVERIFY(
             runBackup(d, d.elsewhere.path(), MessageKind::Information, backupDone(d.backupPath())));
@@ -485,10 +505,6 @@ private slots:
         dialogs.setFailureHandler([](const QString&) {});
         bool done = true;
         if (how == "readonly") {
-#ifdef Q_OS_UNIX
-            if (geteuid() == 0)
-                QSKIP("the superuser writes into any folder");
-#endif
             QFile::setPermissions(d.elsewhere.path(), QFile::ReadOwner | QFile::ExeOwner);
             done = safety::backupData(d.tables(), d.path());
             QFile::setPermissions(d.elsewhere.path(),
@@ -763,17 +779,14 @@ private slots:
         QTest::newRow("declared larger than the bound")
             << rawZip({{.name = "items.blb",
                         .data = QByteArray(1000, 'a'),
-                        .declaredSize = qint64(5) << 30}},
+                        .declaredSize = qint64(65) << 30}},
                       "Item Backup")
-            << QStringLiteral("its member \"items.blb\" would unpack to more than 4096 MB");
+            << QStringLiteral("its member \"items.blb\" would unpack to more than 65536 MB");
         QTest::newRow("many members together over the bound")
-            << rawZip({{.name = "a.txt", .data = "a", .declaredSize = qint64(3) << 30},
-                       {.name = "b.txt", .data = "b", .declaredSize = qint64(3) << 30}},
+            << rawZip({{.name = "a.txt", .data = "a", .declaredSize = qint64(33) << 30},
+                       {.name = "b.txt", .data = "b", .declaredSize = qint64(33) << 30}},
                       "Item Backup")
-            << QStringLiteral("its members would unpack to more than 4096 MB");
-        QTest::newRow("compressed like a bomb")
-            << rawZip({{.name = "CLOCAT.TXT", .data = QByteArray(17 << 20, '\0')}}, "Item Backup")
-            << QStringLiteral("its member \"CLOCAT.TXT\" is compressed more than 200 to 1");
+            << QStringLiteral("its members would unpack to more than 65536 MB");
         QTest::newRow("unpacks to more than declared")
             << rawZip(
                    {{.name = "CLOCAT.TXT", .data = QByteArray(1 << 20, 'z'), .declaredSize = 100}},
@@ -934,6 +947,311 @@ private slots:
                                  }));
         QVERIFY(ran);
         QCOMPARE(contents(d.path()), before);
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // What the backup writes, the restore takes back.
+
+    // Pictures are kept as bitmaps; plain ones compress far beyond any ratio a rule could name.
+    void largeCompressibleBackupRoundTrips() {
+        DataSet d;
+        for (int i = 0; i < 8; ++i)
+            d.addItem(QStringLiteral("Painting %1").arg(i), QStringLiteral("P%1").arg(i), 100,
+                      QByteArray(25 << 20, char(0xF0 + i)));
+        const qint64 blbSize = QFileInfo(d.file("items.blb")).size();
+        QVERIFY(blbSize >= qint64(200) << 20);
+        const QByteArray blb = fileHash(d.file("items.blb"));
+        QVERIFY(
+            runBackup(d, d.elsewhere.path(), MessageKind::Information, backupDone(d.backupPath())));
+        QVERIFY(QFileInfo(d.backupPath()).size() * 200 < blbSize);  // beyond any ratio rule
+        d.addItem(QStringLiteral("Clock"), QStringLiteral("C"), 12, {});
+
+        QVERIFY(runRestore(d, d.backupPath(), MessageKind::Information,
+                           QStringLiteral("Restore complete")));
+        checkBothOpen(d);
+        QCOMPARE(d.cursorNames().size(), 11);
+        QCOMPARE(fileHash(d.file("items.blb")), blb);
+        d.tblItems.close();
+        d.tblCopy.close();
+        QFile::remove(d.file("items.blb"));
+
+        // Into an empty folder, as on a new computer: no data to compare its size with.
+        QTemporaryDir fresh;
+        QVERIFY(safety::restoreBackup(d.backupPath(), fresh.path()));
+        QCOMPARE(fileHash(fresh.filePath(QStringLiteral("items.blb"))), blb);
+    }
+
+    // Far more than the data it replaces is restored only when the user agrees; what unpacking
+    // writes stays within what the archive declares.
+    void restoreFarLargerThanTheDataAsksFirst_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+
+    void restoreFarLargerThanTheDataAsksFirst() {
+        QFETCH(bool, agree);
+        DataSet d;
+        const QString archive = d.elsewhere.filePath(QStringLiteral("bomb.zip"));
+        // Declared as 300 MB in all but holding far less: after a Yes, unpacking stops at the
+        // shortfall.
+        writeFile(archive, rawZip({{.name = "CCATEG.TXT", .data = "x"},
+                                   {.name = "items.blb",
+                                    .data = QByteArray(1 << 20, '\0'),
+                                    .declaredSize = (qint64(300) << 20) - 1}},
+                                  "Item Backup"));
+        const Files before = d.dataFiles();
+        d.states.clear();
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Confirmation, kConfirm, Button::Yes);
+        dialogs.expectOpenFile(kOpenCaption, archive);
+        const qint64 current =
+            std::accumulate(before.begin(), before.end(), qint64(0),
+                            [](qint64 n, const QByteArray& b) { return n + b.size(); }) -
+            before.value("lang.dat").size();
+        dialogs.expectMessage(
+            MessageKind::Confirmation,
+            QStringLiteral("The backup holds 300 MB of data, far more than the %1 MB you have "
+                           "now.  Restore it anyway?")
+                .arg((current + (1 << 20) - 1) >> 20),
+            agree ? Button::Yes : Button::No);
+        if (agree)
+            dialogs.setFailureHandler([](const QString&) {});
+        QVERIFY(!safety::restoreData(d.tables(), d.path()));
+        if (agree) {
+            QCOMPARE(dialogs.events().size(), 4);
+            QCOMPARE(dialogs.events()[3].kind, MessageKind::Error);
+            QVERIFY2(dialogs.events()[3].text.endsWith(
+                         "its member \"items.blb\" unpacks to less than it declares."),
+                     qPrintable(dialogs.events()[3].text));
+        } else {
+            QCOMPARE(dialogs.events().size(), 3);  // declining is cancelling: nothing more
+        }
+        QCOMPARE(d.states, kClosedAndReopened);
+        checkBothOpen(d);
+        QCOMPARE(d.dataFiles(), before);
+
+        // Without anyone to ask, it is refused.
+        d.tblItems.close();
+        d.tblCopy.close();
+        try {
+            safety::restoreBackup(archive, d.path());
+            QFAIL("restored without asking");
+        } catch (const safety::Error& e) {
+            QVERIFY2(e.message().contains("its members would unpack to 300 MB, far more than"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(contents(d.path()), before);
+    }
+
+    // A member count and names no backup has, and totals no disk holds, are refused at once.
+    void hostileArchiveRefusedBeforeUnpacking_data() {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("message");
+        QList<RawEntry> many;
+        for (int i = 0; i <= safety::kMaxMembers; ++i)
+            many.append(RawEntry{.name = QByteArray::number(i) + ".txt", .data = "x"});
+        QTest::newRow("too many members")
+            << rawZip(many, "Item Backup")
+            << QStringLiteral("it holds 1001 members, more than a backup ever holds (1000)");
+        QTest::newRow("newline in a name")
+            << rawZip({{.name = "CCATEG.TXT", .data = "x"}, {.name = "a\nb.txt", .data = "x"}},
+                      "Item Backup")
+            << QStringLiteral("the name of its member 2 holds control characters");
+        QTest::newRow("escape in a name")
+            << rawZip({{.name = "\x1b[2J.txt", .data = "x"}}, "Item Backup")
+            << QStringLiteral("the name of its member 1 holds control characters");
+    }
+
+    void hostileArchiveRefusedBeforeUnpacking() {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, message);
+        QTemporaryDir data, elsewhere;
+        writeFile(data.filePath(QStringLiteral("CCATEG.TXT")), "kept\r\n");
+        const QString path = elsewhere.filePath(QStringLiteral("hostile.zip"));
+        writeFile(path, archive);
+        const Files before = contents(data.path());
+        bool asked = false;
+        try {
+            safety::restoreBackup(path, data.path(), {},
+                                  [&](qint64, qint64) { return asked = true; });
+            QFAIL("restored");
+        } catch (const safety::Error& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QVERIFY(!asked);
+        QCOMPARE(contents(data.path()), before);
+    }
+
+    // The unpacked files must fit beside the current ones, with room to spare.
+    void restoreNeedsFreeSpaceWithAMargin() {
+        // A disk with less free space than the size cap, for the space to be what refuses.
+        QString base;
+        for (const QString& candidate : {QDir::tempPath(), QStringLiteral("/dev/shm")}) {
+            const QStorageInfo disk(candidate);
+            if (disk.isValid() && disk.bytesAvailable() > (qint64(1) << 30) &&
+                disk.bytesAvailable() < safety::kMaxRestoreSize &&
+                QFileInfo(candidate).isWritable()) {
+                base = candidate;
+                break;
+            }
+        }
+        if (base.isEmpty())
+            QSKIP("no disk here has less free space than the size cap");
+        QTemporaryDir data(base + QStringLiteral("/space-XXXXXX")), elsewhere;
+        writeFile(data.filePath(QStringLiteral("CCATEG.TXT")), "kept\r\n");
+        // Fits the free space to the last megabyte, so only the margin is missing.
+        const qint64 declared = QStorageInfo(data.path()).bytesAvailable() - (qint64(1) << 20);
+        const QString path = elsewhere.filePath(QStringLiteral("large.zip"));
+        writeFile(path, rawZip({{.name = "items.blb", .data = "x", .declaredSize = declared}},
+                               "Item Backup"));
+        const Files before = contents(data.path());
+        try {
+            safety::restoreBackup(path, data.path(), {}, [](qint64, qint64) { return true; });
+            QFAIL("restored");
+        } catch (const safety::Error& e) {
+            QVERIFY2(e.message().contains("there is not enough free space in"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(contents(data.path()), before);
+    }
+
+    void backupRefusesWhatTheRestoreWouldRefuse_data() {
+        QTest::addColumn<QString>("name");  // the file that makes it so
+        QTest::addColumn<QString>("message");
+        QTest::newRow("newline in a name")
+            << QStringLiteral("odd\nname.txt") << QStringLiteral("holds control characters");
+        QTest::newRow("too many files")
+            << QString() << QStringLiteral("more than a backup may hold");
+    }
+
+    void backupRefusesWhatTheRestoreWouldRefuse() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QTemporaryDir data, target;
+        writeFile(data.filePath(QStringLiteral("CCATEG.TXT")), "x");
+        if (name.isEmpty()) {
+            for (int i = 0; i < safety::kMaxMembers; ++i)
+                writeFile(data.filePath(QStringLiteral("list%1.txt").arg(i)), "x");
+        } else {
+            writeFile(data.filePath(name), "x");
+        }
+        const QString archive = target.filePath(QStringLiteral("itemback.zip"));
+        try {
+            safety::writeBackup(data.path(), archive);
+            QFAIL("written");
+        } catch (const safety::Error& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(archive));
+    }
+
+    // A damaged page in a restored file is a refusal like any other: the program goes on, on
+    // the data as it was.
+    void damagedPageInTheArchiveIsRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>(
+            "schema");  // the table's declaration in page 1, else page 2's header
+        for (const char* file : {"items.dat", "items.idx", "items.blb"}) {
+            // What the engine finds only when it checks the whole file.
+            QTest::addRow("%s, declaration in page 1", file) << QString::fromLatin1(file) << true;
+            QTest::addRow("%s, header of page 2", file) << QString::fromLatin1(file) << false;
+        }
+    }
+
+    void damagedPageInTheArchiveIsRefused() {
+        QFETCH(QString, file);
+        QFETCH(bool, schema);
+        DataSet d;
+        for (int i = 0; i < 40; ++i)
+            d.addItem(QStringLiteral("Thing %1").arg(i), QStringLiteral("M%1").arg(i), i,
+                      noise(2000, quint32(i)));
+        QVERIFY(
+            runBackup(d, d.elsewhere.path(), MessageKind::Information, backupDone(d.backupPath())));
+        const ArchiveView v = readArchive(d.backupPath());
+        QList<RawEntry> entries;
+        for (int i = 0; i < v.names.size(); ++i) {
+            QByteArray data = v.data[i];
+            if (v.names[i] == file) {
+                // Four bytes: the type of the first table's key, or page 2's kind and cell count.
+                const qsizetype pageSize = qFromBigEndian<quint16>(data.constData() + 16);
+                const qsizetype at =
+                    schema ? data.left(pageSize).indexOf("INTEGER PRIMARY KEY") : pageSize;
+                QVERIFY(pageSize >= 512 && at > 0 && data.size() > 2 * pageSize);
+                data.replace(at, 4, QByteArray(4, '\xff'));
+            }
+            entries.append(RawEntry{.name = v.names[i].toUtf8(), .data = data});
+        }
+        const QString archive = d.elsewhere.filePath(QStringLiteral("damaged.zip"));
+        writeFile(archive, rawZip(entries, "Item Backup"));
+        d.addItem(QStringLiteral("Clock"), QStringLiteral("C"), 12, {});
+        const Files before = d.dataFiles();
+        d.states.clear();
+
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Confirmation, kConfirm, Button::Yes);
+        dialogs.expectOpenFile(kOpenCaption, archive);
+        QStringList unexpected;
+        dialogs.setFailureHandler([&](const QString& f) { unexpected << f; });
+        QVERIFY(!safety::restoreData(d.tables(), d.path()));
+        QCOMPARE(dialogs.events().size(), 3);
+        QCOMPARE(dialogs.events()[2].kind, MessageKind::Error);
+        QVERIFY2(dialogs.events()[2].text.startsWith(
+                     QStringLiteral("The data was not restored from %1: ").arg(archive)),
+                 qPrintable(dialogs.events()[2].text));
+        QVERIFY2(!dialogs.events()[2].text.contains(".restore-"),
+                 qPrintable(dialogs.events()[2].text));
+        QCOMPARE(d.states, kClosedAndReopened);
+        checkBothOpen(d);
+        QCOMPARE(d.dataFiles(), before);  // temporary folders included
+        QCOMPARE(d.cursorNames().size(), 44);
+    }
+
+    // The journals of a replaced table file belong to the data it replaces: left in place, they
+    // would be rolled into the restored file.
+    void restoreRemovesTheReplacedFilesJournals() {
+        DataSet d;
+        QVERIFY(
+            runBackup(d, d.elsewhere.path(), MessageKind::Information, backupDone(d.backupPath())));
+        const QStringList records = DataSet::records(d.path());
+        d.addItem(QStringLiteral("Clock"), QStringLiteral("C"), 12, {});
+        const QStringList stale{"items.dat-journal",    "items.dat-wal",     "items.dat-shm",
+                                "items.dat-mj1A2B3C4D", "items.idx-journal", "items.blb-journal",
+                                "items.blb-mj00FF00FF"};
+        for (const QString& name : stale) writeFile(d.dir.filePath(name), noise(600, 9));
+        QVERIFY(runRestore(d, d.backupPath(), MessageKind::Information,
+                           QStringLiteral("Restore complete")));
+        for (const QString& name : stale)
+            QVERIFY2(!QFileInfo::exists(d.dir.filePath(name)), qPrintable(name));
+        QCOMPARE(DataSet::records(d.path()), records);
+        QCOMPARE(contents(d.path()).keys().filter(".restore-"), QStringList());
+    }
+
+    // Every text the two commands show passes through the translation.
+    void dialogTextsAreTranslated() {
+        core::setTranslationLookup([](const QString& english) -> std::optional<QString> {
+            return QStringLiteral("<%1>").arg(english);
+        });
+        core::setLangOpen(true);
+        const auto off = qScopeGuard([] {
+            core::setLangOpen(false);
+            core::setTranslationLookup(nullptr);
+        });
+        DataSet d;
+        {
+            ui::ScriptedDialogs dialogs;
+            dialogs.expectFolder("<" + kFolderCaption + ">", d.elsewhere.path());
+            dialogs.expectMessage(MessageKind::Information,
+                                  QStringLiteral("<Backup complete ... zipfile stored in \"%1\">")
+                                      .arg(d.backupPath()));
+            QVERIFY(safety::backupData(d.tables(), d.path()));
+            QCOMPARE(dialogs.events().first().title, "<" + kFolderTitle + ">");
+        }
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Confirmation, "<" + kConfirm + ">", Button::Yes);
+        dialogs.expectOpenFile("<" + kOpenCaption + ">", d.backupPath());
+        dialogs.expectMessage(MessageKind::Information, QStringLiteral("<Restore complete>"));
+        QVERIFY(safety::restoreData(d.tables(), d.path()));
     }
 
     void restoreFunctionReportsTheComment() {

@@ -46,6 +46,13 @@ public:
     virtual QString saveFileName(const FileRequest& request) = 0;
     // The chosen folder; empty on Cancel.
     virtual QString existingFolder(const QString& caption, const QString& startFolder) = 0;
+    // The same with a title, the instruction shown above the folders, beside the window's
+    // caption. Dialogs that have no place for it show the caption only.
+    virtual QString titledFolder(const QString& caption, const QString& title,
+                                 const QString& startFolder) {
+        (void)title;
+        return existingFolder(caption, startFolder);
+    }
     // The chosen font and colour; on Cancel the initial choice and *ok false.
     virtual FontChoice font(const FontChoice& initial, bool* ok) = 0;
 };

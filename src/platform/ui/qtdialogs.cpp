@@ -193,6 +193,20 @@ QString QtDialogs::existingFolder(const QString& caption, const QString& startFo
     return QFileDialog::getExistingDirectory(activeWindow(), caption, startFolder);
 }
 
+QString QtDialogs::titledFolder(const QString& caption, const QString& title,
+                                const QString& startFolder) {
+    // Qt's own dialog, since a native one has no place for the title: it takes the place of
+    // "Look in:" above the folders.
+    QFileDialog dialog(activeWindow(), caption, startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::LookIn, title);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 FontChoice QtDialogs::font(const FontChoice& initial, bool* ok) {
     FontColorDialog dialog(initial, activeWindow());
     const bool accepted = dialog.exec() == QDialog::Accepted;

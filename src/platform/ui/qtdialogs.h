@@ -14,6 +14,8 @@ public:
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     QString existingFolder(const QString& caption, const QString& startFolder) override;
+    QString titledFolder(const QString& caption, const QString& title,
+                         const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
 };
 

@@ -233,6 +233,13 @@ QString ScriptedDialogs::existingFolder(const QString& caption, const QString& s
     return expected ? expected->answer.value_or(QString()) : QString();
 }
 
+QString ScriptedDialogs::titledFolder(const QString& caption, const QString& title,
+                                      const QString& startFolder) {
+    const auto expected =
+        meet({.type = Type::Folder, .text = caption, .detail = startFolder, .title = title});
+    return expected ? expected->answer.value_or(QString()) : QString();
+}
+
 FontChoice ScriptedDialogs::font(const FontChoice& initial, bool* ok) {
     const auto expected = meet({.type = Type::Font});
     const bool chosen = expected && expected->font;

@@ -27,6 +27,7 @@ public:
         BeepKind beep = BeepKind::Warning;      // beeps
         QString text{};                         // the message, or the dialog's caption
         QString detail{};                       // the input prompt, the start folder
+        QString title{};                        // a folder dialog's title
     };
 
     explicit ScriptedDialogs(std::source_location where = std::source_location::current());
@@ -60,6 +61,8 @@ public:
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     QString existingFolder(const QString& caption, const QString& startFolder) override;
+    QString titledFolder(const QString& caption, const QString& title,
+                         const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/settings/reginifile.h"
 #include "platform/system/folders.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -208,8 +208,8 @@ private slots:
         } else if (how == QLatin1String("folder in the way")) {
             QVERIFY(QDir().mkpath(settings::RegIniFile(keyPath).fileName()));
         } else {
-            if (geteuid() == 0)
-                QSKIP("permissions do not bind the superuser");
+            // Permissions do not bind the superuser.
+            BELONGO_RUN_UNPRIVILEGED();
             settings::RegIniFile(keyPath).writeString(
                 QStringLiteral("Master"), QStringLiteral("Hint"), QStringLiteral("old"));
             readBack = QStringLiteral("old");

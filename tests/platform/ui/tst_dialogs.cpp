@@ -5,9 +5,13 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -268,6 +272,35 @@ private slots:
         QCOMPARE(shownText, "Lamp & Лампа");
         QCOMPARE(shownIcon, icon);
         QCOMPARE(shownButtons, standardButtons);
+    }
+
+    // The folder dialog shows its caption as the window's and its title above the folders.
+    void qtTitledFolder() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("target"));
+        QString caption, lookIn;
+        bool foldersOnly = false;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (!dialog) {
+                window->close();
+                return;
+            }
+            caption = dialog->windowTitle();
+            lookIn = dialog->labelText(QFileDialog::LookIn);
+            foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
+                          dialog->testOption(QFileDialog::ShowDirsOnly);
+            dialog->selectFile(dir.filePath("target"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const QString chosen =
+            ui::dialogs().titledFolder("Select a folder to store the zip file",
+                                       "Select a folder to store the backup zip file", dir.path());
+        QCOMPARE(caption, "Select a folder to store the zip file");
+        QCOMPARE(lookIn, "Select a folder to store the backup zip file");
+        QVERIFY(foldersOnly);
+        QCOMPARE(QFileInfo(chosen).canonicalFilePath(),
+                 QFileInfo(dir.filePath("target")).canonicalFilePath());
     }
 
     void qtInputBox_data() {
