@@ -3,7 +3,8 @@
 // The eight choice lists that offer values to the item's drop-downs: plain-text files beside the
 // executable, one choice per line, and the operations on them.
 
-#include <QCollator>
+#include "choiceorder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -80,19 +81,5 @@ void CreatePlaceholderList(const QString& path);
 // emptied), its text untouched. Throws Error when the file cannot be created, read or written;
 // the editor is gone by then.
 void EditChoiceList(QWidget* owner, Kind kind, QComboBox* dropdown);
-
-// Whether two choices are the same value: equal when letter case is ignored, for every letter.
-bool SameChoice(const QString& a, const QString& b);
-
-// Alphabetical order ignoring letter case, in the user's locale; choices that differ only in
-// case are ordered by their code points, so the order is total.
-class ChoiceOrder {
-public:
-    ChoiceOrder();
-    bool operator()(const QString& a, const QString& b) const;
-
-private:
-    QCollator m_collator;
-};
 
 }  // namespace lists
