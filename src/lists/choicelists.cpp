@@ -3,6 +3,7 @@
 #include "Invdef.h"
 #include "core/Utility.h"
 #include "core/translation.h"
+#include "platform/system/codepage.h"
 #include "platform/system/folders.h"
 
 #include <QComboBox>
@@ -142,7 +143,7 @@ QStringList ReadChoiceList(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("The list file %1 could not be read: %2")
                         .arg(shown(path), file.errorString()));
-    return splitLines(QString::fromUtf8(bytes));
+    return splitLines(sys::decodeText(bytes));
 }
 
 void WriteChoiceList(const QString& path, const QStringList& choices) {

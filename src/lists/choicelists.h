@@ -53,8 +53,11 @@ QString ChoiceListPath(Kind kind);
 bool FileMissingOrEmpty(const QString& path);
 
 // The file's lines as they stand: split at CR, LF or CR LF, no trimming, a missing final line
-// break allowed, an empty line an empty choice. UTF-8; invalid bytes read as U+FFFD and a
-// leading byte order mark is dropped. Throws Error when the file cannot be read.
+// break allowed, an empty line an empty choice. UTF-8, with a leading byte order mark dropped;
+// a file that is not valid UTF-8 was written in a Windows code page by an older installation
+// and is read whole as Windows-1252, so its accented letters are kept. Reading never rewrites
+// the file: it becomes UTF-8 when a change of the list writes it. Throws Error when the file
+// cannot be read.
 QStringList ReadChoiceList(const QString& path);
 // Writes the choices in their order, each followed by CR LF, through a temporary file in the same
 // folder renamed over the old one, so the old list stays whole when anything fails. Throws Error.
