@@ -845,6 +845,11 @@ void Reader::emitParagraph(Align align, bool bullet, const CharProps& mark) {
             block.setAlignment(Qt::AlignJustify);
             break;
     }
+    // A bullet that continues the list is inserted into it, not added afterwards: adding would
+    // set the paragraph's format a second time.
+    const bool continues = bullet && m_list && m_list->count() < kMaxListLength;
+    if (continues)
+        block.setObjectIndex(m_list->objectIndex());
     const QTextCharFormat markFormat = format(mark);
     if (m_firstBlock) {
         m_cursor.setBlockFormat(block);
@@ -855,9 +860,7 @@ void Reader::emitParagraph(Align align, bool bullet, const CharProps& mark) {
     }
     if (!bullet) {
         m_list = nullptr;
-    } else if (m_list) {
-        m_list->add(m_cursor.block());
-    } else {
+    } else if (!continues) {
         QTextListFormat list;
         list.setStyle(QTextListFormat::ListDisc);
         list.setIndent(1);
