@@ -10,7 +10,7 @@ for tool in sqlite3 zip unzip; do
 done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -62,6 +62,13 @@ for k in editing_type_character editing_next_record; do
     echo "target $k $(echo "$editing" | awk -v k=$k '$1 == k { print $2 }') ms (target < 5)"
 done
 echo "target memory_open_table $(get memory_open_table) MB (target < 100)"
+
+# The RTF reader: 20,000 bulleted paragraphs beside as many plain ones.
+richtext=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_richtext" 2>/dev/null)
+echo "$richtext"
+rget() { echo "$richtext" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "ratio rtf_read_bullets $(ratio "$(rget rtf_read_bullets)" "$(rget rtf_read_plain)") x plain paragraphs (target <= 2)"
+echo "ratio rtf_show_bullets $(ratio "$(rget rtf_show_bullets)" "$(rget rtf_show_plain)") x plain paragraphs (target <= 2)"
 
 # Backup and restore beside zip -6 and unzip -o on the same files (bench_backup adds the list files).
 backup=$("$bin/bench_backup" "$data")

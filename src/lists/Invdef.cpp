@@ -1,6 +1,6 @@
 #include "Invdef.h"
 
-#include "choicelists.h"
+#include "choiceorder.h"
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "platform/ui/dialogs.h"

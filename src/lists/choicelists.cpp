@@ -3,6 +3,7 @@
 #include "Invdef.h"
 #include "core/Utility.h"
 #include "core/translation.h"
+#include "platform/system/codepage.h"
 #include "platform/system/folders.h"
 
 #include <QComboBox>
@@ -142,7 +143,7 @@ QStringList ReadChoiceList(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("The list file %1 could not be read: %2")
                         .arg(shown(path), file.errorString()));
-    return splitLines(QString::fromUtf8(bytes));
+    return splitLines(sys::decodeText(bytes));
 }
 
 void WriteChoiceList(const QString& path, const QStringList& choices) {
@@ -211,22 +212,6 @@ void EditChoiceList(QWidget* owner, Kind kind, QComboBox* dropdown) {
     // Read back without LoadChoiceList's rule for empty files: a list emptied in the editor must
     // not leave the drop-down offering the entries just deleted.
     setChoices(dropdown, ReadChoiceList(path));
-}
-
-bool SameChoice(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-ChoiceOrder::ChoiceOrder() {
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-}
-
-bool ChoiceOrder::operator()(const QString& a, const QString& b) const {
-    if (const int byLocale = m_collator.compare(a, b); byLocale != 0)
-        return byLocale < 0;
-    if (const int folded = a.compare(b, Qt::CaseInsensitive); folded != 0)
-        return folded < 0;
-    return a < b;
 }
 
 }  // namespace lists

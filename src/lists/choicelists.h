@@ -3,7 +3,8 @@
 // The eight choice lists that offer values to the item's drop-downs: plain-text files beside the
 // executable, one choice per line, and the operations on them.
 
-#include <QCollator>
+#include "choiceorder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -52,8 +53,11 @@ QString ChoiceListPath(Kind kind);
 bool FileMissingOrEmpty(const QString& path);
 
 // The file's lines as they stand: split at CR, LF or CR LF, no trimming, a missing final line
-// break allowed, an empty line an empty choice. UTF-8; invalid bytes read as U+FFFD and a
-// leading byte order mark is dropped. Throws Error when the file cannot be read.
+// break allowed, an empty line an empty choice. UTF-8, with a leading byte order mark dropped;
+// a file that is not valid UTF-8 was written in a Windows code page by an older installation
+// and is read whole as Windows-1252, so its accented letters are kept. Reading never rewrites
+// the file: it becomes UTF-8 when a change of the list writes it. Throws Error when the file
+// cannot be read.
 QStringList ReadChoiceList(const QString& path);
 // Writes the choices in their order, each followed by CR LF, through a temporary file in the same
 // folder renamed over the old one, so the old list stays whole when anything fails. Throws Error.
@@ -80,19 +84,5 @@ void CreatePlaceholderList(const QString& path);
 // emptied), its text untouched. Throws Error when the file cannot be created, read or written;
 // the editor is gone by then.
 void EditChoiceList(QWidget* owner, Kind kind, QComboBox* dropdown);
-
-// Whether two choices are the same value: equal when letter case is ignored, for every letter.
-bool SameChoice(const QString& a, const QString& b);
-
-// Alphabetical order ignoring letter case, in the user's locale; choices that differ only in
-// case are ordered by their code points, so the order is total.
-class ChoiceOrder {
-public:
-    ChoiceOrder();
-    bool operator()(const QString& a, const QString& b) const;
-
-private:
-    QCollator m_collator;
-};
 
 }  // namespace lists

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <charconv>
 
 namespace safety {
@@ -119,11 +120,11 @@ void appendStored(QByteArray& out, const table::RawRecord& raw, int field, table
             appendUtf8(out, sys::formatFloat(raw.number(field)));
             break;
         }
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, raw.number(field), std::chars_format::general, 15);
-        for (char* p = buf; p < r.ptr; ++p)
-            if (*p == '.') *p = char(separator.unicode());
-        out.append(buf, r.ptr - buf);
+        const sys::GeneralNumber number(raw.number(field));
+        const qsizetype at = out.size();
+        out.append(number.text().data(), qsizetype(number.text().size()));
+        if (separator != u'.')
+            std::replace(out.begin() + at, out.end(), '.', char(separator.unicode()));
         break;
     }
     case table::FieldType::Boolean: out += raw.integer(field) != 0 ? "True" : "False"; break;

@@ -203,11 +203,32 @@ const MoneyPattern& patternFor(const QLocale& locale) {
     return cached;
 }
 
+// The general number form for amounts too large for money, written in the locale's digits,
+// decimal point and minus sign, as the money beside it is.
+QString generalAmount(double amount, const QLocale& locale) {
+    const sys::GeneralNumber number(amount, kMoneyPrecision);
+    const std::string_view general = number.text();
+    const QString zero = locale.zeroDigit();
+    QString out;
+    out.reserve(qsizetype(general.size()));
+    for (const char c : general) {
+        if (c >= '0' && c <= '9' && zero.size() == 1)
+            out += QChar(char16_t(zero.at(0).unicode() + (c - '0')));
+        else if (c == '.')
+            out += locale.decimalPoint();
+        else if (c == '-')
+            out += locale.negativeSign();
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 QString formatMoney(double amount, const QLocale& locale) {
     if (!std::isfinite(amount))
-        return locale.toString(amount, 'g', kMoneyPrecision);
+        return generalAmount(amount, locale);
 
     // Seventeen significant digits tell every double apart; the display rounds that decimal
     // half away from zero, as money is rounded, to two decimals and nine significant digits.
@@ -225,7 +246,7 @@ QString formatMoney(double amount, const QLocale& locale) {
 
     const int intDigits = exponent + 1;
     if (intDigits > kMoneyPrecision)
-        return locale.toString(amount, 'g', kMoneyPrecision);
+        return generalAmount(amount, locale);
     const int keep = std::min(kMoneyPrecision, intDigits + 2);
     qint64 cents = 0;
     if (keep >= 0) {
@@ -236,7 +257,7 @@ QString formatMoney(double amount, const QLocale& locale) {
     }
     // Rounding 999,999,999.5 up gains a tenth digit.
     if (cents >= kCentsLimit)
-        return locale.toString(amount, 'g', kMoneyPrecision);
+        return generalAmount(amount, locale);
     // An amount that rounds to zero shows no sign.
     const bool negative = amount < 0 && cents != 0;
     const MoneyPattern& pattern = patternFor(locale);

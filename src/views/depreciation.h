@@ -48,7 +48,8 @@ std::optional<Schedule> depreciationSchedule(double cost, double salvage, double
 // An amount as a schedule cell shows it: the locale's currency format (symbol, thousands
 // separator, negative style) with two decimals, rounded half away from zero to at most nine
 // significant digits; an amount with more than nine digits before the decimal point, or no
-// finite amount, in the locale's general number format with nine significant digits instead.
+// finite amount, in the general number form with nine significant digits instead (1.25E9), in
+// the locale's digits, decimal point and minus sign.
 QString formatMoney(double amount, const QLocale& locale = QLocale::system());
 
 // The inputs of the schedules for one item.

@@ -99,13 +99,28 @@ private slots:
         QTest::newRow("byte order mark")
             << QByteArray("\xef\xbb\xbfKitchen\r\n") << QStringList{"Kitchen"};
         QTest::newRow("byte order mark only") << QByteArray("\xef\xbb\xbf") << QStringList{};
-        QTest::newRow("garbage bytes")
-            << QByteArray("\xff\xfe\0a\x80\r\nz", 8)
-            << QStringList{withNul(QStringLiteral("\uFFFD\uFFFD"), QStringLiteral("a\uFFFD")), "z"};
+        // Not UTF-8: Windows-1252, where every byte is a character.
+        QTest::newRow("Windows-1252")
+            << QByteArray("Gr\xfcn\r\nCaf\xe9\r\n")
+            << QStringList{QStringLiteral("Grün"), QStringLiteral("Café")};
+        QTest::newRow("Windows-1252 punctuation")
+            << QByteArray("\x84Salon\x93 \x80 \x85 \x99\r\n")
+            << QStringList{QStringLiteral("\u201eSalon\u201c \u20ac \u2026 \u2122")};
+        QTest::newRow("unassigned bytes are C1 controls")
+            << QByteArray("\x81\x8d\x8f\x90\x9d\r\n")
+            << QStringList{QStringLiteral("\u0081\u008d\u008f\u0090\u009d")};
+        QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\0a\x80\r\nz", 8)
+                                       << QStringList{withNul(QStringLiteral("ÿþ"), "a€"), "z"};
         QTest::newRow("cut sequence before a break")
-            << QByteArray("b\xc3\r\nc") << QStringList{QStringLiteral("b\uFFFD"), "c"};
+            << QByteArray("b\xc3\r\nc") << QStringList{QStringLiteral("bÃ"), "c"};
         QTest::newRow("cut sequence at the end")
-            << QByteArray("b\r\nc\xc3") << QStringList{"b", QStringLiteral("c\uFFFD")};
+            << QByteArray("b\r\nc\xc3") << QStringList{"b", QStringLiteral("cÃ")};
+        // A file is in one encoding: one byte that is not UTF-8 makes all of it Windows-1252.
+        QTest::newRow("UTF-8 beside a Windows-1252 byte")
+            << QByteArray("\xc3\xa9\r\n\xe9\r\n")
+            << QStringList{QStringLiteral("Ã©"), QStringLiteral("é")};
+        QTest::newRow("byte order mark, then Windows-1252")
+            << QByteArray("\xef\xbb\xbfPr\xe9\r\n") << QStringList{QStringLiteral("Pré")};
         QTest::newRow("placeholder only") << QByteArray("<empty>\r\n") << QStringList{"<empty>"};
         const QByteArray longLine(100 * 1024, 'x');
         QTest::newRow("100 KB line")
@@ -222,6 +237,40 @@ private slots:
         QCOMPARE(readBytes(m_path), file);
         QCOMPARE(dropdown.currentText(), typed);
         QCOMPARE(textChanged.count(), 0);
+    }
+
+    // A list an older installation wrote in Windows-1252 keeps its accented letters: reading
+    // leaves the file as it is, a value already there is recognised, and a new value writes the
+    // whole list back as UTF-8.
+    void windows1252File() {
+        QVERIFY(QFile::copy(QStringLiteral(BELONGO_LIST_FIXTURES_DIR "/CLOCAT-1252.TXT"), m_path));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray old = readBytes(m_path);
+        QVERIFY(old.startsWith("K\xfc"));
+        const QStringList lines{QStringLiteral("Küche"), QStringLiteral("Büro"),
+                                QStringLiteral("Café"), QStringLiteral("\u201eSalon\u201c €"),
+                                QStringLiteral("Straße")};
+        QComboBox dropdown;
+        dropdown.setEditable(true);
+        lists::LoadChoiceList(&dropdown, m_path);
+        QStringList choices;
+        for (int i = 0; i < dropdown.count(); ++i) choices.append(dropdown.itemText(i));
+        QCOMPARE(choices, lines);
+        QCOMPARE(readBytes(m_path), old);
+
+        dropdown.setEditText(QStringLiteral("KÜCHE"));
+        lists::RememberChoice(&dropdown, m_path);
+        QCOMPARE(dropdown.count(), lines.size());
+        QCOMPARE(readBytes(m_path), old);
+
+        dropdown.setEditText(QStringLiteral("Garage"));
+        lists::RememberChoice(&dropdown, m_path);
+        QByteArray utf8;
+        for (const QString& line : lines + QStringList{"Garage"}) utf8 += line.toUtf8() + "\r\n";
+        QCOMPARE(readBytes(m_path), utf8);
+        QStringList back;
+        lists::LoadChoiceList(back, m_path);
+        QCOMPARE(back, lines + QStringList{"Garage"});
     }
 
     void placeholder_data() {

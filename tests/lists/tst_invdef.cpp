@@ -449,6 +449,22 @@ private slots:
         QVERIFY(owner.findChildren<TFrmDefault*>().isEmpty());
     }
 
+    // A list an older installation wrote in Windows-1252 comes back from a visit as UTF-8 with
+    // its accented letters, not with replacement characters.
+    void visitKeepsWindows1252Text() {
+        const QString path = listPath(lists::Kind::Location);
+        writeBytes(path, "Gr\xfcn\r\nattic\r\n");
+        QWidget owner;
+        QComboBox dropdown(&owner);
+        WhileOpen act([](TFrmDefault& editor) {
+            QCOMPARE(editor.entries(), (QStringList{"attic", QStringLiteral("Grün")}));
+            click(editor.BtnClose);
+        });
+        lists::EditChoiceList(&owner, lists::Kind::Location, &dropdown);
+        QCOMPARE(readBytes(path), QByteArray("attic\r\nGr\xc3\xbcn\r\n"));
+        QCOMPARE(choicesOf(dropdown), (QStringList{"attic", QStringLiteral("Grün")}));
+    }
+
     // Deleting every entry empties the drop-down too; it does not keep offering them.
     void emptiedList() {
         const QString path = listPath(lists::Kind::Owner);

@@ -91,6 +91,44 @@ private slots:
         QVERIFY(!t.controlsDisabled());
     }
 
+    // Numbers in the general form, the same text as the item's own text form.
+    void numbersInTheGeneralForm_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("long integer") << 12345678901234567.0 << QChar('.') << "1.23456789012346E16";
+        QTest::newRow("ten digits stay fixed") << 1.25e9 << QChar('.') << "1250000000";
+        QTest::newRow("sixteen digits") << -1e15 << QChar('.') << "-1E15";
+        QTest::newRow("small") << 1e-5 << QChar('.') << "1E-5";
+        QTest::newRow("ten thousandth") << 0.0001 << QChar('.') << "0.0001";
+        QTest::newRow("comma") << 1.5e-7 << QChar(',') << "1,5E-7";
+        QTest::newRow("Arabic separator") << 2.5e20 << QChar(0x066B) << "2\u066B5E20";
+    }
+    void numbersInTheGeneralForm() {
+        QFETCH(double, value);
+        QFETCH(QChar, separator);
+        QFETCH(QString, text);
+        sys::formatSettings().decimalSeparator = separator;
+        table::Table t;
+        openItems(t);
+        t.insert();
+        t.setValue("ItemName", QStringLiteral("Lamp"));
+        t.setValue("OriginalCost", value);
+        t.post();
+        QCOMPARE(t.asString("OriginalCost"), text);
+
+        const QString path = m_dir.path() + QStringLiteral("/numbers.csv");
+        safety::writeExport(t, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QVERIFY(lines.size() > 1);
+        // The cost follows the empty texts and the date before it.
+        QVERIFY2(lines[1].startsWith("\"Lamp\",\"\",\"\",\"\",\"\",\"\",\"\",\"" + text.toUtf8() +
+                                     "\","),
+                 lines[1].constData());
+    }
+
     void emptyViewGivesTheHeaderOnly() {
         table::Table t;
         openItems(t);

@@ -253,13 +253,19 @@ private slots:
         QTest::newRow("eight digits keep one decimal") << 12345678.915 << kUS << "$12,345,678.90";
         QTest::newRow("nine digits keep none") << 123456789.5 << kUS << "$123,456,790.00";
         QTest::newRow("nine digits") << 999999999.4 << kUS << "$999,999,999.00";
-        QTest::newRow("rounds up to ten digits") << 999999999.5 << kUS << "1E+09";
-        QTest::newRow("ten digits") << 1234567890.0 << kUS << "1.23456789E+09";
-        QTest::newRow("ten digits, negative") << -12345678901.0 << kUS << "-1.23456789E+10";
+        QTest::newRow("rounds up to ten digits") << 999999999.5 << kUS << "1E9";
+        QTest::newRow("ten digits") << 1234567890.0 << kUS << "1.23456789E9";
+        QTest::newRow("ten digits, short") << 1.25e9 << kUS << "1.25E9";
+        QTest::newRow("ten digits, negative") << -12345678901.0 << kUS << "-1.23456789E10";
+        QTest::newRow("twenty-one digits") << 1.5e20 << kUS << "1.5E20";
         QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << kUS << "inf";
         QTest::newRow("comma decimals") << 1234.56 << kDE << "1.234,56\u00a0€";
         QTest::newRow("comma decimals, negative") << -1234.5 << kDE << "-1.234,50\u00a0€";
-        QTest::newRow("comma decimals, ten digits") << 1234567890.0 << kDE << "1,23456789E+09";
+        QTest::newRow("comma decimals, ten digits") << 1234567890.0 << kDE << "1,23456789E9";
+        QTest::newRow("Arabic digits, ten digits")
+            << -1234567890.0 << QLocale(QLocale::Arabic, QLocale::Egypt)
+            << QStringLiteral(
+                   "\u061C-\u0661\u066B\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669E\u0669");
     }
 
     void money() {

@@ -1,5 +1,7 @@
 #include "platform/richtext/rtf.h"
 
+#include "platform/system/codepage.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
@@ -22,35 +24,6 @@
 namespace richtext {
 namespace {
 
-// Code page 1252 differs from Latin-1 only in 0x80-0x9f. Its five unassigned bytes map to the
-// C1 controls, as Windows maps them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString decode1252(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-    }
-    return text;
-}
-
-// The code page 1252 byte of a non-ASCII character; 0 when the code page lacks it.
-unsigned char byteIn1252(char16_t c) {
-    if (c >= 0xA0 && c <= 0xFF)
-        return static_cast<unsigned char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == c)
-            return static_cast<unsigned char>(0x80 + i);
-    }
-    return 0;
-}
-
 // The Windows code page of an RTF \fcharset; 0 for the document's own. Symbol fonts (2) read as
 // 1252: their bytes are glyph positions, and so the usual bullet 0xb7 stays a dot.
 int codepageOfCharset(int charset) {
@@ -66,18 +39,18 @@ int codepageOfCharset(int charset) {
     return 0;
 }
 
-// Decodes text bytes by code page. 1252 comes from the table above so that it works without
+// Decodes text bytes by code page. 1252 comes from our own table so that it works without
 // ICU; code pages Qt cannot convert fall back to it.
 class Decoders {
 public:
     QString decode(QByteArrayView bytes, int codepage) {
         if (codepage == 1252)
-            return decode1252(bytes);
+            return sys::fromWindows1252(bytes);
         auto it = m_decoders.find(codepage);
         if (it == m_decoders.end())
             it = m_decoders.emplace(codepage, make(codepage)).first;
         if (!it->second.isValid())
-            return decode1252(bytes);
+            return sys::fromWindows1252(bytes);
         return it->second.decode(bytes);
     }
 
@@ -872,6 +845,11 @@ void Reader::emitParagraph(Align align, bool bullet, const CharProps& mark) {
             block.setAlignment(Qt::AlignJustify);
             break;
     }
+    // A bullet that continues the list is inserted into it, not added afterwards: adding would
+    // set the paragraph's format a second time.
+    const bool continues = bullet && m_list && m_list->count() < kMaxListLength;
+    if (continues)
+        block.setObjectIndex(m_list->objectIndex());
     const QTextCharFormat markFormat = format(mark);
     if (m_firstBlock) {
         m_cursor.setBlockFormat(block);
@@ -882,9 +860,7 @@ void Reader::emitParagraph(Align align, bool bullet, const CharProps& mark) {
     }
     if (!bullet) {
         m_list = nullptr;
-    } else if (m_list) {
-        m_list->add(m_cursor.block());
-    } else {
+    } else if (!continues) {
         QTextListFormat list;
         list.setStyle(QTextListFormat::ListDisc);
         list.setIndent(1);
@@ -1176,7 +1152,7 @@ void Writer::writeText(QByteArray& out, QStringView text) {
         }
         // \u takes a signed 16-bit number; the fallback is for readers without Unicode.
         out += "\\u" + QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c));
-        if (const unsigned char b = byteIn1252(c)) {
+        if (const unsigned char b = sys::windows1252Byte(c)) {
             static constexpr char hex[] = "0123456789abcdef";
             out += "\\'";
             out += hex[b >> 4];
@@ -1197,10 +1173,7 @@ qsizetype rtfStart(const QByteArray& bytes) {
 }
 
 QString plainText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = decode1252(bytes);
+    QString text = sys::decodeText(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     text.replace(QChar::ParagraphSeparator, u'\n');

@@ -20,6 +20,12 @@ QByteArray toRtf(const QTextDocument& document);
 // damaged (groups left open, nesting too deep); the document then holds what could be read.
 bool fromRtf(const QByteArray& rtf, QTextDocument* document, QString* error = nullptr);
 
+// The most paragraphs fromRtf puts in one list. Every paragraph added to a QTextList marks all of
+// the list's paragraphs changed, so one list of n bullets would cost time in n²; a longer run of
+// bullets is read into consecutive lists of this many. Bullets carry no numbers, so the seams do
+// not show, and the writer writes every bulleted paragraph alike.
+inline constexpr int kMaxListLength = 16;
+
 // Whether the bytes look like RTF (after white space and a UTF-8 byte-order mark).
 bool isRtf(const QByteArray& bytes);
 

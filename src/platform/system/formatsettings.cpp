@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -258,14 +259,49 @@ QTime parseLongTime(const QString& text) {
     return time;
 }
 
-QString formatFloat(double value) {
-    if (!std::isfinite(value)) return QString::number(value);
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    QString s = QString::fromLatin1(buf, int(r.ptr - buf));  // "%.15g", whatever the C locale
-    const QChar sep = formatSettings().decimalSeparator;
-    if (sep != QChar('.')) s.replace(QChar('.'), sep);
+GeneralNumber::GeneralNumber(double value, int precision) {
+    const auto put = [this](std::string_view text) {
+        std::copy(text.begin(), text.end(), m_text);
+        m_size = int(text.size());
+    };
+    if (!std::isfinite(value)) {
+        put(std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
+        return;
+    }
+    if (value == 0)
+        value = 0;  // no sign on minus zero
+    // printf's %.*g, whatever the C locale: the shortest form, then the exponent rewritten.
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
+                                 std::clamp(precision, 1, 17));
+    const std::string_view c(buf, std::size_t(r.ptr - buf));
+    const std::size_t e = c.find('e');
+    if (e == std::string_view::npos) {
+        put(c);
+        return;
+    }
+    char* out = std::copy(c.begin(), c.begin() + std::ptrdiff_t(e), m_text);
+    *out++ = 'E';
+    std::size_t digits = e + 1;
+    if (c[digits] == '-')
+        *out++ = '-';
+    if (c[digits] == '-' || c[digits] == '+')
+        ++digits;
+    while (digits + 1 < c.size() && c[digits] == '0') ++digits;
+    out = std::copy(c.begin() + std::ptrdiff_t(digits), c.end(), out);
+    m_size = int(out - m_text);
+}
+
+QString formatGeneral(double value, int precision, QChar decimalSeparator) {
+    const GeneralNumber number(value, precision);
+    QString s = QString::fromLatin1(number.text().data(), qsizetype(number.text().size()));
+    if (decimalSeparator != u'.')
+        s.replace(u'.', decimalSeparator);
     return s;
+}
+
+QString formatFloat(double value) {
+    return formatGeneral(value, 15, formatSettings().decimalSeparator);
 }
 
 bool parseFloat(const QString& text, double* value) {

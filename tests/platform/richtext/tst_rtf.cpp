@@ -4,6 +4,7 @@
 #include "samples.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -307,6 +308,32 @@ private slots:
         QVERIFY(document.firstBlock().textList());
         QVERIFY(document.lastBlock().textList());
         QVERIFY(document.firstBlock().textList() != document.lastBlock().textList());
+    }
+
+    // A long run of bullets is read in time linear in its length: into lists of a bounded
+    // length, every paragraph bulleted and kept, the paragraph after it plain, and written back
+    // as it was read.
+    void longRunOfBullets() {
+        const int n = 3 * richtext::kMaxListLength + 5;
+        QByteArray rtf("{\\rtf1\\ansi ");
+        for (int i = 0; i < n; ++i)
+            rtf += "{\\pntext\\'b7\\tab}Item " + QByteArray::number(i) + "\\par\n";
+        rtf += "\\pard After\\par}";
+        QTextDocument document;
+        QVERIFY(fromRtf(rtf, &document));
+        QCOMPARE(document.blockCount(), n + 1);
+        QSet<const QTextList*> lists;
+        QTextBlock block = document.begin();
+        for (int i = 0; i < n; ++i, block = block.next()) {
+            QCOMPARE(block.text(), QStringLiteral("Item %1").arg(i));
+            QVERIFY(block.textList());
+            QVERIFY(block.textList()->count() <= richtext::kMaxListLength);
+            lists.insert(block.textList());
+        }
+        QCOMPARE(lists.size(), 4);
+        QCOMPARE(block.text(), QStringLiteral("After"));
+        QVERIFY(!block.textList());
+        QCOMPARE(writtenAndRead(document), describe(document));
     }
 
     void readsParagraphs_data() {

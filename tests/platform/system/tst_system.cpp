@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <limits>
+
 using namespace std::chrono_literals;
 
 class TestSystem : public QObject {
@@ -100,7 +102,8 @@ private slots:
             QTest::addRow("%s 99", format) << f << "3/4/99" << QDate(1999, 3, 4);
             QTest::addRow("%s garbage", format) << f << "soon" << QDate();
         }
-        QTest::newRow("four digits stay") << "M/d/yyyy" << "6/12/2024" << QDate(2024, 6, 12);
+        QTest::newRow("four digits stay") << "M/d/yyyy"
+                                          << "6/12/2024" << QDate(2024, 6, 12);
     }
 
     void twoDigitYearsReadAs1950To2049() {
@@ -112,6 +115,56 @@ private slots:
         const QDate parsed = sys::parseShortDate(typed);
         sys::formatSettings().shortDateFormat = saved;
         QCOMPARE(parsed, date);
+    }
+
+    void generalNumber_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << 15 << "0";
+        QTest::newRow("minus zero") << -0.0 << 15 << "0";
+        QTest::newRow("integral") << 1200.0 << 15 << "1200";
+        QTest::newRow("decimals") << 12.5 << 15 << "12.5";
+        QTest::newRow("negative") << -12.5 << 15 << "-12.5";
+        QTest::newRow("a third") << 1 / 3.0 << 15 << "0.333333333333333";
+        QTest::newRow("float noise rounds away") << 0.1 + 0.2 << 15 << "0.3";
+        QTest::newRow("rounds half up") << 2.5000000000000004 << 1 << "3";
+        QTest::newRow("fifteen digits stay fixed") << 999999999999999.0 << 15 << "999999999999999";
+        QTest::newRow("sixteen digits") << 1e15 << 15 << "1E15";
+        QTest::newRow("rounds up to sixteen digits") << 999999999999999.9 << 15 << "1E15";
+        QTest::newRow("long integer") << 123456789012345678.0 << 15 << "1.23456789012346E17";
+        QTest::newRow("seventeen digits") << 12345678901234567.0 << 15 << "1.23456789012346E16";
+        QTest::newRow("negative, large") << -1.5e300 << 15 << "-1.5E300";
+        QTest::newRow("ten digits at nine") << 1.25e9 << 9 << "1.25E9";
+        QTest::newRow("nine digits at nine") << 123456789.0 << 9 << "123456789";
+        QTest::newRow("ten thousandth stays fixed") << 0.0001 << 15 << "0.0001";
+        QTest::newRow("hundred thousandth") << 1e-5 << 15 << "1E-5";
+        QTest::newRow("small with digits") << -1.25e-7 << 15 << "-1.25E-7";
+        QTest::newRow("smallest") << 5e-324 << 15 << "4.94065645841247E-324";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 15 << "inf";
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << 15 << "-inf";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 15 << "nan";
+    }
+
+    void generalNumber() {
+        QFETCH(double, value);
+        QFETCH(int, precision);
+        QFETCH(QString, text);
+        const sys::GeneralNumber number(value, precision);
+        const std::string_view general = number.text();
+        QCOMPARE(QString::fromLatin1(general.data(), qsizetype(general.size())), text);
+        QCOMPARE(sys::formatGeneral(value, precision, u','), QString(text).replace(u'.', u','));
+    }
+
+    // What the item's text form and the export show.
+    void formatFloatUsesTheDecimalSeparator() {
+        const QChar saved = sys::formatSettings().decimalSeparator;
+        const auto restore = qScopeGuard([&] { sys::formatSettings().decimalSeparator = saved; });
+        sys::formatSettings().decimalSeparator = u',';
+        QCOMPARE(sys::formatFloat(-1234.5), "-1234,5");
+        QCOMPARE(sys::formatFloat(1.5e16), "1,5E16");
+        sys::formatSettings().decimalSeparator = u'.';
+        QCOMPARE(sys::formatFloat(1.23456789012346e16), "1.23456789012346E16");
     }
 };
 
