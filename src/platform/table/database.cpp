@@ -1,8 +1,8 @@
 #include "database.h"
 
+#include "platform/system/clock.h"
 #include "platform/system/formatsettings.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,8 +60,7 @@ void setAsideForeignJournals(const Paths& p) {
     }
     if (why.isEmpty())
         return;
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = sys::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (const QString& journal : hot) {
         QString target = journal + QStringLiteral(".foreign-") + stamp;
         for (int n = 2; QFileInfo::exists(target); ++n)
