@@ -335,8 +335,10 @@ JournalCheck checkJournal(const QString& dbPath, const QString& role) {
         verdict.foreign = QStringLiteral("its header is damaged");
         return verdict;
     }
-    if (j.pages.isEmpty())
-        return verdict;  // restores nothing
+    // Without a valid header SQLite discards the journal unplayed. One that restores no page still
+    // cuts the file to the size it records, so it is judged all the same.
+    if (j.pageSize == 0)
+        return verdict;
     const QByteArray head = file.read(100);
     if (head.size() < 100)
         return verdict;  // the file's own check reports it

@@ -695,6 +695,7 @@ private slots:
         QTest::newRow("the cut write's own") << "own";
         QTest::newRow("an earlier write of the same table") << "stale";
         QTest::newRow("another inventory's") << "foreign";
+        QTest::newRow("one restoring nothing that records a smaller file") << "cutting";
     }
 
     void hotJournalIsAppliedOnlyWhenItIsTheFilesOwn() {
@@ -731,6 +732,10 @@ private slots:
                 session(other.path(),
                         {QStringLiteral("theirs %1").arg(s), QStringLiteral("more %1").arg(s)});
             journal = journalOfWrite(other.path(), "theirs late");
+        } else if (origin == "cutting") {
+            const QString file = folder() + "/goods.dat";
+            const int size = damage::pageSize(file);
+            journal = damage::journal(size, quint32(QFileInfo(file).size() / size - 1), {});
         } else {
             journal = journalOfWrite(folder(), "late");
             if (origin == "stale") {
