@@ -231,102 +231,89 @@ QVariant convertValue(const FieldDef& field, const QVariant& value) {
     const QString text = isText ? value.toString() : QString();
     if (isText && text.isEmpty()) return {};
     switch (field.type) {
-        case FieldType::String: {
-            QString s = value.toString();
-            if (s.isEmpty())
-                return {};
-            if (s.size() > field.size) {
-                // The size counts UTF-16 units, as the edit boxes do; a character outside the basic
-                // plane that would be split goes whole, since half of it is no text at all.
-                qsizetype keep = field.size;
-                if (keep > 0 && s.at(keep - 1).isHighSurrogate() && s.at(keep).isLowSurrogate())
-                    --keep;
-                s.truncate(keep);
-            }
-            return s;
+    case FieldType::String: {
+        QString s = value.toString();
+        if (s.isEmpty()) return {};
+        if (s.size() > field.size) {
+            // The size counts UTF-16 units, as the edit boxes do; a character outside the basic
+            // plane that would be split goes whole, since half of it is no text at all.
+            qsizetype keep = field.size;
+            if (keep > 0 && s.at(keep - 1).isHighSurrogate() && s.at(keep).isLowSurrogate()) --keep;
+            s.truncate(keep);
         }
-        case FieldType::Integer: {
-            bool ok = false;
-            qlonglong v = 0;
-            if (isText) {
-                v = text.trimmed().toLongLong(&ok);
-            } else if (value.typeId() == QMetaType::Double) {
-                const double d = value.toDouble();
-                ok = d >= -2147483648.0 && d <= 2147483647.0;
-                v = qlonglong(std::llround(d));
-            } else {
-                v = value.toLongLong(&ok);
-            }
-            if (!ok || v < INT_MIN || v > INT_MAX)
-                return bad();
-            return int(v);
+        return s;
+    }
+    case FieldType::Integer: {
+        bool ok = false;
+        qlonglong v = 0;
+        if (isText) {
+            v = text.trimmed().toLongLong(&ok);
+        } else if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            ok = d >= -2147483648.0 && d <= 2147483647.0;
+            v = qlonglong(std::llround(d));
+        } else {
+            v = value.toLongLong(&ok);
         }
-        case FieldType::Float:
-        case FieldType::Currency: {
-            double d = 0;
-            bool ok = false;
-            if (isText)
-                ok = sys::parseFloat(text, &d);
-            else
-                d = value.toDouble(&ok);
-            if (!ok || !std::isfinite(d))
-                return bad();
-            return d;
+        if (!ok || v < INT_MIN || v > INT_MAX) return bad();
+        return int(v);
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        double d = 0;
+        bool ok = false;
+        if (isText)
+            ok = sys::parseFloat(text, &d);
+        else
+            d = value.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) return bad();
+        return d;
+    }
+    case FieldType::Boolean: {
+        if (isText) {
+            const QString t = text.trimmed();
+            if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+            if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+            return bad();
         }
-        case FieldType::Boolean: {
-            if (isText) {
-                const QString t = text.trimmed();
-                if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-                    return true;
-                if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-                    return false;
-                return bad();
-            }
-            if (value.typeId() == QMetaType::Bool)
-                return value.toBool();
-            bool ok = false;
-            const double d = value.toDouble(&ok);
-            if (!ok)
-                return bad();
-            return d != 0;
+        if (value.typeId() == QMetaType::Bool) return value.toBool();
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok) return bad();
+        return d != 0;
+    }
+    case FieldType::Date: {
+        QDate d;
+        if (value.typeId() == QMetaType::QDate)
+            d = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            d = value.toDateTime().date();
+        else if (isText) {
+            d = QDate::fromString(text.trimmed(), kDateForm);
+            if (!d.isValid()) d = sys::parseShortDate(text);
         }
-        case FieldType::Date: {
-            QDate d;
-            if (value.typeId() == QMetaType::QDate)
-                d = value.toDate();
-            else if (value.typeId() == QMetaType::QDateTime)
-                d = value.toDateTime().date();
-            else if (isText) {
-                d = QDate::fromString(text.trimmed(), kDateForm);
-                if (!d.isValid())
-                    d = sys::parseShortDate(text);
-            }
-            if (!d.isValid())
-                return bad();
-            return d;
+        if (!d.isValid()) return bad();
+        return d;
+    }
+    case FieldType::Time: {
+        QTime t;
+        if (value.typeId() == QMetaType::QTime)
+            t = value.toTime();
+        else if (value.typeId() == QMetaType::QDateTime)
+            t = value.toDateTime().time();
+        else if (isText) {
+            t = QTime::fromString(text.trimmed(), kTimeForm);
+            if (!t.isValid()) t = sys::parseLongTime(text);
         }
-        case FieldType::Time: {
-            QTime t;
-            if (value.typeId() == QMetaType::QTime)
-                t = value.toTime();
-            else if (value.typeId() == QMetaType::QDateTime)
-                t = value.toDateTime().time();
-            else if (isText) {
-                t = QTime::fromString(text.trimmed(), kTimeForm);
-                if (!t.isValid())
-                    t = sys::parseLongTime(text);
-            }
-            if (!t.isValid())
-                return bad();
-            return t;
-        }
-        case FieldType::Memo:
-        case FieldType::Graphic: {
-            QByteArray b = isText ? text.toUtf8() : value.toByteArray();
-            if (b.isEmpty())
-                return {};
-            return b;
-        }
+        if (!t.isValid()) return bad();
+        return t;
+    }
+    case FieldType::Memo:
+    case FieldType::Graphic: {
+        QByteArray b = isText ? text.toUtf8() : value.toByteArray();
+        if (b.isEmpty()) return {};
+        return b;
+    }
     }
     return bad();
 }
