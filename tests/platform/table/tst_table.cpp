@@ -700,7 +700,7 @@ private slots:
 
     void hotJournalIsAppliedOnlyWhenItIsTheFilesOwn() {
         QFETCH(QString, origin);
-        const auto session = [](const QString& dir, const QStringList& names) {
+        const auto postAll = [](const QString& dir, const QStringList& names) {
             Table t;
             t.setDatabaseName(dir);
             t.setTableName("goods");
@@ -713,7 +713,7 @@ private slots:
             QList<QByteArray> before;
             for (int p = 1; p <= QFileInfo(file).size() / size; ++p)
                 before << damage::readPage(file, p);
-            session(dir, {name});
+            postAll(dir, {name});
             QList<QPair<quint32, QByteArray>> pages;
             for (int p = 1; p <= before.size(); ++p)
                 if (before[p - 1] != damage::readPage(file, p))
@@ -722,14 +722,14 @@ private slots:
         };
         QStringList ours;
         for (int i = 0; i < 40; ++i) ours << QStringLiteral("ours %1").arg(i, 2, 10, QChar('0'));
-        session(folder(), ours);
+        postAll(folder(), ours);
         QByteArray journal;
         QStringList expected = ours;
         if (origin == "foreign") {
             QTemporaryDir other;
             table::files::create(other.path(), "goods", fixture::goodsDef());
             for (int s = 0; s < 3; ++s)
-                session(other.path(),
+                postAll(other.path(),
                         {QStringLiteral("theirs %1").arg(s), QStringLiteral("more %1").arg(s)});
             journal = journalOfWrite(other.path(), "theirs late");
         } else if (origin == "cutting") {
@@ -739,7 +739,7 @@ private slots:
         } else {
             journal = journalOfWrite(folder(), "late");
             if (origin == "stale") {
-                session(folder(), {"later"});
+                postAll(folder(), {"later"});
                 expected << "late"
                          << "later";
             }
