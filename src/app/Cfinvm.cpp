@@ -35,6 +35,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -800,6 +801,10 @@ void TfrmMain::FormShow() {
     tblItems->setDatabaseName(folder);
     tblCopy->setDatabaseName(folder);
     tblLang->setDatabaseName(folder);
+    // Another table's file copied in place of one of these is refused at open, not met later.
+    tblItems->setExpectedDefinition(core::ItemsTableDef(false));
+    tblCopy->setExpectedDefinition(core::ItemsTableDef(false));
+    tblLang->setExpectedDefinition(core::LangTableDef());
     for (const QString& name : {kItemsFile, kLangFile}) {
         try {
             table::files::upgrade(folder, name);
@@ -864,8 +869,22 @@ void TfrmMain::FormShow() {
 }
 
 bool TfrmMain::openItems() {
+    // Files held by another running copy are not broken: no repair, no backup, nothing touched.
+    const auto inUse = [this] {
+        ui::dialogs().messageBox(
+            ui::MessageKind::Error,
+            core::translate(
+                QStringLiteral("The inventory data in %1 is in use by another copy of Belongo.  "
+                               "Close that copy first."))
+                .arg(QDir::toNativeSeparators(sys::exeFolder())),
+            ui::Buttons::Ok);
+        endProgram(1);
+        return false;
+    };
     try {
         tblItems->open();
+    } catch (const table::LockedError&) {
+        return inUse();
     } catch (const table::Error&) {
         if (ui::dialogs().messageBox(ui::MessageKind::Confirmation,
                                      core::translate(QStringLiteral("The items.dat file is broken.  Attempt to repair?")),
@@ -882,6 +901,8 @@ bool TfrmMain::openItems() {
     if (!tblItems->active()) {
         try {
             tblItems->open();
+        } catch (const table::LockedError&) {
+            return inUse();
         } catch (const table::Error&) {
             ui::dialogs().messageBox(
                 ui::MessageKind::Error,
@@ -891,6 +912,17 @@ bool TfrmMain::openItems() {
             return false;
         }
     }
+    // A journal left by a write to other data was not applied; the user may want it kept.
+    for (const table::files::MovedJournal& moved : table::files::takeMovedJournals())
+        ui::dialogs().messageBox(
+            ui::MessageKind::Warning,
+            core::translate(
+                QStringLiteral(
+                    "The file %1 did not belong to these data files and was not applied.  "
+                    "It has been kept as %2."))
+                .arg(QDir::toNativeSeparators(moved.journal),
+                     QDir::toNativeSeparators(moved.movedTo)),
+            ui::Buttons::Ok);
     return true;
 }
 

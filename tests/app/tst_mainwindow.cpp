@@ -1,7 +1,9 @@
+#include "../platform/table/damage.h"
 #include "app/Cfinvm.h"
 #include "app/widgets.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "platform/data/dbcontrols.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
@@ -10,18 +12,20 @@
 #include "platform/ui/scripteddialogs.h"
 #include "reports/Invrep.h"
 #include "safety/password.h"
-#include "platform/data/dbcontrols.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using ui::Button;
 using ui::Buttons;
@@ -195,6 +199,159 @@ private slots:
         QCOMPARE(snapshot(folder()), before);
         // Ending the program this way skips the close query.
         win.w.close();
+    }
+
+    // Damage the header and length checks cannot see, and files that are not the inventory's:
+    // each leads to the repair question, none ends the program another way or blocks it.
+    void unusableItemsFilesLeadToTheRepairQuestion_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("primary index page of items.dat zeroed") << "items.dat"
+                                                                << "index_primary";
+        QTest::newRow("catalogue page of items.idx zeroed") << "items.idx"
+                                                            << "catalogue_fields";
+        QTest::newRow("identity page of items.blb zeroed") << "items.blb"
+                                                           << "table_meta";
+        QTest::newRow("lang.dat copied over items.dat") << "items.dat"
+                                                        << "lang";
+        QTest::newRow("pipe in place of items.dat") << "items.dat"
+                                                    << "pipe";
+        QTest::newRow("pipe in place of items.idx") << "items.idx"
+                                                    << "pipe";
+        QTest::newRow("pipe in place of items.blb") << "items.blb"
+                                                    << "pipe";
+    }
+
+    void unusableItemsFilesLeadToTheRepairQuestion() {
+        QFETCH(QString, file);
+        QFETCH(QString, how);
+        core::CreateNewDataset();
+        addItem(QStringLiteral("Lamp"));
+        storeDays(dayNumber(kNow.date()));
+        const QString path = folder() + "/" + file;
+        if (how == "lang") {
+            writeLang(folder(), {});
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::copy(folder() + "/lang.dat", path));
+        } else if (how == "pipe") {
+            QVERIFY(QFile::remove(path));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(damage::spoilPage(path, damage::rootPage(path, how)));
+        }
+        const auto before = how == "pipe" ? QMap<QString, QByteArray>() : snapshot(folder());
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Confirmation, kBroken, Button::No);
+        dialogs.expectMessage(MessageKind::Error, kRestore);
+        Window win;
+        win.w.show();
+        QCOMPARE(win.exitCode, 1);
+        QVERIFY(win.w.terminated());
+        if (how != "pipe")
+            QCOMPARE(snapshot(folder()), before);
+        win.w.close();
+    }
+
+    void pipesInPlaceOfLangAndSettingsDoNotBlockStartUp() {
+        core::CreateNewDataset();
+        QCOMPARE(::mkfifo(QFile::encodeName(folder() + "/lang.dat").constData(), 0600), 0);
+        const QString store =
+            settings::RegIniFile(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"))
+                .fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Error,
+                              QStringLiteral("The settings file \"%1\" could not be written.")
+                                  .arg(QDir::toNativeSeparators(store)));
+        Window win;
+        win.w.show();
+        QCOMPARE(win.exitCode, -1);
+        QVERIFY(win.w.tblItems->active());
+        QVERIFY(!core::langOpen());
+        QVERIFY(win.w.pnlPassword->isVisible());  // an unreadable store keeps the lock on
+    }
+
+    // A second copy of the program on the same folder: the files are intact and must stay so.
+    void secondCopyIsToldTheDataIsInUse() {
+        core::CreateNewDataset();
+        addItem(QStringLiteral("Lamp"));
+        storeDays(dayNumber(kNow.date()));
+        const auto before = snapshot(folder());
+        QProcess first;
+        first.start(QCoreApplication::applicationDirPath() + "/table_holder",
+                    {folder(), "items.dat"});
+        QVERIFY(first.waitForReadyRead(20000));
+        QCOMPARE(first.readAllStandardOutput().trimmed(), QByteArray("open"));
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(
+            MessageKind::Error,
+            QStringLiteral("The inventory data in %1 is in use by another copy of Belongo.  "
+                           "Close that copy first.")
+                .arg(QDir::toNativeSeparators(folder())));
+        {
+            Window win;
+            win.w.show();
+            QCOMPARE(win.exitCode, 1);
+            QVERIFY(win.w.terminated());
+            QVERIFY(!win.w.tblItems->active());
+            win.w.close();
+        }
+        first.kill();
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(snapshot(folder()), before);
+        QVERIFY(!dialogs.transcript().join('\n').contains(kBroken));
+    }
+
+    // The three files copied in from another inventory beside the journal of a write cut short
+    // there: the journal is kept aside, not applied, and the user is told.
+    void foreignJournalIsKeptAsideAtStartUp() {
+        core::CreateNewDataset();
+        addItem(QStringLiteral("Lamp"));
+        storeDays(dayNumber(kNow.date()));
+        QTemporaryDir other;
+        table::files::create(other.path(), QStringLiteral("items"), core::ItemsTableDef(true));
+        const auto post = [&](const QString& name) {
+            table::Table t;
+            t.setDatabaseName(other.path());
+            t.setTableName(QStringLiteral("items"));
+            t.open();
+            t.insert();
+            t.setValue(QStringLiteral("ItemName"), name);
+            t.post();
+        };
+        for (const char* name : {"Chair", "Rug", "Table"}) post(QString::fromLatin1(name));
+        const QString theirs = other.path() + "/items.dat";
+        const int size = damage::pageSize(theirs);
+        QList<QByteArray> earlier;
+        for (int p = 1; p <= QFileInfo(theirs).size() / size; ++p)
+            earlier << damage::readPage(theirs, p);
+        post(QStringLiteral("Stool"));
+        QList<QPair<quint32, QByteArray>> pages;
+        for (int p = 1; p <= earlier.size(); ++p)
+            if (earlier[p - 1] != damage::readPage(theirs, p))
+                pages.append({quint32(p), earlier[p - 1]});
+        const QString journal = folder() + "/items.dat-journal";
+        {
+            QFile j(journal);
+            QVERIFY(j.open(QIODevice::WriteOnly));
+            j.write(damage::journal(size, quint32(earlier.size()), pages));
+        }
+        const QString aside = journal + ".foreign-" + kNow.toString("yyyyMMdd-HHmmss");
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(
+            MessageKind::Warning,
+            QStringLiteral("The file %1 did not belong to these data files and was not applied.  "
+                           "It has been kept as %2.")
+                .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(aside)));
+        Window win;
+        win.w.show();
+        QCOMPARE(win.exitCode, -1);
+        QVERIFY(win.w.tblItems->active());
+        QCOMPARE(win.w.tblItems->recordCount(), 1);
+        QCOMPARE(win.w.tblItems->asString(QStringLiteral("ItemName")), QStringLiteral("Lamp"));
+        QVERIFY(QFile::exists(aside));
+        QVERIFY(!QFile::exists(journal));
     }
 
     void versionReminderRule_data() {

@@ -60,12 +60,19 @@ RegIniFile::RegIniFile(const QString& keyPath) : m_fileName(fileForKey(keyPath))
 QString RegIniFile::readString(const QString& section, const QString& name,
                                const QString& defaultValue) const {
     // QSettings would not create the file either, but this keeps a missing store cheap.
-    if (!QFileInfo::exists(m_fileName))
+    const QFileInfo info(m_fileName);
+    if (!info.exists())
         return defaultValue;
+    const auto failure = [this] {
+        return Error(QStringLiteral("The settings file \"%1\" could not be read.")
+                         .arg(QDir::toNativeSeparators(m_fileName)));
+    };
+    // A pipe or a device in its place would block QSettings or feed it without end.
+    if (!info.isFile())
+        throw failure();
     const QSettings store(m_fileName, QSettings::IniFormat);
     if (store.status() == QSettings::AccessError)
-        throw Error(QStringLiteral("The settings file \"%1\" could not be read.")
-                        .arg(QDir::toNativeSeparators(m_fileName)));
+        throw failure();
     const QString key = keyOf(section, name);
     if (!store.contains(key))
         return defaultValue;
@@ -89,6 +96,9 @@ void RegIniFile::writeString(const QString& section, const QString& name, const 
         return Error(QStringLiteral("The settings file \"%1\" could not be written.")
                          .arg(QDir::toNativeSeparators(m_fileName)));
     };
+    const QFileInfo info(m_fileName);
+    if (info.exists() && !info.isFile())
+        throw failure();
     QSettings store(m_fileName, QSettings::IniFormat);
     // Checked first: a failed sync leaves the unsaved value pending in QSettings' per-process
     // cache of the file, where every later QSettings on it would trip over it. isWritable()

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "platform/system/clock.h"
 #include "platform/system/formatsettings.h"
 
 #include <QDir>
@@ -30,6 +31,52 @@ QString registryKey(const Paths& p) {
 [[noreturn]] void cannotOpen(const Paths& p, const QString& why) {
     throw Error(QStringLiteral("The table %1 in %2 cannot be opened: %3.")
                     .arg(p.label, QDir::toNativeSeparators(p.folder), why));
+}
+
+[[noreturn]] void inUse(const Paths& p) {
+    throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
+                          .arg(p.label, QDir::toNativeSeparators(p.folder)));
+}
+
+// A journal that is not its file's own is renamed, never deleted: it may be the only copy of
+// another table's unfinished write. When one journal of the table is foreign, the others came
+// with it (a commit across the files journals each of them), so all go aside together.
+void setAsideForeignJournals(const Paths& p) {
+    const QPair<QString, QString> files[] = {{p.dat, QStringLiteral("data")},
+                                             {p.idx, QStringLiteral("catalogue")},
+                                             {p.blb, QStringLiteral("blobs")}};
+    QStringList hot;
+    QString why;
+    for (const auto& [path, role] : files) {
+        if (!sql::isRegularFile(path))
+            continue;
+        const sql::JournalCheck check = sql::checkJournal(path, role);
+        if (!check.hot)
+            continue;
+        hot << path + QStringLiteral("-journal");
+        if (why.isEmpty() && !check.foreign.isEmpty())
+            why = QStringLiteral("%1: %2").arg(
+                QFileInfo(path).fileName() + QStringLiteral("-journal"), check.foreign);
+    }
+    if (why.isEmpty())
+        return;
+    const QString stamp = sys::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (const QString& journal : hot) {
+        QString target = journal + QStringLiteral(".foreign-") + stamp;
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = journal + QStringLiteral(".foreign-%1-%2").arg(stamp).arg(n);
+        if (!QFile::rename(journal, target))
+            cannotOpen(
+                p, QStringLiteral("the journal %1 does not belong to it and cannot be moved aside")
+                       .arg(QFileInfo(journal).fileName()));
+        movedJournalList().append({journal, target, why});
+    }
+}
+
+// Run once the files are open and locked: every hot journal has been rolled back or set aside
+// by then, so no journal still names a super-journal.
+void removeStaleSuperJournals(const Paths& p) {
+    for (const QString& path : superJournals(p)) QFile::remove(path);
 }
 
 int digits(const char* p, int n) {
@@ -68,6 +115,22 @@ Paths pathsFor(const QString& folder, const QString& tableName) {
     p.blb = dir.filePath(stem + QStringLiteral(".blb"));
     p.label = stem + QStringLiteral(".dat");
     return p;
+}
+
+QVector<files::MovedJournal>& movedJournalList() {
+    static QVector<files::MovedJournal> moved;
+    return moved;
+}
+
+QStringList superJournals(const Paths& p) {
+    QStringList out;
+    const QDir dir(p.folder);
+    const QString prefix = QFileInfo(p.dat).fileName() + QStringLiteral("-mj");
+    for (const QFileInfo& fi :
+         dir.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        if (fi.fileName().startsWith(prefix) && sql::isRegularFile(fi.filePath()))
+            out << fi.filePath();
+    return out;
 }
 
 QString foldColumn(const QString& field) { return QStringLiteral("_ci_") + field; }
@@ -171,7 +234,13 @@ QVariant convertValue(const FieldDef& field, const QVariant& value) {
     case FieldType::String: {
         QString s = value.toString();
         if (s.isEmpty()) return {};
-        if (s.size() > field.size) s.truncate(field.size);
+        if (s.size() > field.size) {
+            // The size counts UTF-16 units, as the edit boxes do; a character outside the basic
+            // plane that would be split goes whole, since half of it is no text at all.
+            qsizetype keep = field.size;
+            if (keep > 0 && s.at(keep - 1).isHighSurrogate() && s.at(keep).isLowSurrogate()) --keep;
+            s.truncate(keep);
+        }
         return s;
     }
     case FieldType::Integer: {
@@ -319,6 +388,23 @@ QString Database::meta(const QString& schema, const QString& key) {
 void Database::openFiles(bool allowOlderFormat) {
     const Paths& p = m_paths;
     if (const QString why = sql::checkFile(p.dat); !why.isEmpty()) cannotOpen(p, why);
+    const QStringList all{p.dat, p.idx, p.blb};
+    for (const QString& path : all)
+        if (sql::isRegularFile(path) && sql::lockedByOther(path))
+            inUse(p);
+    setAsideForeignJournals(p);
+    try {
+        openChecked(allowOlderFormat);
+    } catch (const sql::Failure& f) {
+        if (f.locked())
+            inUse(p);
+        throw;
+    }
+    removeStaleSuperJournals(p);
+}
+
+void Database::openChecked(bool allowOlderFormat) {
+    const Paths& p = m_paths;
     const QByteArray datPath = QFile::encodeName(p.dat);
     if (sqlite3_open_v2(datPath.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -327,7 +413,9 @@ void Database::openFiles(bool allowOlderFormat) {
         m_db = nullptr;
         cannotOpen(p, why);
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    // Only another process can hold the files, and then only briefly unless it is another copy
+    // of the program, which keeps its lock: waiting long would only delay the message.
+    sqlite3_busy_timeout(m_db, 500);
     sql::registerFolding(m_db);
     QString tableId, layout, blobs;
     try {
@@ -335,7 +423,9 @@ void Database::openFiles(bool allowOlderFormat) {
         tableId = meta(QStringLiteral("main"), QStringLiteral("table_id"));
         layout = meta(QStringLiteral("main"), QStringLiteral("layout"));
         blobs = meta(QStringLiteral("main"), QStringLiteral("blobs"));
-    } catch (const std::exception&) {
+    } catch (const sql::Failure& f) {
+        if (f.locked())
+            throw;
         cannotOpen(p, QStringLiteral("the file is not a table file or is damaged"));
     }
     if (tableId.isEmpty() || meta(QStringLiteral("main"), QStringLiteral("file_role")) != QLatin1String("data"))
@@ -352,6 +442,8 @@ void Database::openFiles(bool allowOlderFormat) {
         m_formatVersion = meta(m_catalogue, QStringLiteral("format_version")).toInt();
         readCatalogue();
     } catch (const sql::Failure& f) {
+        if (f.locked())
+            throw;
         cannotOpen(p, QStringLiteral("its catalogue is damaged (%1)").arg(f.detail));
     }
     if (m_formatVersion > kFormatVersion)
@@ -362,8 +454,12 @@ void Database::openFiles(bool allowOlderFormat) {
     checkColumns();
     sql::exec(m_db, QStringLiteral("PRAGMA main.cache_size = -16384"));
     // The program is the only user of its files: holding the lock saves a lock, a journal check
-    // and a cache check on every read.
+    // and a cache check on every read. It is taken whole now, so that a second copy of the
+    // program is told at its start that the files are in use rather than failing at its first
+    // write, and so that nothing else writes a journal beside the files while they are open.
     sql::exec(m_db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    sql::exec(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
+    sql::exec(m_db, QStringLiteral("COMMIT"));
     // Reading pages through a memory map spares a copy per page; writes still go through the
     // journal, so crash safety is unchanged.
     sql::exec(m_db, QStringLiteral("PRAGMA mmap_size = 268435456"));
@@ -383,7 +479,9 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
         if (meta(alias, QStringLiteral("table_id")) != tableId ||
             meta(alias, QStringLiteral("file_role")) != role)
             cannotOpen(m_paths, QStringLiteral("its file %1 belongs to another table").arg(name));
-    } catch (const sql::Failure&) {
+    } catch (const sql::Failure& f) {
+        if (f.locked())
+            throw;
         cannotOpen(m_paths, QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
     } catch (const Error& e) {
         if (e.message().startsWith(QLatin1String("The table "))) throw;
@@ -451,7 +549,9 @@ void Database::checkColumns() {
     try {
         sql::Statement s(m_db, QStringLiteral("SELECT name FROM pragma_table_info('records', 'main')"));
         while (s.step()) actual << s.columnText(0);
-    } catch (const sql::Failure&) {
+    } catch (const sql::Failure& f) {
+        if (f.locked())
+            throw;
         cannotOpen(m_paths, QStringLiteral("the file is damaged"));
     }
     if (actual != expected)

@@ -21,6 +21,11 @@ struct Paths {
     QString label;  // the name shown in messages, "items.dat"
 };
 Paths pathsFor(const QString& folder, const QString& tableName);
+// The super-journals SQLite leaves beside the data file when a commit across the files is cut
+// short ("items.dat-mj…").
+QStringList superJournals(const Paths& p);
+// The journals set aside by opens and not yet taken by the program.
+QVector<files::MovedJournal>& movedJournalList();
 
 // What a table definition means for storage.
 struct Schema {
@@ -87,6 +92,7 @@ public:
 private:
     Database() = default;
     void openFiles(bool allowOlderFormat);
+    void openChecked(bool allowOlderFormat);
     void attach(const QString& path, const QString& alias, const QString& role,
                 const QString& tableId);
     QString meta(const QString& schema, const QString& key);

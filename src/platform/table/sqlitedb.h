@@ -2,27 +2,29 @@
 
 // Thin RAII wrappers over the SQLite C API, private to the table engine.
 
+#include "table.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <sqlite3.h>
 
-#include <stdexcept>
-
 namespace table::sql {
 
-// Throws table::Error with the context and SQLite's own message.
-[[noreturn]] void fail(sqlite3* db, const QString& context);
-
-// A statement that failed while stepping, with SQLite's extended result code.
-class Failure : public std::runtime_error {
+// A failure of SQLite, with its extended result code. It is a table::Error, so that every
+// caller's promise about engine errors holds for it too.
+class Failure : public Error {
 public:
-    Failure(int code, const QString& detail)
-        : std::runtime_error(detail.toStdString()), code(code), detail(detail) {}
+    Failure(int code, const QString& detail, const QString& context = {});
     int code;
     QString detail;
+    // Another connection holds the file's lock: not damage.
+    bool locked() const;
 };
+
+// Throws Failure with the context and SQLite's own message.
+[[noreturn]] void fail(sqlite3* db, const QString& context);
 
 class Statement {
 public:
@@ -73,8 +75,27 @@ void exec(sqlite3* db, const QString& text);
 QString quoted(const QString& identifier);
 
 // Checks that a file looks like a whole SQLite database before SQLite touches it.
-// Returns an empty text when it does, else why not.
+// Returns an empty text when it does, else why not. Never opens what is not a regular file,
+// since opening a pipe or a device could block or have effects of its own.
 QString checkFile(const QString& path);
+bool isRegularFile(const QString& path);
+
+// Another process holds a lock on the database file (a reader, a writer, or a copy of the
+// program that keeps its lock).
+bool lockedByOther(const QString& path);
+
+// The rollback journal beside a database file ("<file>-journal"), judged before SQLite sees it.
+struct JournalCheck {
+    bool hot = false;  // SQLite would roll it back into the file on open
+    QString foreign;   // why it cannot be the file's own journal; empty when it can be
+};
+// A journal is the file's own when its page size is the file's, it restores no more pages than
+// the file has, its copy of page 1 (when it holds one) is an earlier state of the file's page 1,
+// and the file with the journal rolled back is a sound database (integrity check) holding
+// table_meta with the given role and the table id the file holds now (checked in memory, for
+// files up to kImageCheckLimit).
+JournalCheck checkJournal(const QString& dbPath, const QString& role);
+constexpr qint64 kImageCheckLimit = qint64(128) << 20;
 
 // Case-folded UTF-8 of a text: the form case-insensitive indexes store and compare.
 QByteArray fold(const QString& text);

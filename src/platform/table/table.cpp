@@ -338,6 +338,42 @@ void Table::setTableName(const QString& name) {
 
 bool Table::exists() const { return files::exists(m_folder, m_tableName); }
 
+void Table::setExpectedDefinition(const TableDef& def) {
+    if (active())
+        throw Error(QStringLiteral("The definition of an open table cannot be changed."));
+    m_expected = std::make_unique<TableDef>(def);
+}
+
+namespace {
+
+// Same fields and indexes; defaults and required flags are the table's own to keep.
+QString shapeDifference(const TableDef& expected, const TableDef& actual) {
+    if (expected.fields.size() != actual.fields.size())
+        return QStringLiteral("it has other fields");
+    for (int i = 0; i < expected.fields.size(); ++i) {
+        const FieldDef& e = expected.fields[i];
+        const FieldDef& a = actual.fields[i];
+        if (e.name.compare(a.name, Qt::CaseInsensitive) != 0 || e.type != a.type ||
+            (e.type == FieldType::String && e.size != a.size))
+            return QStringLiteral("it has other fields");
+    }
+    if (expected.indexes.size() != actual.indexes.size())
+        return QStringLiteral("it has other indexes");
+    for (int i = 0; i < expected.indexes.size(); ++i) {
+        const IndexDef& e = expected.indexes[i];
+        const IndexDef& a = actual.indexes[i];
+        if (e.name.compare(a.name, Qt::CaseInsensitive) != 0 ||
+            e.fields.join(QChar(';')).compare(a.fields.join(QChar(';')), Qt::CaseInsensitive) !=
+                0 ||
+            e.primary != a.primary || e.unique != a.unique ||
+            e.caseInsensitive != a.caseInsensitive || e.descending != a.descending)
+            return QStringLiteral("it has other indexes");
+    }
+    return {};
+}
+
+}  // namespace
+
 void Table::checkActive() const {
     if (!active()) throw Error(QStringLiteral("Cannot perform this operation on a closed table."));
 }
@@ -366,6 +402,13 @@ void Table::open() {
     if (m_tableName.isEmpty()) throw Error(QStringLiteral("No table name is set."));
     auto db = Database::acquire(m_folder, m_tableName);
     const Schema& schema = db->schema();
+    const auto refuse = [&](const QString& why) {
+        throw Error(QStringLiteral("The table %1 in %2 cannot be opened: %3.")
+                        .arg(db->paths().label, QDir::toNativeSeparators(db->paths().folder), why));
+    };
+    if (m_expected)
+        if (const QString why = shapeDifference(*m_expected, schema.def); !why.isEmpty())
+            refuse(QStringLiteral("it is not the table expected here (%1)").arg(why));
     if (!m_hasCustomOrder && schema.indexByName(m_indexName) < 0 && !m_indexName.isEmpty())
         throw Error(QStringLiteral("The index %1 is not found in %2.").arg(m_indexName, db->paths().label));
     m_db = std::move(db);
@@ -373,36 +416,49 @@ void Table::open() {
     m_record = Record();
     m_record.m_db = m_db;
     m_modified = false;
+    // A damaged page shows only when the rows are listed or the first record is read; a cursor
+    // that fails here keeps nothing, so that the files are free for a check or a repair.
     try {
         buildRows();
+        m_state = State::Browse;
+        land(0, 1, true);
+    } catch (const sql::Failure& f) {
+        const Paths paths = m_db->paths();
+        release();
+        if (f.locked())
+            throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
+                                  .arg(paths.label, QDir::toNativeSeparators(paths.folder)));
+        throw Error(QStringLiteral("The table %1 in %2 cannot be opened: the file is damaged (%3).")
+                        .arg(paths.label, QDir::toNativeSeparators(paths.folder), f.detail));
     } catch (...) {
-        m_db.reset();
+        release();
         throw;
-    }
-    m_state = State::Browse;
-    if (seekFrom(0, 1)) {
-        loadCurrent();
-        m_bof = true;
-        m_eof = false;
-    } else {
-        setCurrentEmpty();
     }
     emit stateChanged();
     notify(-1);
 }
 
-void Table::close() {
-    if (!active()) return;
+void Table::release() {
     m_rows.clear();
     m_verdict.clear();
+    m_ahead.clear();
     m_pos = -1;
     m_bof = m_eof = true;
     m_record = Record();
     m_saved = Record();
     m_modified = false;
+    m_changed = 0;
     m_order.reset();
     m_db.reset();
-    setState(State::Inactive);
+    m_state = State::Inactive;
+}
+
+void Table::close() {
+    const bool wasActive = active();
+    release();  // also what a failed open may have left
+    if (!wasActive)
+        return;
+    emit stateChanged();
     notify(-1);
 }
 
@@ -493,6 +549,17 @@ bool Table::passes(std::size_t pos) const {
     return v == 1;
 }
 
+bool Table::land(std::ptrdiff_t pos, int step, bool fromEnd) {
+    if (!seekFrom(pos, step)) {
+        setCurrentEmpty();
+        return false;
+    }
+    loadCurrent();
+    m_bof = fromEnd && step > 0;
+    m_eof = fromEnd && step < 0;
+    return true;
+}
+
 bool Table::seekFrom(std::ptrdiff_t pos, int step) {
     const auto n = std::ptrdiff_t(m_rows.size());
     for (; pos >= 0 && pos < n; pos += step) {
@@ -570,13 +637,7 @@ void Table::first() {
     checkActive();
     checkBrowseMode();
     syncRows();
-    if (seekFrom(0, 1)) {
-        loadCurrent();
-        m_bof = true;
-        m_eof = false;
-    } else {
-        setCurrentEmpty();
-    }
+    land(0, 1, true);
     notify(-1);
 }
 
@@ -584,13 +645,7 @@ void Table::last() {
     checkActive();
     checkBrowseMode();
     syncRows();
-    if (seekFrom(std::ptrdiff_t(m_rows.size()) - 1, -1)) {
-        loadCurrent();
-        m_bof = false;
-        m_eof = true;
-    } else {
-        setCurrentEmpty();
-    }
+    land(std::ptrdiff_t(m_rows.size()) - 1, -1, true);
     notify(-1);
 }
 
@@ -833,12 +888,8 @@ void Table::deleteRecord() {
     m_changed = 0;
     m_modified = false;
     const std::ptrdiff_t from = m_pos;
-    if (seekFrom(from, 1) || seekFrom(from - 1, -1)) {
-        loadCurrent();
-        m_bof = m_eof = false;
-    } else {
-        setCurrentEmpty();
-    }
+    if (!land(from, 1, false))
+        land(from - 1, -1, false);
     setState(State::Browse);
     notify(-1);
 }
@@ -1046,12 +1097,8 @@ void Table::setIndexName(const QString& name) {
     if (at < m_rows.size()) {
         m_pos = std::ptrdiff_t(at);
         m_bof = m_eof = false;
-    } else if (seekFrom(0, 1)) {
-        loadCurrent();
-        m_bof = true;
-        m_eof = false;
     } else {
-        setCurrentEmpty();
+        land(0, 1, true);
     }
     notify(-1);
 }
@@ -1073,13 +1120,7 @@ void Table::refilter() {
     syncRows();
     std::fill(m_verdict.begin(), m_verdict.end(), std::uint8_t(0));
     // A changed filter starts again from the first record that passes it.
-    if (seekFrom(0, 1)) {
-        loadCurrent();
-        m_bof = true;
-        m_eof = false;
-    } else {
-        setCurrentEmpty();
-    }
+    land(0, 1, true);
     notify(-1);
 }
 
@@ -1093,12 +1134,10 @@ void Table::refresh() {
     if (at < m_rows.size() && passes(at)) {
         m_pos = std::ptrdiff_t(at);
         loadCurrent();
-    } else if (seekFrom(std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(oldPos, 0), std::ptrdiff_t(m_rows.size()) - 1), 1) ||
-               seekFrom(std::ptrdiff_t(m_rows.size()) - 1, -1)) {
-        loadCurrent();
-        m_bof = m_eof = false;
-    } else {
-        setCurrentEmpty();
+    } else if (!land(std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(oldPos, 0),
+                                              std::ptrdiff_t(m_rows.size()) - 1),
+                     1, false)) {
+        land(std::ptrdiff_t(m_rows.size()) - 1, -1, false);
     }
     notify(-1);
 }
@@ -1143,10 +1182,8 @@ void Table::rollback() {
     syncRows();
     if (m_pos >= 0)
         loadCurrent();
-    else if (seekFrom(0, 1))
-        loadCurrent();
     else
-        setCurrentEmpty();
+        land(0, 1, true);
     notify(-1);
 }
 
@@ -1444,10 +1481,43 @@ void verify(const QString& folder, const QString& tableName) {
     if (db->catalogueSchema() != QLatin1String("main")) schemas << db->catalogueSchema();
     if (db->schema().hasBlobs()) schemas << QStringLiteral("blb");
     for (const QString& schema : schemas) {
-        sql::Statement s(db->handle(), QStringLiteral("PRAGMA %1.integrity_check(1)").arg(schema));
-        const QString verdict = s.step() ? s.columnText(0) : QString();
+        QString verdict;
+        try {
+            sql::Statement s(db->handle(),
+                             QStringLiteral("PRAGMA %1.integrity_check(1)").arg(schema));
+            verdict = s.step() ? s.columnText(0) : QString();
+        } catch (const sql::Failure& f) {
+            // A page too damaged to be read at all ends the check with SQLite's error.
+            if (f.locked())
+                throw LockedError(f.message());
+            verdict = f.detail;
+        }
         if (verdict != QLatin1String("ok"))
             throw Error(QStringLiteral("The table %1 is damaged: %2.").arg(p.label, verdict));
+    }
+}
+
+QVector<MovedJournal> takeMovedJournals() {
+    return std::exchange(movedJournalList(), {});
+}
+
+void removeJournals(const QString& folder, const QString& tableName) {
+    const Paths p = pathsFor(folder, tableName);
+    if (Database::isOpenInProcess(p))
+        throw Error(QStringLiteral("The table %1 is in use and its journals cannot be removed.")
+                        .arg(p.label));
+    for (const QString& path : {p.dat, p.idx, p.blb})
+        if (sql::isRegularFile(path) && sql::lockedByOther(path))
+            throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
+                                  .arg(p.label, QDir::toNativeSeparators(folder)));
+    QStringList doomed = superJournals(p);
+    for (const QString& path : {p.dat, p.idx, p.blb}) doomed << path + QStringLiteral("-journal");
+    for (const QString& path : doomed) {
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            continue;
+        if (!QFile::remove(path))
+            throw Error(QStringLiteral("The file %1 cannot be removed.")
+                            .arg(QDir::toNativeSeparators(path)));
     }
 }
 

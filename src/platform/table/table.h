@@ -40,6 +40,13 @@ private:
     QString m_message;
 };
 
+// The table's files are locked by another process (another copy of the program, or a tool such
+// as sqlite3 holding them open): nothing is wrong with them, and nothing was changed.
+class LockedError : public Error {
+public:
+    using Error::Error;
+};
+
 // A command ended quietly on purpose (a handler aborted it); callers catch it and show nothing.
 class Abort : public std::exception {
 public:
@@ -99,6 +106,22 @@ void verify(const QString& folder, const QString& tableName);
 // The file names of the table ("items.dat", "items.idx", "items.blb" as they apply).
 QStringList fileNames(const QString& folder, const QString& tableName);
 int currentFormatVersion();
+
+// A rollback journal found beside a table file that was not that file's own (left by a crash of
+// another copy of the table, say, and come in with files copied over it). Applying it would
+// damage a healthy file, so opening moves it aside unapplied and the table opens as it is.
+struct MovedJournal {
+    QString journal;  // full path of the journal as found
+    QString movedTo;  // full path it was renamed to
+    QString why;
+};
+// The journals moved aside by opens since the last call, for the program to tell the user.
+QVector<MovedJournal> takeMovedJournals();
+
+// Deletes the rollback journals and super-journals of the table's files, for a caller about to
+// put other files in their place (a restore): they belong to the files being replaced. Throws
+// Error when the table is open in this process, LockedError when another process holds it.
+void removeJournals(const QString& folder, const QString& tableName);
 }  // namespace files
 
 class Database;
@@ -168,6 +191,9 @@ public:
     void setTableName(const QString& name);
     QString tableName() const { return m_tableName; }
     bool exists() const;
+    // The fields and indexes the table must have; open refuses a table of another shape (another
+    // table's file put in place of this one's). None set means any table.
+    void setExpectedDefinition(const TableDef& def);
 
     virtual void open();
     void close();
@@ -293,6 +319,11 @@ private:
     struct Order;
     void checkActive() const;
     void checkEditing() const;
+    void release();
+    // Stands on the first record passing the filter from pos in the direction of step and loads
+    // it; the move counts as reaching the end it started from when fromEnd. Empties the current
+    // record when none passes.
+    bool land(std::ptrdiff_t pos, int step, bool fromEnd);
     void setState(State s);
     void notify(int field);
     void buildRows();
@@ -314,6 +345,7 @@ private:
 
     QString m_folder;
     QString m_tableName;
+    std::unique_ptr<TableDef> m_expected;
     std::shared_ptr<Database> m_db;
     State m_state = State::Inactive;
     QString m_indexName;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -240,6 +242,20 @@ private slots:
             QCOMPARE(store.readString(QStringLiteral("Master"), QStringLiteral("Hint"), {}),
                      readBack);
         }
+    }
+
+    // A pipe in place of the store would block QSettings as it opens the file.
+    void pipeInPlaceOfTheStoreRaisesWithoutOpeningIt() {
+        const QString file = settings::RegIniFile(keyPath).fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        settings::RegIniFile store(keyPath);
+        QVERIFY_THROWS_EXCEPTION(settings::Error, store.readString(QStringLiteral("Options"),
+                                                                   QStringLiteral("Days"), {}));
+        QVERIFY_THROWS_EXCEPTION(
+            settings::Error, store.writeString(QStringLiteral("Options"), QStringLiteral("Days"),
+                                               QStringLiteral("1")));
+        QVERIFY(!QFileInfo(file).isFile());
     }
 };
 

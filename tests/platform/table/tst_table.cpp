@@ -1,10 +1,14 @@
+#include "damage.h"
 #include "fixture.h"
 
 #include "platform/system/formatsettings.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using table::Table;
 
@@ -516,6 +520,293 @@ private slots:
         QVERIFY(!t.active());
         QVERIFY_THROWS_EXCEPTION(table::Error, table::files::upgrade(folder(), "goods"));
         QCOMPARE(fixture::snapshot(folder()), before);
+    }
+
+    void textIsCutAtWholeCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // two UTF-16 units
+        QTest::newRow("plain text") << QString(35, 'a') << QString(30, 'a');
+        QTest::newRow("pair across the limit") << QString(29, 'a') + clef + "b" << QString(29, 'a');
+        QTest::newRow("pair ending at the limit")
+            << QString(28, 'a') + clef + "b" << QString(28, 'a') + clef;
+        QTest::newRow("only such characters") << clef.repeated(20) << clef.repeated(15);
+    }
+
+    void textIsCutAtWholeCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        {
+            Table t;
+            open(t);
+            add(t, typed);
+            QCOMPARE(t.asString("ItemName"), stored);
+        }
+        Table t;
+        open(t);
+        QCOMPARE(t.asString("ItemName"), stored);
+        QVERIFY(!t.asString("ItemName").contains(QChar::ReplacementCharacter));
+    }
+
+    void damagedPagesAreEngineErrorsAndLeaveNothingOpen_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<bool>("scribble");
+        QTest::addColumn<QString>(
+            "shows");  // at open, when the records are read, or at the check only
+        QTest::newRow("primary index of the data file") << "goods.dat"
+                                                        << "index_primary" << false << "open";
+        QTest::newRow("a few bytes of the records") << "goods.dat"
+                                                    << "records" << true << "check";
+        QTest::newRow("catalogue of the index file") << "goods.idx"
+                                                     << "catalogue_fields" << false << "open";
+        QTest::newRow("identity of the blob file") << "goods.blb"
+                                                   << "table_meta" << false << "open";
+        QTest::newRow("blobs of the blob file") << "goods.blb"
+                                                << "blobs" << false << "read";
+    }
+
+    void damagedPagesAreEngineErrorsAndLeaveNothingOpen() {
+        QFETCH(QString, file);
+        QFETCH(QString, tree);
+        QFETCH(bool, scribble);
+        QFETCH(QString, shows);
+        {
+            Table t;
+            open(t);
+            t.startTransaction();
+            for (int i = 0; i < 300; ++i) {
+                add(t, QStringLiteral("record number %1").arg(i), "model", "loc", i);
+                t.edit();
+                t.setValue("Notes", QByteArray(300, char('a' + i % 26)));
+                t.post();
+            }
+            t.commit();
+        }
+        const QString path = folder() + "/" + file;
+        QVERIFY(damage::spoilPage(path, damage::rootPage(path, tree), scribble));
+        const auto before = fixture::snapshot(folder());
+        Table t;
+        t.setDatabaseName(folder());
+        t.setTableName("goods.dat");
+        if (shows == "read") {
+            t.open();
+            // The damage shows when the damaged page is read, as an engine error.
+            QVERIFY_THROWS_EXCEPTION(table::Error, {
+                for (t.first(); !t.eof(); t.next()) t.asBlob("Notes");
+            });
+            t.close();
+        } else if (shows == "open") {
+            QVERIFY_THROWS_EXCEPTION(table::Error, t.open());
+            QVERIFY(!t.active());
+            t.close();
+        }
+        // Nothing of the failed cursor holds the files: the check reads them and finds the damage.
+        try {
+            table::files::verify(folder(), "goods");
+            QFAIL("the damage went unnoticed");
+        } catch (const table::LockedError& e) {
+            QFAIL(qPrintable(e.message()));
+        } catch (const table::Error& e) {
+            QVERIFY2(!e.message().contains("in use"), qPrintable(e.message()));
+        }
+        QCOMPARE(fixture::snapshot(folder()), before);
+    }
+
+    void anotherTablesFileIsRefusedWhenTheShapeIsKnown() {
+        table::TableDef other;
+        table::FieldDef english;
+        english.name = "English";
+        english.size = 80;
+        other.fields = {english, english};
+        other.fields[1].name = "other";
+        other.singleFile = true;
+        table::files::create(folder(), "lang", other);
+        {
+            Table t;
+            t.setExpectedDefinition(fixture::goodsDef());
+            open(t);  // its own file opens
+        }
+        QVERIFY(QFile::remove(folder() + "/goods.dat"));
+        QVERIFY(QFile::copy(folder() + "/lang.dat", folder() + "/goods.dat"));
+        Table t;
+        t.setExpectedDefinition(fixture::goodsDef());
+        try {
+            open(t);
+            QFAIL("another table's file opened");
+        } catch (const table::Error& e) {
+            QVERIFY2(e.message().contains("not the table expected"), qPrintable(e.message()));
+        }
+        QVERIFY(!t.active());
+        table::files::verify(folder(), "goods");  // not held by the refused cursor
+    }
+
+    void nonRegularFilesAreRefusedWithoutOpeningThem_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("data file") << "goods.dat";
+        QTest::newRow("index file") << "goods.idx";
+        QTest::newRow("blob file") << "goods.blb";
+    }
+
+    void nonRegularFilesAreRefusedWithoutOpeningThem() {
+        QFETCH(QString, file);
+        const QString path = folder() + "/" + file;
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        Table t;
+        t.setDatabaseName(folder());
+        t.setTableName("goods");
+        QVERIFY_THROWS_EXCEPTION(table::Error, t.open());  // a pipe opened for reading would block
+        QVERIFY(!t.active());
+        QVERIFY_THROWS_EXCEPTION(table::Error, table::files::verify(folder(), "goods"));
+    }
+
+    void tableHeldByAnotherProcessIsInUseNotDamaged() {
+        {
+            Table t;
+            open(t);
+            add(t, "Lamp");
+        }
+        const auto before = fixture::snapshot(folder());
+        QProcess holder;
+        holder.start(QCoreApplication::applicationDirPath() + "/table_holder", {folder(), "goods"});
+        QVERIFY(holder.waitForReadyRead(20000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("open"));
+        Table t;
+        t.setDatabaseName(folder());
+        t.setTableName("goods");
+        QVERIFY_THROWS_EXCEPTION(table::LockedError, t.open());
+        QVERIFY(!t.active());
+        QVERIFY_THROWS_EXCEPTION(table::LockedError, table::files::verify(folder(), "goods"));
+        QVERIFY_THROWS_EXCEPTION(table::LockedError,
+                                 table::files::removeJournals(folder(), "goods"));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(20000));
+        QCOMPARE(fixture::snapshot(folder()), before);
+        t.open();
+        QCOMPARE(t.asString("ItemName"), QStringLiteral("Lamp"));
+    }
+
+    // A journal as a write cut short leaves it: the pages of goods.dat that a post changed, as
+    // they were before it. Only the file's own journal of its last write may be applied; one
+    // left from an earlier state of the same table, or by another inventory, would damage it.
+    void hotJournalIsAppliedOnlyWhenItIsTheFilesOwn_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("the cut write's own") << "own";
+        QTest::newRow("an earlier write of the same table") << "stale";
+        QTest::newRow("another inventory's") << "foreign";
+        QTest::newRow("one restoring nothing that records a smaller file") << "cutting";
+    }
+
+    void hotJournalIsAppliedOnlyWhenItIsTheFilesOwn() {
+        QFETCH(QString, origin);
+        const auto postAll = [](const QString& dir, const QStringList& names) {
+            Table t;
+            t.setDatabaseName(dir);
+            t.setTableName("goods");
+            t.open();
+            for (const QString& name : names) add(t, name, "m", "loc", name.size());
+        };
+        const auto journalOfWrite = [&](const QString& dir, const QString& name) {
+            const QString file = dir + "/goods.dat";
+            const int size = damage::pageSize(file);
+            QList<QByteArray> before;
+            for (int p = 1; p <= QFileInfo(file).size() / size; ++p)
+                before << damage::readPage(file, p);
+            postAll(dir, {name});
+            QList<QPair<quint32, QByteArray>> pages;
+            for (int p = 1; p <= before.size(); ++p)
+                if (before[p - 1] != damage::readPage(file, p))
+                    pages.append({quint32(p), before[p - 1]});
+            return damage::journal(size, quint32(before.size()), pages);
+        };
+        QStringList ours;
+        for (int i = 0; i < 40; ++i) ours << QStringLiteral("ours %1").arg(i, 2, 10, QChar('0'));
+        postAll(folder(), ours);
+        QByteArray journal;
+        QStringList expected = ours;
+        if (origin == "foreign") {
+            QTemporaryDir other;
+            table::files::create(other.path(), "goods", fixture::goodsDef());
+            for (int s = 0; s < 3; ++s)
+                postAll(other.path(),
+                        {QStringLiteral("theirs %1").arg(s), QStringLiteral("more %1").arg(s)});
+            journal = journalOfWrite(other.path(), "theirs late");
+        } else if (origin == "cutting") {
+            const QString file = folder() + "/goods.dat";
+            const int size = damage::pageSize(file);
+            journal = damage::journal(size, quint32(QFileInfo(file).size() / size - 1), {});
+        } else {
+            journal = journalOfWrite(folder(), "late");
+            if (origin == "stale") {
+                postAll(folder(), {"later"});
+                expected << "late"
+                         << "later";
+            }
+        }
+        const QString dat = folder() + "/goods.dat";
+        const auto before = fixture::snapshot(folder());
+        {
+            QFile j(dat + "-journal");
+            QVERIFY(j.open(QIODevice::WriteOnly));
+            j.write(journal);
+        }
+        Table t;
+        open(t);
+        QStringList names;
+        for (t.first(); !t.eof(); t.next()) names << t.asString("ItemName");
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, expected);
+        const QVector<table::files::MovedJournal> moved = table::files::takeMovedJournals();
+        if (origin == "own") {
+            QVERIFY(moved.isEmpty());  // the cut write was undone
+        } else {
+            QCOMPARE(moved.size(), 1);
+            QCOMPARE(moved[0].journal, dat + "-journal");
+            QVERIFY(moved[0].movedTo.startsWith(dat + "-journal.foreign-"));
+            QVERIFY(!moved[0].why.isEmpty());
+            QFile aside(moved[0].movedTo);  // kept as it was
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), journal);
+            QFile::remove(moved[0].movedTo);
+            QCOMPARE(fixture::snapshot(folder()), before);
+        }
+        t.close();
+        QVERIFY(!QFile::exists(dat + "-journal"));
+        table::files::verify(folder(), "goods");
+    }
+
+    void staleJournalsGoOnOpenOrWhenTheFilesAreReplaced() {
+        const QString dat = folder() + "/goods.dat";
+        for (const char* name : {"goods.dat-mj0123ABCD", "goods.dat-mjFEDCBA98"}) {
+            QFile f(folder() + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QFile::encodeName(dat + "-journal") + '\0');
+        }
+        {
+            QFile other(folder() + "/other.dat-mj01234567");  // another table's
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
+        {
+            Table t;
+            open(t);
+            QVERIFY(!QFile::exists(folder() + "/goods.dat-mj0123ABCD"));
+            QVERIFY(!QFile::exists(folder() + "/goods.dat-mjFEDCBA98"));
+            QVERIFY(QFile::exists(folder() + "/other.dat-mj01234567"));
+            QVERIFY_THROWS_EXCEPTION(table::Error, table::files::removeJournals(folder(), "goods"));
+        }
+        for (const char* name : {"goods.dat-journal", "goods.idx-journal", "goods.blb-journal",
+                                 "goods.dat-mj76543210"}) {
+            QFile f(folder() + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("stale");
+        }
+        table::files::removeJournals(folder(), "goods.dat");
+        for (const char* name : {"goods.dat-journal", "goods.idx-journal", "goods.blb-journal",
+                                 "goods.dat-mj76543210"})
+            QVERIFY2(!QFile::exists(folder() + "/" + name), name);
+        QVERIFY(QFile::exists(dat));
+        QVERIFY(QFile::exists(folder() + "/other.dat-mj01234567"));
     }
 
     void upgradeLeavesCurrentTableAloneAndVerifyPasses() {

@@ -42,6 +42,8 @@ private slots:
             t.setDatabaseName(dir.path());
             t.setTableName(QStringLiteral("goods"));
             t.open();
+            // The journals a kill leaves are the files' own: applied, never set aside.
+            QVERIFY(table::files::takeMovedJournals().isEmpty());
             QHash<QString, int> stored;
             for (t.first(); !t.eof(); t.next()) {
                 const QString fault = crash::check(t);
@@ -55,6 +57,9 @@ private slots:
             }
             t.close();
             table::files::verify(dir.path(), QStringLiteral("goods"));
+            QVERIFY(QDir(dir.path())
+                        .entryList({QStringLiteral("goods.dat-mj*")}, QDir::Files)
+                        .isEmpty());
         }
         QVERIFY2(committed.size() > runs, "the writer committed too little to prove anything");
     }
