@@ -25,6 +25,12 @@ constexpr double kMargin = 8;
 constexpr double kConnector = 14;
 constexpr double kSwatch = 12;
 constexpr double kOutlineMinSpan = 2.0;  // thinner slices are drawn without an outline
+constexpr int kCrowded = 90;             // more slices than this are drawn without smoothing
+constexpr double kRimStep = 3.0;         // degrees between the points of a rim
+
+double radians(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
 
 // Fonts are laid out in pixels so that a chart scales as one picture on any device.
 QFont pixelFont(QFont font) {
@@ -39,7 +45,7 @@ QSize paintSize(const QWidget* widget) {
 }
 
 bool inFront(double angle) {
-    return std::sin(angle * std::numbers::pi / 180.0) < 0;
+    return std::sin(radians(angle)) < 0;
 }
 
 }  // namespace
@@ -354,19 +360,30 @@ void Pie3D::render(QPainter& painter, const QSize& size) const {
     }
 
     // Slices from the back to the front, so nearer ones cover farther ones.
-    QList<int> order(l.arcs.size());
+    const int n = int(l.arcs.size());
+    QList<double> nearness(n);
+    for (int k = 0; k < n; ++k) nearness[k] = -std::sin(radians(l.arcs.at(k).mid()));
+    QList<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    const auto depthKey = [&](int k) {
-        return std::sin(l.arcs.at(k).mid() * std::numbers::pi / 180.0);
-    };
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return depthKey(a) > depthKey(b); });
+                     [&](int a, int b) { return nearness.at(a) < nearness.at(b); });
+    // Many slices meet edge to edge without smoothing, which keeps a redraw quick; the rim
+    // is smoothed afterwards.
+    const bool crowded = n > kCrowded;
+    bool exploded = false;
+    for (const SliceArc& arc : l.arcs) exploded |= m_slices.at(arc.slice).explodePercent > 0;
+    painter.setRenderHint(QPainter::Antialiasing, !crowded);
     const QPen outline(Qt::black, 1.0);
     const bool walls = m_view.view3D && f.depth > 0.5;
     const QPointF down(0, f.depth);
     const auto explodeOf = [&](int k) {
-        const int n = int(l.arcs.size());
         return m_slices.at(l.arcs.at((k + n) % n).slice).explodePercent;
+    };
+    // The rim from angle a to b, every few degrees, moved by `by`.
+    QPolygonF points;
+    const auto appendRim = [&](double a, double b, QPointF by) {
+        const int steps = std::max(1, int(std::ceil(std::fabs(b - a) / kRimStep)));
+        for (int i = 0; i <= steps; ++i) points.append(f.rimPoint(a + (b - a) * i / steps) + by);
     };
     for (int k : order) {
         const SliceArc& arc = l.arcs.at(k);
@@ -376,7 +393,6 @@ void Pie3D::render(QPainter& painter, const QSize& size) const {
         painter.setPen(arc.span >= kOutlineMinSpan ? outline : QPen(Qt::NoPen));
         if (walls) {
             // The cut faces show only where the slice stands apart from a neighbour.
-            const int n = int(l.arcs.size());
             if (!whole360 && n > 1) {
                 const QPointF c = f.centre + shift;
                 const auto face = [&](double angle) {
@@ -384,11 +400,11 @@ void Pie3D::render(QPainter& painter, const QSize& size) const {
                     painter.setBrush(s.color.darker(115));
                     painter.drawPolygon(QPolygonF{c, rim, rim + down, c + down});
                 };
-                const double startCos = std::cos(arc.start * std::numbers::pi / 180.0);
-                const double endCos = std::cos((arc.start + arc.span) * std::numbers::pi / 180.0);
-                if (startCos > 0 && (s.explodePercent > 0 || explodeOf(k - 1) > 0))
+                if (std::cos(radians(arc.start)) > 0 &&
+                    (s.explodePercent > 0 || explodeOf(k - 1) > 0))
                     face(arc.start);
-                if (endCos < 0 && (s.explodePercent > 0 || explodeOf(k + 1) > 0))
+                if (std::cos(radians(arc.start + arc.span)) < 0 &&
+                    (s.explodePercent > 0 || explodeOf(k + 1) > 0))
                     face(arc.start + arc.span);
             }
             // The outer wall where it faces the viewer: angles 180 to 360 (and once round).
@@ -399,25 +415,34 @@ void Pie3D::render(QPainter& painter, const QSize& size) const {
                 const double b = std::min(to, lo + 180.0);
                 if (b - a <= 0)
                     continue;
-                const int steps = std::max(1, int(std::ceil((b - a) / 4.0)));
-                QPolygonF wall;
-                wall.reserve(2 * (steps + 1));
-                for (int i = 0; i <= steps; ++i)
-                    wall.append(f.rimPoint(a + (b - a) * i / steps) + shift);
-                for (int i = steps; i >= 0; --i)
-                    wall.append(f.rimPoint(a + (b - a) * i / steps) + shift + down);
+                points.clear();
+                appendRim(a, b, shift);
+                appendRim(b, a, shift + down);
                 painter.setBrush(s.color.darker(135));
-                painter.drawPolygon(wall);
+                painter.drawPolygon(points);
             }
         }
         painter.setBrush(s.color);
-        const QRectF top = f.topRect().translated(shift);
         if (whole360) {
-            painter.drawEllipse(top);
+            painter.drawEllipse(f.topRect().translated(shift));
         } else {
-            const int start16 = qRound(arc.start * 16);
-            const int end16 = qRound((arc.start + arc.span) * 16);
-            painter.drawPie(top, start16, end16 - start16);
+            points.clear();
+            points.append(f.centre + shift);
+            appendRim(arc.start, arc.start + arc.span, shift);
+            painter.drawPolygon(points);
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (crowded && !exploded) {
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(f.topRect());
+        if (walls) {
+            points.clear();
+            appendRim(180, 360, down);
+            painter.drawPolyline(points);
+            painter.drawLine(f.rimPoint(180), f.rimPoint(180) + down);
+            painter.drawLine(f.rimPoint(360), f.rimPoint(360) + down);
         }
     }
 
@@ -433,7 +458,7 @@ void Pie3D::render(QPainter& painter, const QSize& size) const {
         for (const SliceArc& arc : l.arcs) {
             const Slice& s = m_slices.at(arc.slice);
             const double mid = arc.mid();
-            const double a = mid * std::numbers::pi / 180.0;
+            const double a = radians(mid);
             const QPointF shift = f.explodeShift(mid, s.explodePercent);
             QPointF anchor = f.rimPoint(mid) + shift;
             QPointF end = anchor + QPointF(std::cos(a), -std::sin(a)) * kConnector;
@@ -567,7 +592,7 @@ void Pie3D::mouseMoveEvent(QMouseEvent* event) {
             for (const SliceArc& arc : arcs())
                 if (arc.slice == m_dragSlice)
                     mid = arc.mid();
-            const double a = mid * std::numbers::pi / 180.0;
+            const double a = radians(mid);
             QPointF direction(f.rx * std::cos(a), -f.ry * std::sin(a));
             const double length = std::hypot(direction.x(), direction.y());
             if (length <= 0)
