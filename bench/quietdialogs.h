@@ -20,24 +20,20 @@ class QuietDialogs : public ui::Dialogs {
 public:
     ui::Button messageBox(ui::MessageKind, const QString& text, ui::Buttons buttons) override {
         std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return buttons == ui::Buttons::Ok || buttons == ui::Buttons::OkCancel ? ui::Button::Ok
-                                                                              : ui::Button::Yes;
+        return buttons == ui::Buttons::Ok || buttons == ui::Buttons::OkCancel ? ui::Button::Ok : ui::Button::Yes;
     }
     void beep(ui::BeepKind) override {}
     QString inputBox(const QString&, const QString&, const QString&, bool* ok) override {
-        if (ok)
-            *ok = false;
+        if (ok) *ok = false;
         return {};
     }
     QString openFileName(const ui::FileRequest&) override { return {}; }
     QString saveFileName(const ui::FileRequest&) override { return {}; }
     QString existingFolder(const QString&, const QString&) override { return {}; }
     ui::FontChoice font(const ui::FontChoice& initial, bool* ok) override {
-        if (ok)
-            *ok = false;
+        if (ok) *ok = false;
         return initial;
     }
-    bool printPreview(const ui::PrintJob&) override { return false; }
 };
 
 // The main window's surroundings for a benchmark: the data folder as the executable's, a
@@ -48,8 +44,7 @@ public:
         sys::setSettingsRoot(m_settingsRoot.path());
         sys::setExeFolder(dataFolder);
         settings::RegIniFile(core::RegKeyPath())
-            .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"),
-                          dayNumber(sys::today()));
+            .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
         m_previous = ui::setDialogs(&m_dialogs);
     }
     ~QuietStart() { ui::setDialogs(m_previous); }

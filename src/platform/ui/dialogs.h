@@ -60,8 +60,9 @@ public:
     // The chosen font and colour; on Cancel the initial choice and *ok false.
     virtual FontChoice font(const FontChoice& initial, bool* ok) = 0;
     // The pages in a print preview, from which the user may choose a printer and print. True
-    // when they were printed, false when the preview was closed without printing.
-    virtual bool printPreview(const PrintJob& job) = 0;
+    // when they were printed, false when the preview was closed without printing. Doubles that
+    // never meet a preview need not answer it: by default nothing is printed.
+    virtual bool printPreview(const PrintJob& job);
 };
 
 // The installed dialogs; the Qt ones unless another was installed.
