@@ -317,6 +317,33 @@ private slots:
         QVERIFY(chart::texts().contains(QStringLiteral("Rotation: %1°  Elevation: %2°")));
     }
 
+    // Every text the layer shows is among those it lists for the language tables.
+    void everyTextListed() {
+        QStringList asked;
+        chart::setTranslate([&asked](const QString& english) {
+            asked.append(english);
+            return english;
+        });
+        {
+            Fixture f;
+            for (Mode mode : {Mode::Normal, Mode::Rotate, Mode::Move, Mode::Zoom, Mode::Depth})
+                f.pie->setMode(mode);
+            f.pie->setMode(Mode::Normal);
+            f.pie->setExplode(0, 10);
+            QTemporaryDir dir;
+            ui::ScriptedDialogs dialogs;
+            dialogs.setFailureHandler([](const QString&) {});  // the error box is not scripted
+            dialogs.expectSaveFile(QStringLiteral("Save Chart"), dir.filePath("no/folder/x.pdf"));
+            dialogs.expectPrintPreview(QStringLiteral("Print Chart"), QString());
+            f.pie->saveAs();
+            f.pie->print();
+        }
+        chart::setTranslate({});
+        QVERIFY(asked.size() > 20);
+        const QStringList listed = chart::texts();
+        for (const QString& text : asked) QVERIFY2(listed.contains(text), qPrintable(text));
+    }
+
     // A thousand slices: marks that would cover each other are left out, the legend holds what
     // fits, and the sums still decide the shares.
     void thousandSlices() {
