@@ -112,6 +112,16 @@ private slots:
         QCOMPARE(arcs.size(), 2);
         QCOMPARE(arcs.at(1).slice, 3);
         QCOMPARE(arcs.at(1).start, 270.0);
+        // Nothing above zero: an empty chart, title and all, without a slice or legend line.
+        chart::Pie3D empty;
+        empty.setTitle({QStringLiteral("Title")});
+        empty.addSlice(0, QStringLiteral("A"), Qt::red);
+        QVERIFY(empty.arcs().isEmpty());
+        QImage image(300, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        empty.render(painter, image.size());
+        painter.end();
+        QCOMPARE(image.pixel(150, 120), qRgb(255, 255, 255));
     }
 
     // Each mode's drag changes its aspect, within its limits, and the field tells it.
