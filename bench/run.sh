@@ -10,7 +10,7 @@ for tool in sqlite3 zip unzip; do
 done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -43,6 +43,8 @@ editing=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_editing" "$d
 echo "$editing"
 views=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_views" "$data" 2>/dev/null)
 echo "$views"
+charts=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_chart" 2>/dev/null)
+echo "$charts"
 out=$("$bin/bench_table" measure "$data")
 echo "$out"
 get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
@@ -61,6 +63,7 @@ echo "target startup_first_paint $(echo "$startup" | awk '$1 == "startup_first_p
 for k in editing_type_character editing_next_record; do
     echo "target $k $(echo "$editing" | awk -v k=$k '$1 == k { print $2 }') ms (target < 5)"
 done
+echo "target pie_redraw_1000 $(echo "$charts" | awk '$1 == "pie_redraw_1000" { print $2 }') ms (target < 16)"
 echo "target memory_open_table $(get memory_open_table) MB (target < 100)"
 
 # The RTF reader: 20,000 bulleted paragraphs beside as many plain ones.

@@ -15,6 +15,10 @@ Dialogs& qtDialogs() {
 
 }  // namespace
 
+bool Dialogs::printPreview(const PrintJob&) {
+    return false;
+}
+
 Dialogs& dialogs() {
     return installed ? *installed : qtDialogs();
 }

@@ -4,6 +4,10 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QPrinter;
+
 namespace ui {
 
 enum class MessageKind { Error, Warning, Information, Confirmation, Plain };
@@ -20,6 +24,13 @@ struct FileRequest {
     QString filter{};              // Qt form: "Item Backup File (*.zip);;All files (*)"
     QString defaultSuffix{};       // added to a typed name without one, no dot: "zip"
     bool confirmOverwrite = true;  // save only
+};
+
+// What a print preview shows: pages drawn by paint(), called for the preview and again for
+// the printer the user prints on.
+struct PrintJob {
+    QString caption{};
+    std::function<void(QPrinter& printer)> paint{};
 };
 
 struct FontChoice {
@@ -55,6 +66,10 @@ public:
     }
     // The chosen font and colour; on Cancel the initial choice and *ok false.
     virtual FontChoice font(const FontChoice& initial, bool* ok) = 0;
+    // The pages in a print preview, from which the user may choose a printer and print. True
+    // when they were printed, false when the preview was closed without printing. Doubles that
+    // never meet a preview need not answer it: by default nothing is printed.
+    virtual bool printPreview(const PrintJob& job);
 };
 
 // The installed dialogs; the Qt ones unless another was installed.

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -213,6 +215,19 @@ FontChoice QtDialogs::font(const FontChoice& initial, bool* ok) {
     if (ok)
         *ok = accepted;
     return accepted ? dialog.choice() : initial;
+}
+
+bool QtDialogs::printPreview(const PrintJob& job) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, activeWindow());
+    preview.setWindowTitle(job.caption);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&job](QPrinter* target) {
+                         if (job.paint)
+                             job.paint(*target);
+                     });
+    // The preview accepts itself once it has printed.
+    return preview.exec() == QDialog::Accepted;
 }
 
 }  // namespace ui

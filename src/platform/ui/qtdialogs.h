@@ -17,6 +17,7 @@ public:
     QString titledFolder(const QString& caption, const QString& title,
                          const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
+    bool printPreview(const PrintJob& job) override;
 };
 
 }  // namespace ui

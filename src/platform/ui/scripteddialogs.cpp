@@ -1,5 +1,6 @@
 #include "scripteddialogs.h"
 
+#include <QPrinter>
 #include <QTest>
 
 namespace ui {
@@ -86,6 +87,8 @@ QString line(ScriptedDialogs::Type type, const QString& text) {
             return QStringLiteral("folder: ") + text;
         case Type::Font:
             return QStringLiteral("font");
+        case Type::PrintPreview:
+            return QStringLiteral("preview: ") + text;
         case Type::Message:
         case Type::Beep:
             break;
@@ -147,6 +150,10 @@ void ScriptedDialogs::expectFolder(const QString& caption, const QString& folder
 
 void ScriptedDialogs::expectFont(std::optional<FontChoice> chosen) {
     m_queue.append({.type = Type::Font, .font = std::move(chosen)});
+}
+
+void ScriptedDialogs::expectPrintPreview(const QString& caption, const QString& pdfPath) {
+    m_queue.append({.type = Type::PrintPreview, .text = caption, .answer = pdfPath});
 }
 
 QStringList ScriptedDialogs::transcript() const {
@@ -246,6 +253,18 @@ FontChoice ScriptedDialogs::font(const FontChoice& initial, bool* ok) {
     if (ok)
         *ok = chosen;
     return chosen ? *expected->font : initial;
+}
+
+bool ScriptedDialogs::printPreview(const PrintJob& job) {
+    const auto expected = meet({.type = Type::PrintPreview, .text = job.caption});
+    const QString path = expected ? expected->answer.value_or(QString()) : QString();
+    if (path.isEmpty() || !job.paint)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    job.paint(printer);
+    return true;
 }
 
 }  // namespace ui

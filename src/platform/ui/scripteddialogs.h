@@ -19,7 +19,7 @@ namespace ui {
 // cancelled it. Expected dialogs still queued when the object goes fail the test the same way.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Type { Message, Beep, Input, OpenFile, SaveFile, Folder, Font };
+    enum class Type { Message, Beep, Input, OpenFile, SaveFile, Folder, Font, PrintPreview };
     struct Event {
         Type type = Type::Message;
         MessageKind kind = MessageKind::Plain;  // messages
@@ -42,10 +42,13 @@ public:
     void expectSaveFile(const QString& caption, const QString& path);        // empty: Cancel
     void expectFolder(const QString& caption, const QString& folder);        // empty: Cancel
     void expectFont(std::optional<FontChoice> chosen);                       // nullopt: Cancel
+    // A print preview by caption; printed to a PDF file at pdfPath, as a printer would receive
+    // the pages. Empty: closed without printing.
+    void expectPrintPreview(const QString& caption, const QString& pdfPath);
 
     const QList<Event>& events() const { return m_events; }
     // The events as lines: "beep Warning", "Error [Ok]: text", "input: caption", "open: caption",
-    // "save: caption", "folder: caption", "font".
+    // "save: caption", "folder: caption", "font", "preview: caption".
     QStringList transcript() const;
     // The expected dialogs that have not appeared, as lines of the same form.
     QStringList pending() const;
@@ -64,6 +67,7 @@ public:
     QString titledFolder(const QString& caption, const QString& title,
                          const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
+    bool printPreview(const PrintJob& job) override;
 
 private:
     struct Expectation {

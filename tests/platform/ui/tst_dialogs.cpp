@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFile>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -365,6 +368,53 @@ private slots:
         QVERIFY(chosen.font.underline());
         QVERIFY(!chosen.font.strikeOut());
         QCOMPARE(chosen.color, QColor(Qt::darkBlue));
+    }
+
+    // A scripted preview "prints" to a PDF file, or is closed without calling the painter.
+    void scriptedPrintPreview_data() {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("printed") << true;
+        QTest::newRow("closed") << false;
+    }
+    void scriptedPrintPreview() {
+        QFETCH(bool, print);
+        QTemporaryDir dir;
+        const QString pdf = print ? dir.filePath(QStringLiteral("out.pdf")) : QString();
+        int painted = 0;
+        const ui::PrintJob job{QStringLiteral("Chart"), [&painted](QPrinter& printer) {
+                                   ++painted;
+                                   QPainter painter(&printer);
+                                   painter.drawText(100, 100, QStringLiteral("page"));
+                               }};
+        ui::ScriptedDialogs scripted;
+        scripted.expectPrintPreview(QStringLiteral("Chart"), pdf);
+        QCOMPARE(ui::dialogs().printPreview(job), print);
+        QCOMPARE(painted, print ? 1 : 0);
+        QCOMPARE(scripted.transcript(), QStringList{QStringLiteral("preview: Chart")});
+        if (print) {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(5) == "%PDF-");
+        }
+    }
+
+    // The real preview draws the pages for its view; closing it prints nothing.
+    void qtPrintPreviewClosed() {
+        int painted = 0;
+        const ui::PrintJob job{QStringLiteral("Chart"), [&painted](QPrinter& printer) {
+                                   ++painted;
+                                   QPainter painter(&printer);
+                                   painter.drawText(100, 100, QStringLiteral("page"));
+                               }};
+        QString title;
+        whenModal([&title](QWidget* window) {
+            title = window->windowTitle();
+            window->close();
+        });
+        ui::QtDialogs real;
+        QVERIFY(!real.printPreview(job));
+        QCOMPARE(title, "Chart");
+        QVERIFY(painted >= 1);
     }
 };
 
