@@ -15,6 +15,10 @@ Dialogs& qtDialogs() {
 
 }  // namespace
 
+bool Dialogs::printer(QPrinter&) {
+    return false;
+}
+
 Dialogs& dialogs() {
     return installed ? *installed : qtDialogs();
 }

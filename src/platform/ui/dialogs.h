@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+class QPrinter;
+
 namespace ui {
 
 enum class MessageKind { Error, Warning, Information, Confirmation, Plain };
@@ -48,6 +50,9 @@ public:
     virtual QString existingFolder(const QString& caption, const QString& startFolder) = 0;
     // The chosen font and colour; on Cancel the initial choice and *ok false.
     virtual FontChoice font(const FontChoice& initial, bool* ok) = 0;
+    // The printer dialog: chooses and sets up the printer (page range, copies); false on
+    // Cancel. Dialogs that offer no printer answer Cancel.
+    virtual bool printer(QPrinter& printer);
 };
 
 // The installed dialogs; the Qt ones unless another was installed.

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -199,6 +201,12 @@ FontChoice QtDialogs::font(const FontChoice& initial, bool* ok) {
     if (ok)
         *ok = accepted;
     return accepted ? dialog.choice() : initial;
+}
+
+bool QtDialogs::printer(QPrinter& printer) {
+    QPrintDialog dialog(&printer, activeWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace ui

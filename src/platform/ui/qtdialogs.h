@@ -15,6 +15,7 @@ public:
     QString saveFileName(const FileRequest& request) override;
     QString existingFolder(const QString& caption, const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
+    bool printer(QPrinter& printer) override;
 };
 
 }  // namespace ui

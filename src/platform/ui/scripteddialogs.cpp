@@ -86,6 +86,8 @@ QString line(ScriptedDialogs::Type type, const QString& text) {
             return QStringLiteral("folder: ") + text;
         case Type::Font:
             return QStringLiteral("font");
+        case Type::Printer:
+            return QStringLiteral("printer");
         case Type::Message:
         case Type::Beep:
             break;
@@ -147,6 +149,10 @@ void ScriptedDialogs::expectFolder(const QString& caption, const QString& folder
 
 void ScriptedDialogs::expectFont(std::optional<FontChoice> chosen) {
     m_queue.append({.type = Type::Font, .font = std::move(chosen)});
+}
+
+void ScriptedDialogs::expectPrinter(std::function<void(QPrinter&)> setUp) {
+    m_queue.append({.type = Type::Printer, .printer = std::move(setUp)});
 }
 
 QStringList ScriptedDialogs::transcript() const {
@@ -239,6 +245,14 @@ FontChoice ScriptedDialogs::font(const FontChoice& initial, bool* ok) {
     if (ok)
         *ok = chosen;
     return chosen ? *expected->font : initial;
+}
+
+bool ScriptedDialogs::printer(QPrinter& printer) {
+    const auto expected = meet({.type = Type::Printer});
+    if (!expected || !expected->printer)
+        return false;
+    expected->printer(printer);
+    return true;
 }
 
 }  // namespace ui

@@ -19,7 +19,7 @@ namespace ui {
 // cancelled it. Expected dialogs still queued when the object goes fail the test the same way.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Type { Message, Beep, Input, OpenFile, SaveFile, Folder, Font };
+    enum class Type { Message, Beep, Input, OpenFile, SaveFile, Folder, Font, Printer };
     struct Event {
         Type type = Type::Message;
         MessageKind kind = MessageKind::Plain;  // messages
@@ -41,10 +41,12 @@ public:
     void expectSaveFile(const QString& caption, const QString& path);        // empty: Cancel
     void expectFolder(const QString& caption, const QString& folder);        // empty: Cancel
     void expectFont(std::optional<FontChoice> chosen);                       // nullopt: Cancel
+    // The printer dialog; `setUp` plays the user's choices on the printer. Empty: Cancel.
+    void expectPrinter(std::function<void(QPrinter&)> setUp);
 
     const QList<Event>& events() const { return m_events; }
     // The events as lines: "beep Warning", "Error [Ok]: text", "input: caption", "open: caption",
-    // "save: caption", "folder: caption", "font".
+    // "save: caption", "folder: caption", "font", "printer".
     QStringList transcript() const;
     // The expected dialogs that have not appeared, as lines of the same form.
     QStringList pending() const;
@@ -61,6 +63,7 @@ public:
     QString saveFileName(const FileRequest& request) override;
     QString existingFolder(const QString& caption, const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
+    bool printer(QPrinter& printer) override;
 
 private:
     struct Expectation {
@@ -70,6 +73,7 @@ private:
         Button button = Button::Ok;
         std::optional<QString> answer{};
         std::optional<FontChoice> font{};
+        std::function<void(QPrinter&)> printer{};
     };
 
     // Records the event and returns the expectation it meets, or nothing after a failure.
