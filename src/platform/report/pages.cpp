@@ -327,10 +327,12 @@ void Pages::measure(const Band& band, Laid& laid, const Context& context) {
 
 std::optional<Pages::Checkpoint> Pages::run(const Checkpoint& from, int page, QPainter* painter) {
     Checkpoint state = from;
-    if (state.stage == Stage::Rows)
-        m_rows.seek(state.row);
-    else if (state.stage == Stage::Title)
-        m_rows.seek(0);
+    try {
+        if (state.stage != Stage::Summary)
+            m_rows.seek(state.stage == Stage::Rows ? state.row : 0);
+    } catch (const Error& e) {
+        throw Error(tr(e.message()));  // the source's texts are fixed English ones
+    }
 
     const QMarginsF& margins = m_report.margins;
     const Band* footer = m_report.pageFooterBand();

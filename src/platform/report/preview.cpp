@@ -131,38 +131,53 @@ PreviewWindow::PreviewWindow(Pages& pages, Translate translate, QWidget* parent)
     connect(m_counter, &QTimer::timeout, this, [this] { countSome(); });
 
     resize(1000, 760);
-    try {
-        m_pages.hasPage(0);
-        m_known = m_pages.knownPages();
-        m_counted = m_pages.complete();
-    } catch (const std::exception&) {
-        m_failed = true;
+    // The first page laid out, so that it shows at once; the others follow while idle.
+    if (guarded([this] {
+            m_pages.hasPage(1);
+            m_known = m_pages.knownPages();
+            m_counted = m_pages.complete();
+        })) {
+        if (!m_counted)
+            m_counter->start();
+    } else {
+        stopCounting();
     }
-    if (!m_counted && !m_failed)
-        m_counter->start();
     updateControls();
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
-void PreviewWindow::showError(const QString& text) {
-    ui::dialogs().messageBox(ui::MessageKind::Error, text, ui::Buttons::Ok);
+bool PreviewWindow::guarded(const std::function<void()>& command) {
+    QString failure;
+    try {
+        command();
+        return true;
+    } catch (const Error& e) {
+        failure = e.message();
+    } catch (const table::Error& e) {
+        failure = e.message();
+    }
+    ui::dialogs().messageBox(ui::MessageKind::Error, failure, ui::Buttons::Ok);
+    return false;
 }
 
 void PreviewWindow::countSome() {
-    try {
-        m_counted = m_pages.paginate(kPagesPerStep);
-        m_known = m_pages.knownPages();
-    } catch (const Error& e) {
-        m_failed = true;
-        showError(e.message());
-    } catch (const table::Error& e) {
-        m_failed = true;
-        showError(e.message());
-    }
-    if (m_counted || m_failed)
+    if (!guarded([this] {
+            m_counted = m_pages.paginate(kPagesPerStep);
+            m_known = m_pages.knownPages();
+        }))
+        stopCounting();
+    if (m_counted)
         m_counter->stop();
     updateControls();
+}
+
+void PreviewWindow::stopCounting() {
+    m_counter->stop();
+    m_failed = true;
+    // The page whose layout failed cannot be shown; those before it can.
+    m_known = std::max(0, m_pages.knownPages() - 1);
+    m_page = std::min(m_page, std::max(0, m_known - 1));
 }
 
 void PreviewWindow::updateControls() {
@@ -174,25 +189,19 @@ void PreviewWindow::updateControls() {
     m_ofPages->setText((m_counted ? say("of %1") : say("of %1 or more")).arg(m_known));
     m_first->setEnabled(any && m_page > 0);
     m_prior->setEnabled(any && m_page > 0);
-    m_next->setEnabled(any && (m_page + 1 < m_known || !m_counted));
-    m_last->setEnabled(any && (m_page + 1 < m_known || !m_counted));
+    const bool more = m_page + 1 < m_known || (!m_counted && !m_failed);
+    m_next->setEnabled(any && more);
+    m_last->setEnabled(any && more);
     m_print->setEnabled(any);
     m_savePdf->setEnabled(any);
 }
 
 void PreviewWindow::showPage(int index) {
-    if (index < 0 || m_failed)
+    if (index < 0 || (m_failed && index >= m_known))
         return;
-    try {
-        if (!m_pages.hasPage(index))
-            return;
-    } catch (const Error& e) {
-        showError(e.message());
+    bool exists = false;
+    if (!guarded([&] { exists = m_pages.hasPage(index); }) || !exists)
         return;
-    } catch (const table::Error& e) {
-        showError(e.message());
-        return;
-    }
     m_page = index;
     m_known = std::max(m_known, m_pages.knownPages());
     m_counted = m_pages.complete();
@@ -201,19 +210,19 @@ void PreviewWindow::showPage(int index) {
 }
 
 void PreviewWindow::lastPage() {
-    try {
-        const WaitCursor wait;
-        const int count = m_pages.pageCount();
-        m_known = count;
-        m_counted = true;
-        m_counter->stop();
-    } catch (const Error& e) {
-        showError(e.message());
+    if (m_failed)
         return;
-    } catch (const table::Error& e) {
-        showError(e.message());
+    const bool counted = guarded([this] {
+        const WaitCursor wait;
+        m_known = m_pages.pageCount();
+        m_counted = true;
+    });
+    if (!counted) {
+        stopCounting();
+        updateControls();
         return;
     }
+    m_counter->stop();
     showPage(m_known - 1);
 }
 
@@ -247,7 +256,7 @@ double PreviewWindow::scaleFor(const QSize& viewport) const {
 }
 
 void PreviewWindow::render() {
-    if (m_known == 0 || m_failed) {
+    if (m_known == 0) {
         m_image = QImage();
         m_view->clear();
         return;
@@ -265,18 +274,14 @@ void PreviewWindow::render() {
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
-    try {
+    guarded([&] {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.scale(scale, scale);
         m_pages.paint(m_page, painter);
-    } catch (const Error& e) {
-        showError(e.message());
-    } catch (const table::Error& e) {
-        showError(e.message());
-    }
+    });
     m_image = image;
     m_view->setPixmap(QPixmap::fromImage(m_image));
 }
@@ -301,14 +306,10 @@ void PreviewWindow::printReport() {
                                    : QPageLayout::Portrait);
     if (!ui::dialogs().printer(printer))
         return;
-    try {
+    guarded([&] {
         const WaitCursor wait;
         m_pages.print(printer);
-    } catch (const Error& e) {
-        showError(e.message());
-    } catch (const table::Error& e) {
-        showError(e.message());
-    }
+    });
     m_known = std::max(m_known, m_pages.knownPages());
     m_counted = m_pages.complete();
     updateControls();
@@ -324,14 +325,10 @@ void PreviewWindow::saveAsPdf() {
     const QString path = ui::dialogs().saveFileName(request);
     if (path.isEmpty())
         return;
-    try {
+    guarded([&] {
         const WaitCursor wait;
         m_pages.writePdf(path);
-    } catch (const Error& e) {
-        showError(e.message());
-    } catch (const table::Error& e) {
-        showError(e.message());
-    }
+    });
     m_known = std::max(m_known, m_pages.knownPages());
     m_counted = m_pages.complete();
     updateControls();

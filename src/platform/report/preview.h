@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -59,9 +61,11 @@ private:
     // The caller's translation (the name keeps clear of QObject::tr).
     QString say(const QString& text) const { return m_translate ? m_translate(text) : text; }
     void countSome();
+    void stopCounting();
     void render();
     void updateControls();
-    void showError(const QString& text);
+    // Runs a command; a failure is shown to the user and answers false.
+    bool guarded(const std::function<void()>& command);
     double scaleFor(const QSize& viewport) const;
 
     Pages& m_pages;
@@ -69,7 +73,7 @@ private:
     int m_page = 0;
     int m_known = 0;
     bool m_counted = false;
-    bool m_failed = false;
+    bool m_failed = false;  // the pages could not all be laid out: those known stay shown
     Zoom m_zoom = Zoom::FitWidth;
     int m_percent = 100;
     QImage m_image;

@@ -25,7 +25,8 @@ public:
     virtual const table::Record& record() const = 0;
 };
 
-// The rows of an open table or query, in its order and through its filter.
+// The rows of an open table or query, in its order and through its filter. The report moves
+// the cursor while it runs; nothing else should meanwhile.
 class TableSource final : public RowSource {
 public:
     explicit TableSource(table::Table& table) : m_table(table) {}
@@ -38,6 +39,7 @@ public:
 private:
     table::Table& m_table;
     qint64 m_position = 0;
+    qint64 m_rid = -1;  // the record the cursor was left on
 };
 
 }  // namespace report

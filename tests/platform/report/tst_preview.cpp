@@ -27,11 +27,13 @@ struct Preview {
     std::unique_ptr<report::Pages> pages;
     std::unique_ptr<PreviewWindow> window;
 
-    explicit Preview(int rows) {
+    explicit Preview(int rows, report::Condition detailIf = {}) {
         things.addMany(rows, [](table::Table&, int) {});
         layout.title(24.1).addLabel(QStringLiteral("Listing"), 0, 1.1);
         layout.columnHeader(6.1).addLabel(QStringLiteral("Name"), 1.1, 1.1);
-        layout.detail(6.6).addField(QStringLiteral("Name"), 1.1, 1.3);
+        report::Band& detail = layout.detail(6.6);
+        detail.addField(QStringLiteral("Name"), 1.1, 1.3);
+        detail.printIf = std::move(detailIf);
         layout.pageFooter(6.3).addSystem(report::SystemField::PageNumber, 0, 0, 0,
                                          report::Align::Left, QStringLiteral("Page "));
         source = std::make_unique<report::TableSource>(things.table());
@@ -190,6 +192,40 @@ private slots:
         dialogs.expectPrinter({});
         p.click("btPrint");
         QCOMPARE(dialogs.transcript(), QStringList{"printer"});
+    }
+
+    void aRowThatFailsIsShownAndTheKnownPagesStay() {
+        const auto failAt = [](const char* name) {
+            return [name](const report::Context& c) {
+                if (c.record->asString(QStringLiteral("Name")) == QLatin1String(name))
+                    throw report::Error(QStringLiteral("The row cannot be read."));
+                return true;
+            };
+        };
+        {
+            ui::ScriptedDialogs dialogs;
+            dialogs.expectMessage(ui::MessageKind::Error, "The row cannot be read.");
+            Preview p(100, failAt("Item 0080"));
+            p.window->show();
+            p.click("btLast");
+            QCOMPARE(dialogs.transcript().size(), 1);
+            QVERIFY(!p.window->counted());
+            QVERIFY(!p.enabled("btNext") || p.window->currentPage() + 1 < p.window->pageCount());
+            const int known = p.window->pageCount();
+            QVERIFY(known >= 2);
+            p.window->showPage(1);
+            QCOMPARE(p.window->currentPage(), 1);
+            QVERIFY(!p.window->pageImage().isNull());
+            QTest::qWait(20);  // no second message from the idle counting
+        }
+        {
+            ui::ScriptedDialogs dialogs;
+            dialogs.expectMessage(ui::MessageKind::Error, "The row cannot be read.");
+            Preview p(3, failAt("Item 0001"));
+            p.window->show();
+            QVERIFY(p.window->pageImage().isNull());
+            QVERIFY(!p.enabled("btPrint"));
+        }
     }
 
     void aReportWithoutRowsHasNothingToShow() {
