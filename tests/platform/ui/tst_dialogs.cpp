@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -332,6 +334,41 @@ private slots:
         QVERIFY(chosen.font.underline());
         QVERIFY(!chosen.font.strikeOut());
         QCOMPARE(chosen.color, QColor(Qt::darkBlue));
+    }
+
+    // The printer dialog sets up the printer it is given; a double without one answers Cancel.
+    void qtPrinterDialog_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void qtPrinterDialog() {
+        QFETCH(bool, accept);
+        QPrinter printer;
+        bool sawPrintDialog = false;
+        whenModal([&](QWidget* window) {
+            sawPrintDialog = qobject_cast<QPrintDialog*>(window) != nullptr;
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog && accept)
+                dialog->accept();
+            else
+                window->close();
+        });
+        QCOMPARE(ui::dialogs().printer(printer), accept);
+        QVERIFY(sawPrintDialog);
+
+        struct NoPrinter : ui::Dialogs {
+            Button messageBox(MessageKind, const QString&, Buttons) override { return Button::Ok; }
+            void beep(ui::BeepKind) override {}
+            QString inputBox(const QString&, const QString&, const QString&, bool*) override {
+                return {};
+            }
+            QString openFileName(const ui::FileRequest&) override { return {}; }
+            QString saveFileName(const ui::FileRequest&) override { return {}; }
+            QString existingFolder(const QString&, const QString&) override { return {}; }
+            ui::FontChoice font(const ui::FontChoice& initial, bool*) override { return initial; }
+        } none;
+        QVERIFY(!none.printer(printer));
     }
 };
 
