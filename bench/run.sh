@@ -10,7 +10,7 @@ for tool in sqlite3 zip unzip; do
 done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -72,6 +72,16 @@ echo "$richtext"
 rget() { echo "$richtext" | awk -v k="$1" '$1 == k { print $2 }'; }
 echo "ratio rtf_read_bullets $(ratio "$(rget rtf_read_bullets)" "$(rget rtf_read_plain)") x plain paragraphs (target <= 2)"
 echo "ratio rtf_show_bullets $(ratio "$(rget rtf_show_bullets)" "$(rget rtf_show_plain)") x plain paragraphs (target <= 2)"
+# The report engine: the Simple Listing to PDF beside a bare QPdfWriter loop drawing the same
+# strings on as many pages (both measured in bench_report); its preview in a process of its own.
+report_pdf=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_report" "$data" pdf 2>/dev/null)
+echo "$report_pdf"
+report_preview=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_report" "$data" preview 2>/dev/null)
+echo "$report_preview"
+rget() { printf '%s\n%s\n' "$report_pdf" "$report_preview" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "ratio report_listing_pdf $(ratio "$(rget report_listing_pdf)" "$(rget reference_bare_pdf_loop)") x bare QPdfWriter loop (target <= 1.5)"
+echo "target report_preview_first_page $(rget report_preview_first_page) ms (target < 1000)"
+echo "target report_preview_peak $(rget report_preview_peak) MB (target < 300)"
 
 # Backup and restore beside zip -6 and unzip -o on the same files (bench_backup adds the list files).
 backup=$("$bin/bench_backup" "$data")

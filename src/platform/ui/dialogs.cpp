@@ -19,6 +19,10 @@ bool Dialogs::printPreview(const PrintJob&) {
     return false;
 }
 
+bool Dialogs::printer(QPrinter&) {
+    return false;
+}
+
 Dialogs& dialogs() {
     return installed ? *installed : qtDialogs();
 }

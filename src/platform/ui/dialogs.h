@@ -70,6 +70,9 @@ public:
     // when they were printed, false when the preview was closed without printing. Doubles that
     // never meet a preview need not answer it: by default nothing is printed.
     virtual bool printPreview(const PrintJob& job);
+    // The printer dialog: chooses and sets up the printer (page range, copies); false on
+    // Cancel. Dialogs that offer no printer answer Cancel.
+    virtual bool printer(QPrinter& printer);
 };
 
 // The installed dialogs; the Qt ones unless another was installed.

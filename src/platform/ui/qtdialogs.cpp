@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -228,6 +229,12 @@ bool QtDialogs::printPreview(const PrintJob& job) {
                      });
     // The preview accepts itself once it has printed.
     return preview.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::printer(QPrinter& printer) {
+    QPrintDialog dialog(&printer, activeWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace ui

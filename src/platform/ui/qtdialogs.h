@@ -18,6 +18,7 @@ public:
                          const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
     bool printPreview(const PrintJob& job) override;
+    bool printer(QPrinter& printer) override;
 };
 
 }  // namespace ui

@@ -89,6 +89,8 @@ QString line(ScriptedDialogs::Type type, const QString& text) {
             return QStringLiteral("font");
         case Type::PrintPreview:
             return QStringLiteral("preview: ") + text;
+        case Type::Printer:
+            return QStringLiteral("printer");
         case Type::Message:
         case Type::Beep:
             break;
@@ -154,6 +156,10 @@ void ScriptedDialogs::expectFont(std::optional<FontChoice> chosen) {
 
 void ScriptedDialogs::expectPrintPreview(const QString& caption, const QString& pdfPath) {
     m_queue.append({.type = Type::PrintPreview, .text = caption, .answer = pdfPath});
+}
+
+void ScriptedDialogs::expectPrinter(std::function<void(QPrinter&)> setUp) {
+    m_queue.append({.type = Type::Printer, .printer = std::move(setUp)});
 }
 
 QStringList ScriptedDialogs::transcript() const {
@@ -264,6 +270,14 @@ bool ScriptedDialogs::printPreview(const PrintJob& job) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     job.paint(printer);
+    return true;
+}
+
+bool ScriptedDialogs::printer(QPrinter& printer) {
+    const auto expected = meet({.type = Type::Printer});
+    if (!expected || !expected->printer)
+        return false;
+    expected->printer(printer);
     return true;
 }
 

@@ -19,7 +19,17 @@ namespace ui {
 // cancelled it. Expected dialogs still queued when the object goes fail the test the same way.
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Type { Message, Beep, Input, OpenFile, SaveFile, Folder, Font, PrintPreview };
+    enum class Type {
+        Message,
+        Beep,
+        Input,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Font,
+        PrintPreview,
+        Printer
+    };
     struct Event {
         Type type = Type::Message;
         MessageKind kind = MessageKind::Plain;  // messages
@@ -45,10 +55,12 @@ public:
     // A print preview by caption; printed to a PDF file at pdfPath, as a printer would receive
     // the pages. Empty: closed without printing.
     void expectPrintPreview(const QString& caption, const QString& pdfPath);
+    // The printer dialog; `setUp` plays the user's choices on the printer. Empty: Cancel.
+    void expectPrinter(std::function<void(QPrinter&)> setUp);
 
     const QList<Event>& events() const { return m_events; }
     // The events as lines: "beep Warning", "Error [Ok]: text", "input: caption", "open: caption",
-    // "save: caption", "folder: caption", "font", "preview: caption".
+    // "save: caption", "folder: caption", "font", "preview: caption", "printer".
     QStringList transcript() const;
     // The expected dialogs that have not appeared, as lines of the same form.
     QStringList pending() const;
@@ -68,6 +80,7 @@ public:
                          const QString& startFolder) override;
     FontChoice font(const FontChoice& initial, bool* ok) override;
     bool printPreview(const PrintJob& job) override;
+    bool printer(QPrinter& printer) override;
 
 private:
     struct Expectation {
@@ -77,6 +90,7 @@ private:
         Button button = Button::Ok;
         std::optional<QString> answer{};
         std::optional<FontChoice> font{};
+        std::function<void(QPrinter&)> printer{};
     };
 
     // Records the event and returns the expectation it meets, or nothing after a failure.

@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -415,6 +416,39 @@ private slots:
         QVERIFY(!real.printPreview(job));
         QCOMPARE(title, "Chart");
         QVERIFY(painted >= 1);
+    // The printer dialog sets up the printer it is given; a double without one answers Cancel.
+    void qtPrinterDialog_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void qtPrinterDialog() {
+        QFETCH(bool, accept);
+        QPrinter printer;
+        bool sawPrintDialog = false;
+        whenModal([&](QWidget* window) {
+            sawPrintDialog = qobject_cast<QPrintDialog*>(window) != nullptr;
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog && accept)
+                dialog->accept();
+            else
+                window->close();
+        });
+        QCOMPARE(ui::dialogs().printer(printer), accept);
+        QVERIFY(sawPrintDialog);
+
+        struct NoPrinter : ui::Dialogs {
+            Button messageBox(MessageKind, const QString&, Buttons) override { return Button::Ok; }
+            void beep(ui::BeepKind) override {}
+            QString inputBox(const QString&, const QString&, const QString&, bool*) override {
+                return {};
+            }
+            QString openFileName(const ui::FileRequest&) override { return {}; }
+            QString saveFileName(const ui::FileRequest&) override { return {}; }
+            QString existingFolder(const QString&, const QString&) override { return {}; }
+            ui::FontChoice font(const ui::FontChoice& initial, bool*) override { return initial; }
+        } none;
+        QVERIFY(!none.printer(printer));
     }
 };
 
