@@ -676,14 +676,14 @@ void TfrmMain::buildMenus() {
             a->setCheckable(true);
             a->setEnabled(true);
             group->addAction(a);
-            // Choosing "All" clears the group's own check mark, the others set it.
-            connect(a, &QAction::triggered, this, [this, sub, a, all = *g.all] {
+            // The group's own check mark follows once the filter is in force.
+            connect(a, &QAction::triggered, this, [this, a] {
                 a->setChecked(true);
-                sub->menuAction()->setChecked(a != all);
                 guarded([this] { ApplyTheFilter(); });
             });
         }
         (*g.all)->setChecked(true);
+        m_filterChoices << *g.all;
     }
     Filter1->addSeparator();
     Advanced1 = addEntry(Filter1, "Advanced1", QStringLiteral("Advanced"));
@@ -1206,13 +1206,35 @@ void TfrmMain::btLookupClick() {
 // Filters and marks
 
 void TfrmMain::ApplyTheFilter() {
-    wwFilterDialog1.clear();
-    if (!All1->isChecked()) wwFilterDialog1.append(views::flagCondition(QStringLiteral("Marked"), Marked1->isChecked()));
+    views::FilterList conditions;
+    if (!All1->isChecked())
+        conditions.append(views::flagCondition(QStringLiteral("Marked"), Marked1->isChecked()));
     if (!All2->isChecked())
-        wwFilterDialog1.append(views::flagCondition(QStringLiteral("Personal"), Personal1->isChecked()));
-    if (!All3->isChecked()) wwFilterDialog1.append(views::flagCondition(QStringLiteral("Insured"), Insure1->isChecked()));
-    if (tblItems->active()) wwFilterDialog1.apply(*tblItems);
+        conditions.append(views::flagCondition(QStringLiteral("Personal"), Personal1->isChecked()));
+    if (!All3->isChecked())
+        conditions.append(views::flagCondition(QStringLiteral("Insured"), Insure1->isChecked()));
+    try {
+        // Applying posts a pending edit first; when that is refused the table keeps its filter.
+        if (tblItems->active())
+            conditions.apply(*tblItems);
+    } catch (...) {
+        showFilterChoices();
+        throw;
+    }
+    wwFilterDialog1 = conditions;
+    m_filterChoices = {All1->actionGroup()->checkedAction(), All2->actionGroup()->checkedAction(),
+                       All3->actionGroup()->checkedAction()};
+    showFilterChoices();
     ToggleFilter();
+}
+
+void TfrmMain::showFilterChoices() {
+    const QMenu* const groups[] = {Markedrecords1, Personalitems1, Insureditems1};
+    const QAction* const all[] = {All1, All2, All3};
+    for (int i = 0; i < 3; ++i) {
+        m_filterChoices[i]->setChecked(true);
+        groups[i]->menuAction()->setChecked(m_filterChoices[i] != all[i]);
+    }
 }
 
 bool TfrmMain::IsFilterOn() const { return wwFilterDialog1.count() > 0; }
@@ -1235,10 +1257,12 @@ void TfrmMain::Advanced1Click() {
 }
 
 void TfrmMain::Clearallfilters1Click() {
+    // Nothing changes before the pending edit is posted.
+    if (tblItems->active())
+        views::FilterList().apply(*tblItems);
     wwFilterDialog1.clear();
-    if (tblItems->active()) wwFilterDialog1.apply(*tblItems);
-    for (QAction* a : {All1, All2, All3}) a->setChecked(true);
-    for (QMenu* m : {Markedrecords1, Personalitems1, Insureditems1}) m->menuAction()->setChecked(false);
+    m_filterChoices = {All1, All2, All3};
+    showFilterChoices();
     ToggleFilter();
 }
 

@@ -283,6 +283,8 @@ private:
     table::PostErrorAction tblItemsPostError(table::Table& t, const table::Error& e);
     void guarded(const std::function<void()>& command);
     void rememberTypedChoices();
+    // Shows the filter groups' entries in force: each group's choice and the submenu's mark.
+    void showFilterChoices();
     void versionCheckReminder();
 
     TFrmReport* m_report = nullptr;
@@ -296,6 +298,7 @@ private:
     // The eight choice lists: each drop-down and "Edit" menu entry with its list.
     QList<std::pair<data::DBComboBox*, int>> m_listCombos;  // in loading order, with the list kind
     QHash<QObject*, int> m_listEntries;                     // menu entry -> list kind
+    QList<QAction*> m_filterChoices;  // the entry in force in each filter group, as applied
     std::unique_ptr<safety::PasswordLock> m_lock;
     QHash<QAction*, bool> m_enabledBeforeLock;
     QList<app::GradientShadow*> m_shadows;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWidget>
 
 #include <vector>
 
@@ -176,13 +177,34 @@ private:
     QSet<QAction*> m_actions, m_hints;
 };
 
+// A window of its own below the one being translated (a dialog, or another top-level window it
+// owns), translated by its own pass. Menus and drop-down lists pop up as windows but belong to
+// the window that opens them.
+bool isChildWindow(const QObject* o) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || !w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip;
+}
+
+// The window's objects in the order of findChildren, leaving out child windows and all below them.
+void collectOwn(const QObject* parent, QList<QObject*>& objects) {
+    for (QObject* child : parent->children()) {
+        if (isChildWindow(child))
+            continue;
+        objects.append(child);
+        collectOwn(child, objects);
+    }
+}
+
 }  // namespace
 
 void translateForm(QObject* window) {
     if (!open || !window)
         return;
     QList<QObject*> objects{window};
-    objects += window->findChildren<QObject*>();
+    collectOwn(window, objects);
     Pass pass;
     for (QObject* o : objects) {
         auto* toolButton = qobject_cast<QToolButton*>(o);

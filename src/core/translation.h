@@ -44,10 +44,11 @@ void attachTranslationTable(table::Table* tblLang);
 // Translates, in place and once, the texts of the window and of every object below it: widget
 // hints, menu entries (menu titles included), push and tool buttons, labels, tab texts, list
 // box items, radio group items, and the captions of report labels, report system fields and
-// data-aware check boxes. A tool button that shows an action is translated through the action,
-// hint included, since it copies them again whenever the action changes. Window titles, group
-// boxes, plain check boxes and radio buttons, edits, drop-downs and grids keep their texts.
-// Does nothing while translation is off.
+// data-aware check boxes. A child window (a dialog or another window it owns) and all below it
+// are left out: each window passes through here on its own, so none is translated twice. A tool
+// button that shows an action is translated through the action, hint included, since it copies them
+// again whenever the action changes. Window titles, group boxes, plain check boxes and radio
+// buttons, edits, drop-downs and grids keep their texts. Does nothing while translation is off.
 void translateForm(QObject* window);
 
 }  // namespace core

@@ -218,8 +218,7 @@ void LookupGrid::keyPressEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // TfrmLookup
 
-TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent,
-                       table::Table::FilterFunc recordFilter)
+TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
     : QDialog(parent), m_table(tblItems) {
     setObjectName(QStringLiteral("frmLookup"));
     setWindowTitle(QStringLiteral("Lookup"));
@@ -227,7 +226,7 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent,
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(610, 385);
 
-    m_model = new views::LookupModel(tblItems, std::move(recordFilter), this);
+    m_model = new views::LookupModel(tblItems, this);
     if (tblItems && tblItems->active()) {
         m_indexes =
             table::files::definition(tblItems->databaseName(), tblItems->tableName()).indexes;

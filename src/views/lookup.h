@@ -61,10 +61,9 @@ class TfrmLookup : public QDialog {
     Q_OBJECT
 
 public:
-    // recordFilter is the test tblItems applies while it is filtered (the cursor cannot hand it
-    // out). Throws table::Error when the table cannot be read.
-    explicit TfrmLookup(table::Table* tblItems, QWidget* parent = nullptr,
-                        table::Table::FilterFunc recordFilter = {});
+    // Lists the records tblItems shows, under its record filter. Throws table::Error when the
+    // table cannot be read.
+    explicit TfrmLookup(table::Table* tblItems, QWidget* parent = nullptr);
     ~TfrmLookup() override;
 
     views::LookupModel* model() const { return m_model; }

@@ -33,9 +33,8 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
-LookupModel::LookupModel(table::Table* shared, table::Table::FilterFunc recordFilter,
-                         QObject* parent)
-    : QAbstractTableModel(parent), m_shared(shared), m_filter(std::move(recordFilter)) {
+LookupModel::LookupModel(table::Table* shared, QObject* parent)
+    : QAbstractTableModel(parent), m_shared(shared) {
     std::fill(std::begin(m_fields), std::end(m_fields), -1);
     if (m_shared && m_shared->active())
         openReader();
@@ -48,18 +47,6 @@ LookupModel::LookupModel(table::Table* shared, table::Table::FilterFunc recordFi
 }
 
 LookupModel::~LookupModel() = default;
-
-void LookupModel::setRecordFilter(table::Table::FilterFunc filter) {
-    m_filter = std::move(filter);
-    if (m_reader) {
-        try {
-            m_reader->setOnFilterRecord(m_filter);
-        } catch (const table::Error&) {
-            m_reader.reset();  // reopened, and the failure reported, by the reload below
-        }
-    }
-    reload();
-}
 
 QString LookupModel::fieldName(int column) {
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].field)
@@ -202,8 +189,8 @@ void LookupModel::openReader() {
     reader->setDatabaseName(m_shared->databaseName());
     reader->setTableName(m_shared->tableName());
     reader->setIndexName(m_shared->indexName());
-    // The grid shows what the shared cursor shows: its own filter unless told otherwise.
-    reader->setOnFilterRecord(m_filter ? m_filter : m_shared->onFilterRecord());
+    // The grid shows what the shared cursor shows.
+    reader->setOnFilterRecord(m_shared->onFilterRecord());
     reader->setFiltered(m_shared->filtered());
     reader->open();
     for (int c = 0; c < ColumnCount; ++c) {
@@ -232,15 +219,16 @@ void LookupModel::reload() {
 
     int count = 0;
     if (m_shared && m_shared->active()) {
-        // Without the shared cursor's filter the grid would list records the cursor skips.
-        Q_ASSERT_X(!m_shared->filtered() || m_filter || m_shared->onFilterRecord(), "LookupModel",
-                   "the shared cursor's filter is not known");
         try {
             if (!m_reader) {
                 openReader();
             } else {
                 if (m_reader->indexName() != m_shared->indexName())
                     m_reader->setIndexName(m_shared->indexName());
+                // The shared cursor's test may have been replaced while its filter stayed on;
+                // a test cannot be compared, so the reader takes it again.
+                if (m_shared->filtered())
+                    m_reader->setOnFilterRecord(m_shared->onFilterRecord());
                 if (m_reader->filtered() != m_shared->filtered())
                     m_reader->setFiltered(m_shared->filtered());
             }
@@ -274,7 +262,8 @@ void LookupModel::reload() {
 void LookupModel::leaveDroppedRecord() {
     // After a post the shared cursor stays on its record even when the record no longer passes
     // the filter; the grid does not list it, so the cursor goes to the row now in its place.
-    if (!m_shared || !m_shared->active() || !m_shared->filtered() || !m_filter || !m_reader)
+    if (!m_shared || !m_shared->active() || !m_shared->filtered() || !m_shared->onFilterRecord() ||
+        !m_reader)
         return;
     if (m_shared->state() != table::State::Browse)
         return;
@@ -384,7 +373,12 @@ int LookupModel::sharedRow() const {
     if (!m_shared || !m_shared->active() || m_shared->state() == table::State::Insert)
         return -1;
     const int r = m_shared->recNo() - 1;
-    return r < m_count ? r : -1;
+    if (r < 0 || r >= m_count)
+        return -1;
+    // recNo counts the listed records up to the cursor's; when the cursor stands on a record the
+    // grid does not list, that row holds another record and must not carry the arrow, nor take
+    // the grid's changes.
+    return recordId(r) == m_shared->recordId() ? r : -1;
 }
 
 void LookupModel::updateCurrent(bool force) {

@@ -4,10 +4,12 @@
 // its filter, read lazily a page at a time.
 //
 // The rows are read through a cursor of the model's own on the same table, kept on the shared
-// cursor's index and filter, so that showing rows never moves the shared cursor (which would
-// post an edit and reload the item page). The shared cursor stays the current record: the
-// grid's current row is the record it stands on, and every change the grid makes goes through
-// it, so its before-post and post-error handlers run as for any edit of the record.
+// cursor's index and record filter (the one the shared cursor holds, whoever set it), so that
+// showing rows never moves the shared cursor (which would post an edit and reload the item
+// page). The shared cursor stays the current record: the grid's current row is the record it
+// stands on, and every change the grid makes goes through it, so its before-post and post-error
+// handlers run as for any edit of the record. A record that leaves the filter through such a
+// change makes the shared cursor move to the row now in its place, so that the two never part.
 
 #include "platform/table/table.h"
 
@@ -31,16 +33,11 @@ public:
     static constexpr int kPageRows = 16;
     static constexpr int kCachedPages = 16;
 
-    // recordFilter is the test the shared cursor applies while it is filtered: the cursor does
-    // not hand its filter out, so whoever filters it gives the same test here. Throws
-    // table::Error when the table cannot be read.
-    explicit LookupModel(table::Table* shared, table::Table::FilterFunc recordFilter = {},
-                         QObject* parent = nullptr);
+    // Throws table::Error when the table cannot be read.
+    explicit LookupModel(table::Table* shared, QObject* parent = nullptr);
     ~LookupModel() override;
 
     table::Table* sharedTable() const { return m_shared; }
-    // A new test for the filter (the shared cursor's has changed); the rows are read again.
-    void setRecordFilter(table::Table::FilterFunc filter);
 
     static QString fieldName(int column);
     // The column's width in characters.
@@ -59,7 +56,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // The row of the record the shared cursor stands on; -1 when it stands on none (an empty
-    // list, or a new record that is not stored yet).
+    // list, a new record that is not stored yet, or a record the grid does not list).
     int currentRow() const { return m_currentRow; }
     // Makes the shared cursor stand on the row's record (posting an open edit first). Errors of
     // the table reach the caller. Ignored while the model re-reads after a change.
@@ -97,7 +94,6 @@ private:
 
     QPointer<table::Table> m_shared;
     std::unique_ptr<table::Table> m_reader;
-    table::Table::FilterFunc m_filter;
     int m_fields[ColumnCount];  // field numbers of the columns
     int m_count = 0;
     int m_currentRow = -1;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,6 +249,42 @@ private slots:
         core::translateForm(form.window.get());
         for (const auto& [what, text] : form.texts)
             QVERIFY2(!text().startsWith(u'<'), what.c_str());
+    }
+
+    // Start-up translates the main window and then the report window it owns; a translation
+    // that is itself a key would change twice if the first pass reached into the second window.
+    void childWindowsAreTranslatedOnTheirOwn_data() {
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("dialog") << true;
+        QTest::newRow("plain top-level window") << false;
+    }
+    void childWindowsAreTranslatedOnTheirOwn() {
+        QFETCH(bool, dialog);
+        QWidget window;
+        auto* own = new QLabel(QStringLiteral("Name"), &window);
+        auto* panel = new QWidget(&window);
+        auto* inPanel = new QLabel(QStringLiteral("Cost"), panel);
+        QWidget* child = dialog ? new QDialog(&window) : new QWidget(&window, Qt::Window);
+        auto* childLabel = new QLabel(QStringLiteral("Sort"), child);
+        auto* childAction = new QAction(QStringLiteral("&OK"), child);
+        auto* grandChild = new QDialog(child);
+        auto* grandChildButton = new QPushButton(QStringLiteral("Close"), grandChild);
+        // A menu pops up as a window, but belongs to the one that opens it.
+        auto* menu = new QMenu(QStringLiteral("File"), &window);
+        const auto shown = [&] {
+            return QStringList{own->text(),         inPanel->text(),          childLabel->text(),
+                               childAction->text(), grandChildButton->text(), menu->title()};
+        };
+        core::setTranslationLookup(bracketAll);
+        core::setLangOpen(true);
+
+        core::translateForm(&window);
+        QCOMPARE(shown(), (QStringList{"<Name>", "<Cost>", "Sort", "&OK", "Close", "<File>"}));
+        core::translateForm(child);
+        QCOMPARE(shown(), (QStringList{"<Name>", "<Cost>", "<Sort>", "<&OK>", "Close", "<File>"}));
+        core::translateForm(grandChild);
+        QCOMPARE(shown(),
+                 (QStringList{"<Name>", "<Cost>", "<Sort>", "<&OK>", "<Close>", "<File>"}));
     }
 
     void throughTheTable() {

@@ -615,7 +615,7 @@ private slots:
         fill(items);
         items.table.setOnFilterRecord(marked);
         items.table.setFiltered(true);
-        TfrmLookup frm(&items.table, nullptr, marked);
+        TfrmLookup frm(&items.table);
         show(frm);
         QCOMPARE(gridNames(frm), QStringList({"Chair", "Rug", "Table"}));
         clickCell(frm, rowOf(frm, item), LookupModel::ItemName);
@@ -635,7 +635,7 @@ private slots:
         fill(items);
         items.table.setOnFilterRecord(marked);
         items.table.setFiltered(true);
-        TfrmLookup frm(&items.table, nullptr, marked);
+        TfrmLookup frm(&items.table);
         show(frm);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(frm.grid->currentIndex().row(), 0);
@@ -833,12 +833,15 @@ private slots:
         QCOMPARE(frm.grid->currentIndex().row(), 0);
         items.table.setIndexName(QString());
 
-        // A filter switched on and off.
-        model->setRecordFilter(marked);
+        // A filter switched on and off, and its test replaced while it stays on.
         items.table.setOnFilterRecord(marked);
         items.table.setFiltered(true);
         QCOMPARE(gridNames(frm), QStringList({"Chair", "Rug", "Table"}));
         QCOMPARE(frm.grid->currentIndex().row(), 0);
+        items.table.setOnFilterRecord([](const table::Record& r) {
+            return marked(r) && !r.isNull(QStringLiteral("OriginalCost"));
+        });
+        QCOMPARE(gridNames(frm), QStringList({"Chair", "Rug"}));
         items.table.setFiltered(false);
         QCOMPARE(model->rowCount(), 6);
 
@@ -974,7 +977,7 @@ private slots:
         items.table.setOnFilterRecord(marked);
         items.table.setFiltered(true);
         const table::Stats before = table::stats();
-        TfrmLookup frm(&items.table, nullptr, marked);
+        TfrmLookup frm(&items.table);
         show(frm);
         QCOMPARE(frm.model()->rowCount(), (count + 2) / 3);
         QScrollBar* bar = frm.grid->verticalScrollBar();

@@ -223,13 +223,21 @@ void DBComboBox::focusOutEvent(QFocusEvent* event) {
 
 void DBComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QComboBox::mouseDoubleClickEvent(event);
-    emit doubleClicked();
+    announceDoubleClick();
 }
 
 bool DBComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick)
-        emit doubleClicked();
+        announceDoubleClick();
     return QComboBox::eventFilter(watched, event);
+}
+
+void DBComboBox::announceDoubleClick() {
+    // Once the click has been delivered: a receiver that opens a modal window would otherwise run
+    // its event loop in the middle of the delivery, and a filter installed on the line edit
+    // meanwhile makes the same click reach this filter, and the receiver, a second time.
+    QMetaObject::invokeMethod(
+        this, [this] { emit doubleClicked(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------

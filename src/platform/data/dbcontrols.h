@@ -87,6 +87,8 @@ public:
     void updateRecord() { m_link.updateRecord(); }
 
 signals:
+    // A double click on the box, sent once the click has been handled, so that a receiver may
+    // open a modal window.
     void doubleClicked();
 
 protected:
@@ -96,6 +98,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void announceDoubleClick();
     void bind();
     void load();
     void userEdited();

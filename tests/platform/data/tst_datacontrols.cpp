@@ -372,7 +372,15 @@ private slots:
         form.location->setItems({"Basement"});
         QCOMPARE(form.location->currentText(), QStringLiteral("Attic under the roof, left sid"));
 
+        // The receiver may open a modal window, whose event loop can install filters on the line
+        // edit: the double click still arrives once, after it has been delivered.
+        QObject lateFilter;
+        connect(form.location, &data::DBComboBox::doubleClicked, &lateFilter,
+                [&] { form.location->lineEdit()->installEventFilter(&lateFilter); });
         QTest::mouseDClick(form.location->lineEdit(), Qt::LeftButton);
+        QCOMPARE(doubleClicks.count(), 0);
+        QTRY_COMPARE(doubleClicks.count(), 1);
+        QCoreApplication::processEvents();
         QCOMPARE(doubleClicks.count(), 1);
     }
 
