@@ -1,0 +1,28 @@
+#pragma once
+
+// A self-signed certificate for 127.0.0.1 and its key, made for these tests only.
+namespace testing {
+
+inline constexpr char kCertificatePem[] = R"(
+-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUYW92LtHRhghTjMTXID2tGLjvrq8wCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMzA2MDcxMloYDzIxMjYxMTE5
+MDYwNzEyWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQnebeR0AXoj0C+XSdW1nC0SFqTDPtjvoTUbYxa67752hY0iatkNX9w
+YS38PEpgDLy/W2pOJz7NO/jb/TZjXGOTo2QwYjAdBgNVHQ4EFgQU/CcDdIprisIU
+IGaX4WkaV4U9pJAwHwYDVR0jBBgwFoAU/CcDdIprisIUIGaX4WkaV4U9pJAwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IQCRaRoe1YKV1NvSog91iEHJ1QKLf+i+N+2Frapg+0zuNQIgR9PxaIBfRKQx1ARK
+A+As3dtKede3d0Tbvq3dEXFMVnc=
+-----END CERTIFICATE-----
+)";
+
+inline constexpr char kKeyPem[] = R"(
+-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgV1rgG/MZu+jSDgRB
+3PBtOOtwwFPjmKwlfJwLX5fiwsOhRANCAAQnebeR0AXoj0C+XSdW1nC0SFqTDPtj
+voTUbYxa67752hY0iatkNX9wYS38PEpgDLy/W2pOJz7NO/jb/TZjXGOT
+-----END PRIVATE KEY-----
+)";
+
+}  // namespace testing
