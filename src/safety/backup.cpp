@@ -5,6 +5,7 @@
 #include "core/translation.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QCursor>
 #include <QDir>
@@ -24,9 +25,6 @@
 #include <vector>
 
 namespace safety {
-
-Error::Error(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
 
 namespace {
 
@@ -325,7 +323,7 @@ void Restore::verifyTable(const QString& newFolder) {
         table::files::verify(newFolder, QString::fromLatin1(core::kItemsTable));
     } catch (const table::Error& e) {
         // The temporary folder's name would tell the user nothing.
-        QString why = e.message().replace(QStringLiteral(" in ") + native(newFolder), QString());
+        QString why = e.text().replace(QStringLiteral(" in ") + native(newFolder), QString());
         if (why.endsWith(QChar('.')))
             why.chop(1);
         refuse(QStringLiteral("the inventory table in it does not open (%1)").arg(why));
@@ -465,28 +463,18 @@ bool Restore::run(const std::function<void()>& afterPlace) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void showErrorReport(const QString& message) {
-    ui::dialogs().messageBox(ui::MessageKind::Error, message, ui::Buttons::Ok);
+using ui::showError;
+using ui::WaitCursor;
+
+// Shows the command's failure, then the tables' own when they did not reopen; true when the
+// command itself succeeded.
+bool reportFailures(const QString& failure, const QString& reopenFailure) {
+    if (!failure.isEmpty())
+        showError(failure);
+    if (!reopenFailure.isEmpty())
+        showError(reopenFailure);
+    return failure.isEmpty();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() { release(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void release() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on;
-};
 
 // Posts the item being edited, so that the files hold it before they are closed and copied.
 // False when the post was refused; the refusal has been shown.
@@ -498,7 +486,7 @@ bool postPendingEdit(table::Table* t) {
         return true;
     } catch (const table::Abort&) {
     } catch (const table::Error& e) {
-        showErrorReport(e.message());
+        showError(e.text());
     }
     return false;
 }
@@ -533,7 +521,7 @@ public:
                 table::files::upgrade(m_folder, QString::fromLatin1(core::kItemsTable));
             m_t.tblItems->open();
         } catch (const table::Error& e) {
-            failure = e.message();
+            failure = e.text();
         } catch (const table::Abort&) {
         }
         m_t.tblItems->enableControls();
@@ -541,7 +529,7 @@ public:
             try {
                 m_t.tblCopy->open();
             } catch (const table::Error& e) {
-                failure = e.message();
+                failure = e.text();
             }
         }
         return failure;
@@ -666,16 +654,12 @@ bool backupData(const BackupTables& tables, const QString& exeFolder) {
         try {
             writeBackup(exeFolder, archivePath);
         } catch (const Error& e) {
-            failure = e.message();
+            failure = e.text();
         }
         wait.release();
         reopenFailure = closed.reopen(false);
     }
-    if (!failure.isEmpty())
-        showErrorReport(failure);
-    if (!reopenFailure.isEmpty())
-        showErrorReport(reopenFailure);
-    if (!failure.isEmpty())
+    if (!reportFailures(failure, reopenFailure))
         return false;
 
     QString text = core::translate(QStringLiteral("Backup complete ... zipfile stored in \"%s\""));
@@ -712,22 +696,18 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
         try {
             restored = restoreBackup(archivePath, exeFolder, [&] { closed.openOrThrow(); });
         } catch (const Error& e) {
-            failure = e.message();
+            failure = e.text();
         } catch (const table::Error& e) {
             failure =
                 QStringLiteral(
                     "The data was not restored from %1: the restored table does not open (%2).")
-                    .arg(native(archivePath), e.message());
+                    .arg(native(archivePath), e.text());
         }
         wait.release();
         // After a refusal or a failure, on the data as it was.
         reopenFailure = closed.reopen(true);
     }
-    if (!failure.isEmpty())
-        showErrorReport(failure);
-    if (!reopenFailure.isEmpty())
-        showErrorReport(reopenFailure);
-    if (!failure.isEmpty())
+    if (!reportFailures(failure, reopenFailure))
         return false;
     core::InfoBox(core::translate(restored
                                       ? QStringLiteral("Restore complete")

@@ -872,7 +872,7 @@ private slots:
                 QFAIL("the damaged member was restored");
             } catch (const safety::Error& e) {
                 QCOMPARE(
-                    e.message(),
+                    e.text(),
                     QStringLiteral("The data was not restored from %1: its member \"%2\" cannot be "
                                    "unpacked (CRC error).")
                         .arg(archive, QString::fromLatin1(entries[damaged].name)));
@@ -908,10 +908,9 @@ private slots:
         try {
             safety::restoreBackup(archive, d.path());
         } catch (const safety::Error& e) {
-            QCOMPARE(
-                e.message(),
-                QStringLiteral("The data was not restored from %1: %2 is a folder, not a file.")
-                    .arg(archive, d.file("zzz.txt")));
+            QCOMPARE(e.text(), QStringLiteral(
+                                   "The data was not restored from %1: %2 is a folder, not a file.")
+                                   .arg(archive, d.file("zzz.txt")));
         }
     }
 

@@ -14,8 +14,6 @@
 
 namespace table {
 
-Error::Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-
 Stats& stats() {
     static Stats s;
     return s;
@@ -758,7 +756,7 @@ void Table::post() {
         try {
             write.commit();
         } catch (const Error& e) {
-            throw Error(QStringLiteral("The record could not be written to %1: %2").arg(m_db->paths().label, e.message()));
+            throw Error(QStringLiteral("The record could not be written to %1: %2").arg(m_db->paths().label, e.text()));
         }
     } catch (const Error& e) {
         const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;

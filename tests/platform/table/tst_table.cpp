@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "support/tables.h"
 
 #include "platform/system/formatsettings.h"
 
@@ -327,7 +327,7 @@ private slots:
         };
         QString reported;
         t.onPostError = [&](Table&, const table::Error& e) {
-            reported = e.message();
+            reported = e.text();
             return table::PostErrorAction::Abort;
         };
         add(t, "Lamp", "A");
@@ -510,8 +510,8 @@ private slots:
             t.open();
             QFAIL("a damaged table opened");
         } catch (const table::Error& e) {
-            QVERIFY2(e.message().startsWith("The table goods.dat in ") && e.message().contains(" cannot be opened: "),
-                     qPrintable(e.message()));
+            QVERIFY2(e.text().startsWith("The table goods.dat in ") && e.text().contains(" cannot be opened: "),
+                     qPrintable(e.text()));
         }
         QVERIFY(!t.active());
         QVERIFY_THROWS_EXCEPTION(table::Error, table::files::upgrade(folder(), "goods"));
