@@ -30,12 +30,13 @@ int main(int argc, char** argv) {
     sys::setExeFolder(data.path());
     sys::setSettingsRoot(settingsRoot.path());
     settings::RegIniFile(core::RegKeyPath())
-        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"),
+                      core::DayNumber(sys::today()));
     core::CreateNewDataset();
     {
         table::Table t;
         t.setDatabaseName(data.path());
-        t.setTableName(QStringLiteral("items.dat"));
+        t.setTableName(QString::fromLatin1(core::kItemsTable));
         t.open();
         t.insert();
         t.setValue(QStringLiteral("ItemName"), QStringLiteral("Floor Lamp"));

@@ -1,0 +1,157 @@
+// The main window's filters and marks: the quick filters of the "Filter" menu, the advanced
+// filter dialog, and marking or clearing every item.
+
+#include "Cfinvm.h"
+
+#include "app/widgets.h"
+#include "core/commands.h"
+#include "core/translation.h"
+#include "platform/ui/dialogs.h"
+#include "views/filterdialog.h"
+#include "views/filters.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// A quick filter: its sub-menu, the flag it tests and its three entries.
+struct QuickFilter {
+    const char* menu;
+    const char* field;
+    const char* entries[3][2];  // "All", the flag set, the flag clear: object name and caption
+};
+const QuickFilter kQuickFilters[] = {
+    {"Markedrecords1",
+     "Marked",
+     {{"All1", "All"}, {"Marked1", "Marked"}, {"UnMarked1", "UnMarked"}}},
+    {"Personalitems1",
+     "Personal",
+     {{"All2", "All"}, {"Personal1", "Personal"}, {"Nonpersonal1", "Non-personal"}}},
+    {"Insureditems1",
+     "Insured",
+     {{"All3", "All"}, {"Insure1", "Insured only"}, {"Noninsure1", "Non-insured only"}}},
+};
+
+}  // namespace
+
+void TfrmMain::registerFilterCommands(core::Commands& commands) {
+    for (const QuickFilter& q : kQuickFilters) {
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QString::fromLatin1(q.entries[i][0]);
+            core::Command entry{QString::fromLatin1(q.menu),
+                                name,
+                                QString::fromLatin1(q.entries[i][1]),
+                                {},
+                                [this, name](const core::Context&) {
+                                    QuickFilterClick(findChild<QAction*>(name));
+                                }};
+            entry.checkable = true;
+            entry.checked = i == 0;
+            commands.add(entry);
+        }
+    }
+    auto row = [&](const char* menu, const char* name, const char* caption,
+                   void (TfrmMain::*handler)()) {
+        commands.add({QString::fromLatin1(menu),
+                      QString::fromLatin1(name),
+                      QString::fromLatin1(caption),
+                      {},
+                      [this, handler](const core::Context&) { (this->*handler)(); }});
+    };
+    row("Filter1", "Advanced1", "Advanced", &TfrmMain::Advanced1Click);
+    row("Filter1", "Clearallfilters1", "Clear all filters", &TfrmMain::Clearallfilters1Click);
+    row("File1", "Markallitemrecords1", "Mark all item records",
+        &TfrmMain::Markallitemrecords1Click);
+    row("File1", "Clearallmarks1", "Clear all marks", &TfrmMain::Clearallmarks1Click);
+}
+
+void TfrmMain::QuickFilterClick(QAction* entry) {
+    // Choosing "All" clears the group's own check mark, the others set it.
+    auto* menu = qobject_cast<QMenu*>(entry->parent());
+    entry->setChecked(true);
+    menu->menuAction()->setChecked(entry != menu->actions().constFirst());
+    ApplyTheFilter();
+}
+
+void TfrmMain::ApplyTheFilter() {
+    wwFilterDialog1->clear();
+    for (const QuickFilter& q : kQuickFilters) {
+        if (findChild<QAction*>(QString::fromLatin1(q.entries[0][0]))->isChecked())
+            continue;
+        const bool set = findChild<QAction*>(QString::fromLatin1(q.entries[1][0]))->isChecked();
+        wwFilterDialog1->append(views::flagCondition(QString::fromLatin1(q.field), set));
+    }
+    if (tblItems->active())
+        wwFilterDialog1->apply(*tblItems);
+    ToggleFilter();
+}
+
+bool TfrmMain::IsFilterOn() const {
+    return wwFilterDialog1->count() > 0;
+}
+
+void TfrmMain::ToggleFilter() {
+    const bool on = IsFilterOn();
+    Filter1->setTitle(core::translate(on ? QStringLiteral("FILTER") : QStringLiteral("Filter")));
+    lblFilter->setText(
+        core::translate(on ? QStringLiteral("Filter: On") : QStringLiteral("Filter: Off")));
+    lblFilter->setStyleSheet(on ? QStringLiteral("color: red; background: transparent;")
+                                : QStringLiteral("color: navy; background: transparent;"));
+}
+
+void TfrmMain::Advanced1Click() {
+    if (tblItems->active()) {
+        views::FilterDialog dialog(*wwFilterDialog1, *tblItems, this);
+        core::translateForm(&dialog);
+        dialog.exec();
+    }
+    ToggleFilter();
+}
+
+void TfrmMain::Clearallfilters1Click() {
+    wwFilterDialog1->clear();
+    if (tblItems->active())
+        wwFilterDialog1->apply(*tblItems);
+    for (const QuickFilter& q : kQuickFilters) {
+        findChild<QAction*>(QString::fromLatin1(q.entries[0][0]))->setChecked(true);
+        findChild<QMenu*>(QString::fromLatin1(q.menu))->menuAction()->setChecked(false);
+    }
+    ToggleFilter();
+}
+
+bool TfrmMain::MarkUnmarkAll(bool mark) {
+    if (tblItems->editing()) {
+        ui::dialogs().messageBox(
+            ui::MessageKind::Error,
+            core::translate(QStringLiteral(
+                "First save or cancel changes made to this item before marking/clearing.")),
+            ui::Buttons::Ok);
+        return false;
+    }
+    ui::WaitCursor wait;
+    return views::markAll(*tblItems, mark);
+}
+
+void TfrmMain::Markallitemrecords1Click() {
+    if (ui::dialogs().messageBox(ui::MessageKind::Confirmation,
+                                 core::translate(QStringLiteral("Really mark all items?")),
+                                 ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    if (MarkUnmarkAll(true))
+        ui::dialogs().messageBox(ui::MessageKind::Information,
+                                 core::translate(QStringLiteral("Marks on items were set")),
+                                 ui::Buttons::Ok);
+}
+
+void TfrmMain::Clearallmarks1Click() {
+    if (ui::dialogs().messageBox(
+            ui::MessageKind::Confirmation,
+            core::translate(QStringLiteral("Really clear all marks on items?")),
+            ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    if (MarkUnmarkAll(false))
+        ui::dialogs().messageBox(ui::MessageKind::Information,
+                                 core::translate(QStringLiteral("Marks on all items were cleared")),
+                                 ui::Buttons::Ok);
+}
