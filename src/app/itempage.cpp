@@ -517,6 +517,8 @@ void ItemPage::SetInfo() {
             text.replace(at, 2, name);
         label->setText(text);
     }
+    // No event loop is run here: this is called while a field hands over its value (focus
+    // leaving it), and a nested loop there could take the mouse press that moved the focus.
 }
 
 void ItemPage::FillMemo() {

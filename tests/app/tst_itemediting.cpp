@@ -16,6 +16,7 @@
 #include "platform/ui/scripteddialogs.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -462,6 +463,33 @@ private slots:
         if (purchased == kNow.date()) QVERIFY(lines[3].endsWith(QStringLiteral(" Today")));
         // A record without the added date shows day zero and no phrase.
         QVERIFY(lines.last().contains(QStringLiteral("1899")));
+    }
+
+    // A click that comes right after typing is not lost: leaving the field hands the typed value
+    // to the record without running a nested event loop, so a release already queued behind the
+    // press is not taken before the press itself.
+    void clickRightAfterTypingIsNotLost() {
+        addItem(folder(), "Lamp", "A", "living room", 40);
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        TfrmMain& w = app.w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* serial = child<data::DBEdit>(w, "edSerial");
+        serial->setFocus();
+        QTest::keyClicks(serial, "7");
+        auto* marked = child<data::DBCheckBox>(w, "cbMarked");
+        QVERIFY(!marked->isChecked());
+        const QPoint at(6, marked->height() / 2);
+        QCoreApplication::postEvent(marked, new QMouseEvent(QEvent::MouseButtonRelease, at, marked->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(marked, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QVERIFY(!marked->isDown());
+        QVERIFY(marked->isChecked());
+        QCOMPARE(items(w).asString("SerialNo"), QStringLiteral("SN-17"));
+        QVERIFY(items(w).asBoolean("Marked"));
     }
 };
 
