@@ -111,11 +111,6 @@ void TfrmMain::buildLayout() {
     }
     btSave->setEnabled(false);
     btCancel->setEnabled(false);
-    // Escape presses "Cancel Changes" while it is enabled, as a window's cancel button does.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (btCancel->isEnabled()) btCancel->click();
-    });
 
     lblFilter = new app::ClickLabel(QStringLiteral("Filter: Off"), EsTile1);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
@@ -162,6 +157,22 @@ void TfrmMain::buildLayout() {
     on(btPassOK, &QPushButton::clicked, [this] { btPassOKClick(); });
     on(btPassCancel, &QPushButton::clicked, [this] { btPassCancelClick(); });
     connect(edPassword, &QLineEdit::returnPressed, btPassOK, &QPushButton::click);
+    // The panel behaves as a dialog: Return presses OK wherever the focus is on it.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* ok = new QShortcut(QKeySequence(key), pnlPassword);
+        ok->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(ok, &QShortcut::activated, btPassOK, &QPushButton::click);
+    }
+    // Escape is the cancel button of whatever covers the window: the password panel's Cancel
+    // while it shows, else "Cancel Changes" while that is enabled. One shortcut, so the two can
+    // never compete for the key.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this, btPassCancel] {
+        if (pnlPassword->isVisible())
+            btPassCancel->click();
+        else if (btCancel->isEnabled())
+            btCancel->click();
+    });
 
     memoAd = new QTextEdit(EsTile1);
     memoAd->setObjectName(QStringLiteral("memoAd"));

@@ -18,6 +18,7 @@
 #include "platform/data/dbcontrols.h"
 
 #include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -365,6 +366,42 @@ private slots:
         QVERIFY(child<QMenu>(win.w, "File1")->menuAction()->isEnabled());
         QVERIFY(!win.w.findChild<QAction*>(QStringLiteral("Reports2"))->isEnabled());  // not built, stays off
         QVERIFY(!win.w.terminated());
+    }
+
+    // Escape on the password panel is its Cancel (which ends the program), and Return presses
+    // OK from anywhere on the panel.
+    void passwordPanelKeys_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("escape in the password box") << "edPassword" << int(Qt::Key_Escape) << false;
+        QTest::newRow("escape on OK") << "btPassOK" << int(Qt::Key_Escape) << false;
+        QTest::newRow("return on Cancel") << "btPassCancel" << int(Qt::Key_Return) << true;
+        QTest::newRow("enter on OK") << "btPassOK" << int(Qt::Key_Enter) << true;
+        QTest::newRow("return in the password box") << "edPassword" << int(Qt::Key_Return) << true;
+    }
+    void passwordPanelKeys() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, unlocked);
+        core::CreateNewDataset();
+        storeDays(core::DayNumber(kNow.date()));
+        safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")), QStringLiteral("the dog"));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        QSignalSpy closed(&win.w, &TfrmMain::closed);
+        win.w.show();
+        win.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&win.w));
+        QTest::keyClicks(child<QLineEdit>(win.w, "edPassword"), "secret");
+        auto* target = child<QWidget>(win.w, focus.toLatin1().constData());
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        if (!unlocked) dialogs.expectMessage(MessageKind::Plain, kOld);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(child<QFrame>(win.w, "pnlPassword")->isVisibleTo(&win.w), !unlocked);
+        QCOMPARE(closed.count(), unlocked ? 0 : 1);
+        QCOMPARE(child<QAction>(win.w, "Exit1")->isEnabled(), unlocked);
     }
 };
 
