@@ -429,7 +429,13 @@ void ItemPage::build() {
     m_method->setItems({QStringLiteral("Double Declining Balance"), QStringLiteral("Straight Line"),
                         QStringLiteral("Sum-of-Years")});
     m_method->setItemIndex(0);
-    m_method->setGeometry(10, 30, 190, 92);
+    // As wide as the room left of the schedule allows, with narrow side margins, so that the
+    // longest choice is not cut.
+    m_method->setGeometry(10, 30, 198, 92);
+    QMargins margins = m_method->layout()->contentsMargins();
+    margins.setLeft(6);
+    margins.setRight(4);
+    m_method->layout()->setContentsMargins(margins);
     connect(m_method, &ui::RadioGroup::clicked, this,
             [this] { ui::guarded([this] { RadioGroup1Click(); }); });
     addRows(Depreciation);

@@ -22,7 +22,10 @@ void TfrmMain::buildLayout() {
     EsTile1 = new app::TileBackground;
     EsTile1->setObjectName(QStringLiteral("EsTile1"));
     EsTile1->setTile(artwork::backgroundTile());
-    QFont base(QStringLiteral("System"));
+    // "System" is no face here; the metric-compatible Liberation Sans stands in, so that the
+    // captions fit the places the design gives them.
+    QFont base;
+    base.setFamilies({QStringLiteral("System"), QStringLiteral("Liberation Sans")});
     base.setPixelSize(13);
     EsTile1->setFont(base);
     EsTile1->setFixedSize(623, 420);

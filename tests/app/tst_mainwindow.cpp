@@ -13,12 +13,16 @@
 #include "platform/table/table.h"
 #include "platform/ui/recorders.h"
 #include "platform/ui/scripteddialogs.h"
+#include "platform/ui/radiogroup.h"
 #include "reports/Invrep.h"
+#include "views/lookup.h"
 #include "safety/password.h"
 #include "platform/data/dbcontrols.h"
 
 #include <QCryptographicHash>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -402,6 +406,58 @@ private slots:
         QCOMPARE(child<QFrame>(win.w, "pnlPassword")->isVisibleTo(&win.w), !unlocked);
         QCOMPARE(closed.count(), unlocked ? 0 : 1);
         QCOMPARE(child<QAction>(win.w, "Exit1")->isEnabled(), unlocked);
+    }
+
+    // The window is the 623 x 420 client area under its menu bar, and the captions of the item
+    // page are not cut.
+    void windowFitsItsClientAreaAndCaptionsFit() {
+        core::CreateNewDataset();
+        storeDays(core::DayNumber(kNow.date()));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        QCOMPARE(win.w.size(), QSize(623, 420 + win.w.menuBar()->height()));
+        QCOMPARE(win.w.centralWidget()->geometry(), QRect(0, win.w.menuBar()->height(), 623, 420));
+        child<QAction>(win.w, "DepreciationTab1")->trigger();
+        auto* group = child<ui::RadioGroup>(win.w, "RadioGroup1");
+        QVERIFY(group->isVisible());
+        const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+        QCOMPARE(buttons.size(), 3);
+        for (QRadioButton* b : buttons) {
+            QVERIFY2(b->width() >= b->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3 (%4)")
+                                    .arg(b->text())
+                                    .arg(b->width())
+                                    .arg(b->sizeHint().width())
+                                    .arg(QFontInfo(b->font()).family())));
+            QVERIFY2(group->rect().contains(b->geometry()), qPrintable(b->text()));
+        }
+    }
+
+    // The lookup window's flag columns lie inside the 610-pixel window: no sideways scrolling
+    // to tick a mark.
+    void lookupColumnsFitTheWindow() {
+        core::CreateNewDataset();
+        storeDays(core::DayNumber(kNow.date()));
+        addItem(QStringLiteral("Chair"));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        int right = -1, visible = -1, windowWidth = -1;
+        QTimer::singleShot(0, [&] {
+            if (auto* lookup = qobject_cast<TfrmLookup*>(QApplication::activeModalWidget())) {
+                windowWidth = lookup->width();
+                QTableView* grid = lookup->grid;
+                const int last = grid->model()->columnCount() - 1;
+                right = grid->columnViewportPosition(last) + grid->columnWidth(last);
+                visible = grid->viewport()->width();
+            }
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        child<QPushButton>(win.w, "btLookup")->click();
+        QCOMPARE(windowWidth, 610);
+        QVERIFY2(right >= 0 && right <= visible, qPrintable(QStringLiteral("%1 > %2").arg(right).arg(visible)));
     }
 };
 
