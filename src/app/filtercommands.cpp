@@ -33,6 +33,17 @@ const QuickFilter kQuickFilters[] = {
      {{"All3", "All"}, {"Insure1", "Insured only"}, {"Noninsure1", "Non-insured only"}}},
 };
 
+bool confirmed(const char* question) {
+    return ui::dialogs().messageBox(ui::MessageKind::Confirmation,
+                                    core::translate(QString::fromLatin1(question)),
+                                    ui::Buttons::YesNo) == ui::Button::Yes;
+}
+
+void tell(const char* text) {
+    ui::dialogs().messageBox(ui::MessageKind::Information,
+                             core::translate(QString::fromLatin1(text)), ui::Buttons::Ok);
+}
+
 }  // namespace
 
 void TfrmMain::registerFilterCommands(core::Commands& commands) {
@@ -134,24 +145,11 @@ bool TfrmMain::MarkUnmarkAll(bool mark) {
 }
 
 void TfrmMain::Markallitemrecords1Click() {
-    if (ui::dialogs().messageBox(ui::MessageKind::Confirmation,
-                                 core::translate(QStringLiteral("Really mark all items?")),
-                                 ui::Buttons::YesNo) != ui::Button::Yes)
-        return;
-    if (MarkUnmarkAll(true))
-        ui::dialogs().messageBox(ui::MessageKind::Information,
-                                 core::translate(QStringLiteral("Marks on items were set")),
-                                 ui::Buttons::Ok);
+    if (confirmed("Really mark all items?") && MarkUnmarkAll(true))
+        tell("Marks on items were set");
 }
 
 void TfrmMain::Clearallmarks1Click() {
-    if (ui::dialogs().messageBox(
-            ui::MessageKind::Confirmation,
-            core::translate(QStringLiteral("Really clear all marks on items?")),
-            ui::Buttons::YesNo) != ui::Button::Yes)
-        return;
-    if (MarkUnmarkAll(false))
-        ui::dialogs().messageBox(ui::MessageKind::Information,
-                                 core::translate(QStringLiteral("Marks on all items were cleared")),
-                                 ui::Buttons::Ok);
+    if (confirmed("Really clear all marks on items?") && MarkUnmarkAll(false))
+        tell("Marks on all items were cleared");
 }

@@ -8,26 +8,21 @@
 namespace safety {
 
 void registerCommands(core::Commands& commands) {
-    commands.add({QStringLiteral("File1"),
-                  QStringLiteral("Create1"),
-                  QStringLiteral("&Backup Data"),
-                  {},
-                  Create1Click});
-    commands.add({QStringLiteral("File1"),
-                  QStringLiteral("RestoreData1"),
-                  QStringLiteral("Restore Data"),
-                  {},
-                  RestoreData1Click});
-    commands.add({QStringLiteral("File1"),
-                  QStringLiteral("ExportData1"),
-                  QStringLiteral("&Export Data"),
-                  {},
-                  ExportData1Click});
-    commands.add({QStringLiteral("Options1"),
-                  QStringLiteral("Setpassword1"),
-                  QStringLiteral("Set password"),
-                  {},
-                  Setpassword1Click});
+    const struct {
+        const char* menu;
+        const char* name;
+        const char* caption;
+        core::Handler handler;
+    } rows[] = {{"File1", "Create1", "&Backup Data", Create1Click},
+                {"File1", "RestoreData1", "Restore Data", RestoreData1Click},
+                {"File1", "ExportData1", "&Export Data", ExportData1Click},
+                {"Options1", "Setpassword1", "Set password", Setpassword1Click}};
+    for (const auto& r : rows)
+        commands.add({QString::fromLatin1(r.menu),
+                      QString::fromLatin1(r.name),
+                      QString::fromLatin1(r.caption),
+                      {},
+                      r.handler});
 }
 
 void Create1Click(const core::Context& context) {
