@@ -5,6 +5,7 @@
 
 #include "itemsgen.h"
 
+#include "core/createNew.h"
 #include "platform/table/table.h"
 #include "views/depreciation.h"
 #include "views/filters.h"
