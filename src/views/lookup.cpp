@@ -227,12 +227,6 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent,
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(610, 385);
-    // The form's font, "MS Sans Serif" 8 pt, in its installed metric-compatible stand-in: the
-    // columns' widths in characters then fit the window.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(11);
-    setFont(font);
 
     m_model = new views::LookupModel(tblItems, std::move(recordFilter), this);
     if (tblItems && tblItems->active()) {

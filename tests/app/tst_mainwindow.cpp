@@ -15,14 +15,12 @@
 #include "platform/ui/scripteddialogs.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/Invrep.h"
-#include "views/lookup.h"
 #include "safety/password.h"
 #include "platform/data/dbcontrols.h"
 
 #include <QCryptographicHash>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -433,31 +431,6 @@ private slots:
                                     .arg(QFontInfo(b->font()).family())));
             QVERIFY2(group->rect().contains(b->geometry()), qPrintable(b->text()));
         }
-    }
-
-    // The lookup window's flag columns lie inside the 610-pixel window: no sideways scrolling
-    // to tick a mark.
-    void lookupColumnsFitTheWindow() {
-        core::CreateNewDataset();
-        storeDays(core::DayNumber(kNow.date()));
-        addItem(QStringLiteral("Chair"));
-        ui::ScriptedDialogs dialogs;
-        Window win;
-        win.w.show();
-        int right = -1, visible = -1, windowWidth = -1;
-        QTimer::singleShot(0, [&] {
-            if (auto* lookup = qobject_cast<TfrmLookup*>(QApplication::activeModalWidget())) {
-                windowWidth = lookup->width();
-                QTableView* grid = lookup->grid;
-                const int last = grid->model()->columnCount() - 1;
-                right = grid->columnViewportPosition(last) + grid->columnWidth(last);
-                visible = grid->viewport()->width();
-            }
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        });
-        child<QPushButton>(win.w, "btLookup")->click();
-        QCOMPARE(windowWidth, 610);
-        QVERIFY2(right >= 0 && right <= visible, qPrintable(QStringLiteral("%1 > %2").arg(right).arg(visible)));
     }
 };
 
