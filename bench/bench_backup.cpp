@@ -108,10 +108,10 @@ int main(int argc, char** argv) {
             [] {}, [&] { table::files::verify(live, QString::fromLatin1(core::kItemsTable)); });
         figure("restore_verify_table", verify.wallMs, "ms");
     } catch (const safety::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     } catch (const table::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
     return 0;

@@ -4,7 +4,8 @@
 // dependent displays are rebuilt) and moving to the next record (every control reloads).
 
 #include "itemsgen.h"
-#include "quietdialogs.h"
+#include "support/app.h"
+#include "support/quietdialogs.h"
 
 #include "app/Cfinvm.h"
 #include "core/Utility.h"
@@ -40,35 +41,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_editing <folder>\n");
         return 2;
     }
-    bench::QuietStart quiet(QString::fromLocal8Bit(argv[1]));
+    fixture::QuietStart quiet(QString::fromLocal8Bit(argv[1]));
 
     TfrmMain w;
     TFrmReport report(&w);
     w.setReportWindow(&report);
     w.show();
     QApplication::processEvents();
-    w.tblItems->first();
-    w.tblItems->moveBy(w.tblItems->recordCount() / 2);
+    auto* items = fixture::child<table::Table>(w, "tblItems");
+    auto* serial = fixture::child<data::DBEdit>(w, "edSerial");
+    QAction* nextItem = fixture::child<QAction>(w, "NextItem1");
+    items->first();
+    items->moveBy(items->recordCount() / 2);
 
     std::vector<double> typing, moving, posting;
     for (int i = 0; i < 200; ++i) {
         double start = bench::nowMs();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(w.edSerial, &press);
-        w.edSerial->updateRecord();  // the value reaches the record as when the field is left
+        QApplication::sendEvent(serial, &press);
+        serial->updateRecord();  // the value reaches the record as when the field is left
         typing.push_back(bench::nowMs() - start);
 
         start = bench::nowMs();
-        w.tblItems->post();
+        items->post();
         posting.push_back(bench::nowMs() - start);
 
         start = bench::nowMs();
-        w.NextItem1->trigger();
+        nextItem->trigger();
         moving.push_back(bench::nowMs() - start);
     }
     std::printf("editing_type_character %.4f ms\n", median(typing));
     std::printf("editing_post_record %.4f ms\n", median(posting));
     std::printf("editing_next_record %.4f ms\n", median(moving));
-    std::printf("editing_records %d count\n", w.tblItems->recordCount());
+    std::printf("editing_records %d count\n", items->recordCount());
     return 0;
 }

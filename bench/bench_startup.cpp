@@ -3,7 +3,8 @@
 //   bench_startup <folder>
 
 #include "itemsgen.h"
-#include "quietdialogs.h"
+#include "support/app.h"
+#include "support/quietdialogs.h"
 
 #include "app/Cfinvm.h"
 #include "core/Utility.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_startup <folder>\n");
         return 2;
     }
-    bench::QuietStart quiet(QString::fromLocal8Bit(argv[1]));
+    fixture::QuietStart quiet(QString::fromLocal8Bit(argv[1]));
 
     const double created = bench::nowMs();
     TfrmMain w;
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     const double painted = bench::nowMs();
     std::printf("startup_application %.4f ms\n", created - start);
     std::printf("startup_first_paint %.4f ms\n", painted - start);
-    std::printf("startup_records %d count\n", w.tblItems->active() ? w.tblItems->recordCount() : -1);
+    const auto* items = fixture::child<table::Table>(w, "tblItems");
+    std::printf("startup_records %d count\n", items->active() ? items->recordCount() : -1);
     return 0;
 }

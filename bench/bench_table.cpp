@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 3 && args[1] == QLatin1String("measure")) return measure(args[2]);
     } catch (const table::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
     std::fprintf(stderr, "usage: bench_table generate <folder> <count> | measure <folder>\n");

@@ -5,6 +5,7 @@
 
 #include "itemsgen.h"
 
+#include "core/createNew.h"
 #include "platform/table/table.h"
 #include "views/depreciation.h"
 #include "views/filters.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     }
     table::Table items;
     items.setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    items.setTableName(QStringLiteral("items.dat"));
+    items.setTableName(QString::fromLatin1(core::kItemsTable));
     items.open();
     items.onBeforePost = [](table::Table& t) {
         const QDateTime now = QDateTime::currentDateTime();

@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
 
     auto* splash = new TfrmSplash;
     splash->show();
+    // Paint the splash now, before the main window takes its time to build; no window of ours
+    // takes input yet, so nothing can re-enter.
     QApplication::processEvents();
 
     TfrmMain frmMain;

@@ -11,13 +11,11 @@ namespace app {
 
 namespace {
 
-int dayNumber(const QDate& d) { return int(QDate(1899, 12, 30).daysTo(d)); }
-
 QString joined(std::initializer_list<QString> parts) { return QStringList(parts).join(QChar(' ')); }
 
 QString dateLine(const char* caption, const QDate& date) {
     // An empty date shows as day zero of the date count, with no phrase.
-    const QDate shown = date.isValid() ? date : QDate(1899, 12, 30);
+    const QDate shown = date.isValid() ? date : core::DayZero();
     const QString phrase = date.isValid() ? core::RelativeDate(QDateTime(date, QTime(0, 0))) : QString();
     return joined({core::translate(QString::fromLatin1(caption)), sys::formatShortDate(shown), phrase});
 }
@@ -29,7 +27,7 @@ QString formatMoney(double amount) { return QLocale::system().toCurrencyString(a
 QString warrantyEnding(const QDate& purchased, int months, const QDateTime& now) {
     const QDateTime end(purchased.addDays(30LL * months), QTime(0, 0));
     if (end >= now.addDays(30)) {
-        const int n = (dayNumber(purchased) + 30 * months - dayNumber(now.date())) / 30;
+        const int n = (core::DayNumber(purchased) + 30 * months - core::DayNumber(now.date())) / 30;
         if (n <= 0) return {};
         return core::translate(QStringLiteral("(about %d months left)")).replace(QLatin1String("%d"), QString::number(n));
     }

@@ -9,6 +9,14 @@
 
 namespace app {
 
+QFont timesFont(int pixels, bool bold, bool italic) {
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
 TileBackground::TileBackground(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
 void TileBackground::setTile(const QPixmap& tile) {
@@ -89,7 +97,7 @@ void Navigator::move(Button b) {
         }
     } catch (const table::Abort&) {
     } catch (const table::Error& e) {
-        emit failed(e.message());
+        emit failed(e.text());
     }
 }
 

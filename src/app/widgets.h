@@ -3,6 +3,7 @@
 // Small painted widgets of the main window: the tiled background, the gradient shadows under
 // the buttons, clickable labels and pictures, and the table navigator.
 
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
@@ -14,6 +15,9 @@ class Table;
 }
 
 namespace app {
+
+// "Times New Roman" at a pixel size, the face of the window's captions.
+QFont timesFont(int pixels, bool bold = false, bool italic = false);
 
 // Paints a picture repeated over the whole widget; reports mouse moves over itself.
 class TileBackground : public QWidget {

@@ -88,6 +88,14 @@ void InfoBox(const QString& text) {
     messageBox(ui::MessageKind::Information, text);
 }
 
+QDate DayZero() {
+    return QDate(1899, 12, 30);
+}
+
+int DayNumber(const QDate& date) {
+    return int(DayZero().daysTo(date));
+}
+
 bool IsBlank(const QString& text) {
     for (const QChar c : text)
         if (c != u' ')
@@ -110,7 +118,7 @@ QString RelativeDate(const QDateTime& date) {
 }
 
 QString RelativeDateTo(const QDateTime& date, const QDateTime& reference) {
-    if (!date.isValid() || (date.date() == QDate(1899, 12, 30) && date.time() == QTime(0, 0)))
+    if (!date.isValid() || (date.date() == DayZero() && date.time() == QTime(0, 0)))
         return {};
     const QDate d = date.date();
     const QDate r = reference.date();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDate;
 class QDateTime;
 
 namespace core {
@@ -16,6 +17,12 @@ void ErrorBox(const QString& text);
 void WarningBox(const QString& text);
 // An information box, no sound.
 void InfoBox(const QString& text);
+
+// Day zero of the stored dates and of day numbers: 30 December 1899. An empty date field is
+// stored as this day.
+QDate DayZero();
+// Whole days since day zero.
+int DayNumber(const QDate& date);
 
 // True when every character is a space (U+0020); the empty text is blank, a tab is not.
 bool IsBlank(const QString& text);

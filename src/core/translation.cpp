@@ -1,6 +1,7 @@
 #include "translation.h"
 
 #include "platform/table/table.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/radiogroup.h"
 
 #include <QAction>
@@ -38,6 +39,8 @@ void setLangOpen(bool isOpen) {
 
 void setTranslationLookup(TranslationLookup lookup) {
     lookupFunction() = std::move(lookup);
+    // The command guard's own texts follow the same table.
+    ui::setTextTranslator(&translate);
 }
 
 QString translate(const QString& text) {

@@ -33,6 +33,8 @@ inline constexpr char kLangKeyField[] = "English";
 inline constexpr char kLangTextField[] = "other";
 inline constexpr int kLangKeySize = 100;
 inline constexpr int kLangTextSize = 255;
+// The translation table beside the executable.
+inline const char* const kLangTable = "lang.dat";
 // A single-file table, so that choosing a language copies one file.
 table::TableDef LangTableDef();
 

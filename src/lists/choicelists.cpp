@@ -107,8 +107,6 @@ QStringList choicesOf(const QComboBox* dropdown) {
 
 }  // namespace
 
-Error::Error(const QString& text) : std::runtime_error(text.toStdString()) {}
-
 QString FileName(Kind kind) {
     return QString::fromLatin1(info(kind).fileName);
 }
@@ -208,7 +206,6 @@ void EditChoiceList(QWidget* owner, Kind kind, QComboBox* dropdown) {
 
     // Every way out keeps the visit's changes: there is no discarding them.
     WriteChoiceList(path, editor.entries());
-    QCoreApplication::processEvents();
     // Read back without LoadChoiceList's rule for empty files: a list emptied in the editor must
     // not leave the drop-down offering the entries just deleted.
     setChoices(dropdown, ReadChoiceList(path));

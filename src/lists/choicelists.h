@@ -4,6 +4,7 @@
 // executable, one choice per line, and the operations on them.
 
 #include "choiceorder.h"
+#include "platform/error/usererror.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,9 @@ class QWidget;
 namespace lists {
 
 // A list file that could not be read or written, carrying the text shown to the user.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& text);
-    QString text() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 // In the order the main window loads them at start-up.

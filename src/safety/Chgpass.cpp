@@ -5,6 +5,7 @@
 #include "password.h"
 #include "platform/settings/reginifile.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,10 +26,6 @@ QString trimmed(const QString& text) {
     while (from < to && text.at(from).unicode() <= u' ') ++from;
     while (to > from && text.at(to - 1).unicode() <= u' ') --to;
     return text.mid(from, to - from);
-}
-
-void showPlatformError(const QString& text) {
-    ui::dialogs().messageBox(ui::MessageKind::Error, text, ui::Buttons::Ok);
 }
 
 }  // namespace
@@ -112,7 +109,7 @@ void TfrmNewPassword::OKBtnClick() {
         advance();
     } catch (const safety::PasswordError& e) {
         // The step stays as it was; OK may be pressed again.
-        showPlatformError(e.text());
+        ui::showError(e.text());
     }
 }
 
@@ -184,7 +181,7 @@ bool ChangeThePassword(QWidget* owner) {
         GetThePassword(hint, current);
     } catch (const settings::Error& e) {
         // Without the current password nobody may replace it.
-        showPlatformError(e.text());
+        ui::showError(e.text());
         return false;
     }
     TfrmNewPassword window(owner);
@@ -195,7 +192,7 @@ bool ChangeThePassword(QWidget* owner) {
     try {
         StoreThePassword(window.newPassword(), window.newHint());
     } catch (const settings::Error& e) {
-        showPlatformError(e.text());
+        ui::showError(e.text());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "core/translation.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QCursor>
 #include <QDir>
@@ -25,9 +26,6 @@
 #include <vector>
 
 namespace safety {
-
-Error::Error(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
 
 namespace {
 
@@ -356,7 +354,7 @@ void Restore::verifyTable(const QString& newFolder) {
         table::files::verify(newFolder, QString::fromLatin1(core::kItemsTable));
     } catch (const table::Error& e) {
         refuse(QStringLiteral("the inventory table in it does not open (%1)")
-                   .arg(withoutFolder(e.message(), newFolder)));
+                   .arg(withoutFolder(e.text(), newFolder)));
     } catch (const std::exception& e) {
         // The engine's own failures on a damaged page are refusals like any other.
         refuse(QStringLiteral("the inventory table in it is damaged (%1)")
@@ -513,28 +511,18 @@ bool Restore::run(const std::function<void()>& afterPlace) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void showErrorReport(const QString& message) {
-    ui::dialogs().messageBox(ui::MessageKind::Error, message, ui::Buttons::Ok);
+using ui::showError;
+using ui::WaitCursor;
+
+// Shows the command's failure, then the tables' own when they did not reopen; true when the
+// command itself succeeded.
+bool reportFailures(const QString& failure, const QString& reopenFailure) {
+    if (!failure.isEmpty())
+        showError(failure);
+    if (!reopenFailure.isEmpty())
+        showError(reopenFailure);
+    return failure.isEmpty();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() { release(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void release() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on;
-};
 
 // Posts the item being edited, so that the files hold it before they are closed and copied.
 // False when the post was refused; the refusal has been shown.
@@ -546,7 +534,7 @@ bool postPendingEdit(table::Table* t) {
         return true;
     } catch (const table::Abort&) {
     } catch (const table::Error& e) {
-        showErrorReport(e.message());
+        showError(e.text());
     }
     return false;
 }
@@ -581,7 +569,7 @@ public:
                 table::files::upgrade(m_folder, QString::fromLatin1(core::kItemsTable));
             m_t.tblItems->open();
         } catch (const table::Error& e) {
-            failure = e.message();
+            failure = e.text();
         } catch (const table::Abort&) {
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
@@ -591,7 +579,7 @@ public:
             try {
                 m_t.tblCopy->open();
             } catch (const table::Error& e) {
-                failure = e.message();
+                failure = e.text();
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());
             }
@@ -739,16 +727,12 @@ bool backupData(const BackupTables& tables, const QString& exeFolder) {
         try {
             writeBackup(exeFolder, archivePath);
         } catch (const Error& e) {
-            failure = e.message();
+            failure = e.text();
         }
         wait.release();
         reopenFailure = closed.reopen(false);
     }
-    if (!failure.isEmpty())
-        showErrorReport(failure);
-    if (!reopenFailure.isEmpty())
-        showErrorReport(reopenFailure);
-    if (!failure.isEmpty())
+    if (!reportFailures(failure, reopenFailure))
         return false;
 
     QString text = core::translate(QStringLiteral("Backup complete ... zipfile stored in \"%s\""));
@@ -801,12 +785,12 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
             restored = restoreBackup(
                 archivePath, exeFolder, [&] { closed.openOrThrow(); }, allowLarge);
         } catch (const Error& e) {
-            failure = e.message();
+            failure = e.text();
         } catch (const table::Error& e) {
             failure =
                 QStringLiteral(
                     "The data was not restored from %1: the restored table does not open (%2).")
-                    .arg(native(archivePath), e.message());
+                    .arg(native(archivePath), e.text());
         } catch (const std::exception& e) {
             // A failure of the engine's own (a damaged page) must not end the program.
             failure =
@@ -818,11 +802,8 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
         // After a refusal or a failure, on the data as it was.
         reopenFailure = closed.reopen(true);
     }
-    if (!failure.isEmpty() && !declined)
-        showErrorReport(failure);
-    if (!reopenFailure.isEmpty())
-        showErrorReport(reopenFailure);
-    if (!failure.isEmpty())
+    // Declining the large restore is the user's own choice: nothing to report for it.
+    if (!reportFailures(declined ? QString() : failure, reopenFailure) || !failure.isEmpty())
         return false;
     core::InfoBox(core::translate(restored
                                       ? QStringLiteral("Restore complete")

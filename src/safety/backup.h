@@ -6,6 +6,8 @@
 // The steps are plain functions on folders and files; backupData() and restoreData() are the
 // two commands of the main window's File menu around them, with their dialogs and messages.
 
+#include "platform/error/usererror.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,13 +35,9 @@ inline constexpr qint64 kRestoreSizeFloor = qint64(256) << 20;
 inline constexpr qint64 kRestoreSizeMultiple = 16;
 
 // A failure the user should read: the text is complete and shown as it is.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 // The files of the folder that a backup takes, by bare name, in the order they are stored:

@@ -6,6 +6,7 @@
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,17 +28,15 @@ namespace {
 // Holds the display and the hourglass for the walk, and gives both back on every exit.
 class Suspended {
 public:
-    explicit Suspended(table::Table& t) : m_table(t) {
-        m_table.disableControls();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    explicit Suspended(table::Table& t) : m_table(t) { m_table.disableControls(); }
     ~Suspended() {
-        QApplication::restoreOverrideCursor();
+        m_cursor.release();
         m_table.enableControls();
     }
 
 private:
     table::Table& m_table;
+    ui::WaitCursor m_cursor;
 };
 
 }  // namespace

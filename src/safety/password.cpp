@@ -4,6 +4,7 @@
 #include "core/translation.h"
 #include "platform/settings/reginifile.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -47,11 +48,6 @@ private:
     QByteArray m_bytes;
 };
 
-// Shows a failure of the settings store as the platform's error report.
-void showPlatformError(const QString& text) {
-    ui::dialogs().messageBox(ui::MessageKind::Error, text, ui::Buttons::Ok);
-}
-
 class LowerCaseValidator final : public QValidator {
 public:
     using QValidator::QValidator;
@@ -68,8 +64,6 @@ public:
 };
 
 }  // namespace
-
-PasswordError::PasswordError(const QString& text) : std::runtime_error(text.toStdString()) {}
 
 QString HashPassword(const QString& password) {
     if (password.isEmpty())
@@ -218,7 +212,7 @@ PasswordLock::Action PasswordLock::check(const QString& typed) {
 
 PasswordLock::Action PasswordLock::fail(const QString& message, bool platformError) {
     if (platformError)
-        showPlatformError(message);
+        ui::showError(message);
     else
         core::ErrorBox(message);
     ++m_failures;

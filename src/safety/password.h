@@ -8,6 +8,8 @@
 // password is set. A fresh random salt each time makes two stores of the same password two
 // different texts. "Master"/"Hint" holds the hint as plain text.
 
+#include "platform/error/usererror.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -17,10 +19,9 @@ class QLineEdit;
 namespace safety {
 
 // A hashing failure (libsodium unusable, memory exhausted), carrying the text shown to the user.
-class PasswordError : public std::runtime_error {
+class PasswordError : public error::UserError {
 public:
-    explicit PasswordError(const QString& text);
-    QString text() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 inline constexpr char kPasswordSection[] = "Master";

@@ -3,6 +3,7 @@
 #include "core/translation.h"
 #include "platform/system/formatsettings.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/radiogroup.h"
 
 #include <QCheckBox>
@@ -488,7 +489,7 @@ void FilterDialog::accept() {
     } catch (const table::Abort&) {
         return;  // the table's own handler has told the user
     } catch (const table::Error& e) {
-        ui::dialogs().messageBox(ui::MessageKind::Error, e.message(), ui::Buttons::Ok);
+        ui::showError(e.text());
         return;
     }
     m_list = edited;

@@ -2,6 +2,7 @@
 
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
+#include "platform/ui/guard.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -463,16 +464,9 @@ namespace {
 // Holds the display and shows the hourglass for a walk, and gives both back on every exit.
 class HeldDisplay {
 public:
-    explicit HeldDisplay(table::Table& t)
-        : m_table(t),
-          m_cursor(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        m_table.disableControls();
-        if (m_cursor)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
+    explicit HeldDisplay(table::Table& t) : m_table(t) { m_table.disableControls(); }
     ~HeldDisplay() {
-        if (m_cursor)
-            QGuiApplication::restoreOverrideCursor();
+        m_cursor.release();
         m_table.enableControls();
     }
     HeldDisplay(const HeldDisplay&) = delete;
@@ -480,7 +474,7 @@ public:
 
 private:
     table::Table& m_table;
-    bool m_cursor;
+    ui::WaitCursor m_cursor;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -321,7 +322,7 @@ void TfrmLookup::btMarkClick() {
     // The item page does not follow each step; it reloads once when the controls return.
     t->disableControls();
     try {
-        data::runGuarded([t] {
+        ui::guarded([t] {
             const QString field = QStringLiteral("Marked");
             t->edit();
             t->setValue(field, !t->asBoolean(field));
@@ -339,7 +340,7 @@ void TfrmLookup::wwKeyCombo1Change(int entry) {
         return;
     const QString name = m_sortEntries[entry].indexName;
     if (name.compare(m_table->indexName(), Qt::CaseInsensitive) != 0)
-        data::runGuarded([&] { m_table->setIndexName(name); });
+        ui::guarded([&] { m_table->setIndexName(name); });
     selectCurrentSortEntry();  // a refused switch shows the order still in force
     const QModelIndex current = grid->currentIndex();
     if (current.isValid())
@@ -356,7 +357,7 @@ void TfrmLookup::gridDeleteRecord() {
                                  core::translate(QStringLiteral("Delete record?")),
                                  ui::Buttons::OkCancel) != ui::Button::Ok)
         return;
-    data::runGuarded([t] { t->deleteRecord(); });
+    ui::guarded([t] { t->deleteRecord(); });
 }
 
 void TfrmLookup::showEvent(QShowEvent* event) {
@@ -389,7 +390,7 @@ bool TfrmLookup::eventFilter(QObject* watched, QEvent* event) {
 void TfrmLookup::gridCurrentChanged(const QModelIndex& current) {
     if (m_syncing || !current.isValid() || current.row() == m_model->currentRow())
         return;
-    data::runGuarded([&] { m_model->moveTo(current.row()); });
+    ui::guarded([&] { m_model->moveTo(current.row()); });
     // A move the table refused (an edit that cannot be posted) leaves the cursor where it was;
     // the grid goes back to it once the view has finished with the click or key.
     if (m_model->currentRow() != current.row())

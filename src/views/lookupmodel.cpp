@@ -3,6 +3,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,7 +165,7 @@ bool LookupModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (isFlag(column) ? (!before.isNull() && before.toBool()) == stored.toBool()
                        : sameValue(before, stored))
         return true;  // nothing to store
-    return data::runGuarded([&] {
+    return ui::guarded([&] {
         m_shared->edit();
         m_shared->setValue(field, stored);
         m_shared->post();
@@ -235,7 +236,7 @@ void LookupModel::reload() {
             count = m_reader->recordCount();
         } catch (const table::Error& e) {
             m_reader.reset();
-            reportReadError(e.message());
+            reportReadError(e.text());
         }
     } else {
         m_reader.reset();  // the table was closed: let go of its files
@@ -255,7 +256,7 @@ void LookupModel::reload() {
         emit dataChanged(index(0, 0), index(m_count - 1, ColumnCount - 1));
     m_refreshing = false;
 
-    data::runGuarded([this] { leaveDroppedRecord(); });
+    ui::guarded([this] { leaveDroppedRecord(); });
     updateCurrent(true);
 }
 
@@ -341,7 +342,7 @@ LookupModel::Page LookupModel::readPage(int p) const {
         }
     } catch (const table::Error& e) {
         m_readerRow = -1;
-        reportReadError(e.message());
+        reportReadError(e.text());
     }
     return page;
 }
@@ -364,8 +365,7 @@ void LookupModel::reportReadError(const QString& message) const {
         return;
     m_errorPending = true;
     QMetaObject::invokeMethod(
-        const_cast<LookupModel*>(this),
-        [message] { ui::dialogs().messageBox(ui::MessageKind::Error, message, ui::Buttons::Ok); },
+        const_cast<LookupModel*>(this), [message] { ui::showError(message); },
         Qt::QueuedConnection);
 }
 

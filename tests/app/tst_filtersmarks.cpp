@@ -1,4 +1,8 @@
-#include "appfixture.h"
+#include "support/app.h"
+#include "support/items.h"
+
+#include "app/itempage.h"
+#include "views/filters.h"
 
 #include "app/widgets.h"
 #include "platform/data/dbcontrols.h"
@@ -15,6 +19,10 @@
 #include <QMenu>
 #include <QtTest>
 
+using fixture::AppEnvironment;
+using fixture::AppWindow;
+using fixture::child;
+using fixture::items;
 using ui::Button;
 using ui::MessageKind;
 
@@ -31,31 +39,24 @@ private:
     std::unique_ptr<AppEnvironment> m_env;
 
     void addItems() {
-        table::Table t;
-        t.setDatabaseName(m_env->path());
-        t.setTableName(QStringLiteral("items.dat"));
-        t.open();
         struct Item {
             const char* name;
             bool marked, personal, insured;
         };
         for (const Item& i : {Item{"Chair", true, true, false}, Item{"Desk", false, true, true},
-                              Item{"Lamp", true, false, true}, Item{"Vase", false, false, false}}) {
-            t.insert();
-            t.setValue("ItemName", QString::fromLatin1(i.name));
-            t.setValue("Marked", i.marked);
-            t.setValue("Personal", i.personal);
-            t.setValue("Insured", i.insured);
-            t.setValue("DateChanged", QDate(2020, 1, 1));
-            t.post();
-        }
+                              Item{"Lamp", true, false, true}, Item{"Vase", false, false, false}})
+            fixture::addItem(m_env->path(), {{"ItemName", QString::fromLatin1(i.name)},
+                                             {"Marked", i.marked},
+                                             {"Personal", i.personal},
+                                             {"Insured", i.insured},
+                                             {"DateChanged", QDate(2020, 1, 1)}});
     }
 
     static QStringList shown(TfrmMain& w) {
         QStringList names;
-        const qint64 here = w.tblItems->recordId();
-        for (w.tblItems->first(); !w.tblItems->eof(); w.tblItems->next()) names << w.tblItems->asString("ItemName");
-        w.tblItems->gotoRecordId(here);
+        const qint64 here = items(w).recordId();
+        for (items(w).first(); !items(w).eof(); items(w).next()) names << items(w).asString("ItemName");
+        items(w).gotoRecordId(here);
         return names;
     }
 
@@ -72,32 +73,32 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        QCOMPARE(w.lblFilter->text(), QStringLiteral("Filter: Off"));
-        QCOMPARE(w.Filter1->title(), QStringLiteral("Filter"));
-        w.Marked1->trigger();
+        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
+        QCOMPARE(child<QMenu>(w, "Filter1")->title(), QStringLiteral("Filter"));
+        child<QAction>(w, "Marked1")->trigger();
         QCOMPARE(shown(w), (QStringList{"Chair", "Lamp"}));
-        QVERIFY(w.Markedrecords1->menuAction()->isChecked());
-        QVERIFY(!w.All1->isChecked());
-        QCOMPARE(w.lblFilter->text(), QStringLiteral("Filter: On"));
-        QVERIFY(w.lblFilter->styleSheet().contains(QStringLiteral("red")));
-        QCOMPARE(w.Filter1->title(), QStringLiteral("FILTER"));
-        QCOMPARE(w.edName->text(), QStringLiteral("Chair"));
-        w.Insure1->trigger();
+        QVERIFY(child<QMenu>(w, "Markedrecords1")->menuAction()->isChecked());
+        QVERIFY(!child<QAction>(w, "All1")->isChecked());
+        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: On"));
+        QVERIFY(child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("red")));
+        QCOMPARE(child<QMenu>(w, "Filter1")->title(), QStringLiteral("FILTER"));
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Chair"));
+        child<QAction>(w, "Insure1")->trigger();
         QCOMPARE(shown(w), QStringList{"Lamp"});
-        w.Nonpersonal1->trigger();
+        child<QAction>(w, "Nonpersonal1")->trigger();
         QCOMPARE(shown(w), QStringList{"Lamp"});
-        w.Personal1->trigger();
+        child<QAction>(w, "Personal1")->trigger();
         QCOMPARE(shown(w), QStringList{});
-        QCOMPARE(w.wwFilterDialog1.count(), 3);
-        w.All2->trigger();
-        QVERIFY(!w.Personalitems1->menuAction()->isChecked());
+        QCOMPARE(w.filterList().count(), 3);
+        child<QAction>(w, "All2")->trigger();
+        QVERIFY(!child<QMenu>(w, "Personalitems1")->menuAction()->isChecked());
         QCOMPARE(shown(w), QStringList{"Lamp"});
-        w.Clearallfilters1->trigger();
+        child<QAction>(w, "Clearallfilters1")->trigger();
         QCOMPARE(shown(w), (QStringList{"Chair", "Desk", "Lamp", "Vase"}));
-        QVERIFY(w.All1->isChecked() && w.All2->isChecked() && w.All3->isChecked());
-        QVERIFY(!w.Markedrecords1->menuAction()->isChecked() && !w.Insureditems1->menuAction()->isChecked());
-        QCOMPARE(w.lblFilter->text(), QStringLiteral("Filter: Off"));
-        QVERIFY(w.lblFilter->styleSheet().contains(QStringLiteral("navy")));
+        QVERIFY(child<QAction>(w, "All1")->isChecked() && child<QAction>(w, "All2")->isChecked() && child<QAction>(w, "All3")->isChecked());
+        QVERIFY(!child<QMenu>(w, "Markedrecords1")->menuAction()->isChecked() && !child<QMenu>(w, "Insureditems1")->menuAction()->isChecked());
+        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
+        QVERIFY(child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("navy")));
     }
 
     void markAllVisitsOnlyFilteredItemsAndStampsThem() {
@@ -105,28 +106,28 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.Personal1->trigger();  // Chair, Desk
-        w.tblItems->last();
-        QCOMPARE(w.edName->text(), QStringLiteral("Desk"));
+        child<QAction>(w, "Personal1")->trigger();  // Chair, Desk
+        items(w).last();
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Desk"));
         dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"), Button::No);
-        w.Markallitemrecords1->trigger();
+        child<QAction>(w, "Markallitemrecords1")->trigger();
         dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"), Button::Yes);
         dialogs.expectMessage(MessageKind::Information, QStringLiteral("Marks on items were set"));
-        w.Markallitemrecords1->trigger();
-        QCOMPARE(w.edName->text(), QStringLiteral("Desk"));  // back on the same item
-        w.Clearallfilters1->trigger();
+        child<QAction>(w, "Markallitemrecords1")->trigger();
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Desk"));  // back on the same item
+        child<QAction>(w, "Clearallfilters1")->trigger();
         QStringList marked, stamped;
-        for (w.tblItems->first(); !w.tblItems->eof(); w.tblItems->next()) {
-            if (w.tblItems->asBoolean("Marked")) marked << w.tblItems->asString("ItemName");
-            if (w.tblItems->asDate("DateChanged") == kNow.date()) stamped << w.tblItems->asString("ItemName");
+        for (items(w).first(); !items(w).eof(); items(w).next()) {
+            if (items(w).asBoolean("Marked")) marked << items(w).asString("ItemName");
+            if (items(w).asDate("DateChanged") == kNow.date()) stamped << items(w).asString("ItemName");
         }
         QCOMPARE(marked, (QStringList{"Chair", "Desk", "Lamp"}));
         QCOMPARE(stamped, (QStringList{"Chair", "Desk"}));
 
         dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really clear all marks on items?"), Button::Yes);
         dialogs.expectMessage(MessageKind::Information, QStringLiteral("Marks on all items were cleared"));
-        w.Clearallmarks1->trigger();
-        w.Marked1->trigger();
+        child<QAction>(w, "Clearallmarks1")->trigger();
+        child<QAction>(w, "Marked1")->trigger();
         QCOMPARE(shown(w), QStringList{});
     }
 
@@ -135,14 +136,14 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        QTest::keyClicks(w.edSerial, "1");
+        QTest::keyClicks(child<data::DBEdit>(w, "edSerial"), "1");
         dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"), Button::Yes);
         dialogs.expectMessage(MessageKind::Error,
                               QStringLiteral("First save or cancel changes made to this item before marking/clearing."));
-        w.Markallitemrecords1->trigger();
-        QCOMPARE(w.tblItems->state(), table::State::Edit);
-        w.tblItems->cancel();
-        w.Marked1->trigger();
+        child<QAction>(w, "Markallitemrecords1")->trigger();
+        QCOMPARE(items(w).state(), table::State::Edit);
+        items(w).cancel();
+        child<QAction>(w, "Marked1")->trigger();
         QCOMPARE(shown(w), (QStringList{"Chair", "Lamp"}));  // nothing was marked
     }
 
@@ -151,7 +152,7 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.Marked1->trigger();  // Chair, Lamp
+        child<QAction>(w, "Marked1")->trigger();  // Chair, Lamp
         int rows = -1;
         QTimer::singleShot(0, [&] {
             if (auto* lookup = qobject_cast<TfrmLookup*>(QApplication::activeModalWidget())) {
@@ -160,10 +161,10 @@ private slots:
             }
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         });
-        w.btLookup->click();
+        child<QPushButton>(w, "btLookup")->click();
         QCOMPARE(rows, 2);
-        QCOMPARE(w.edName->text(), QStringLiteral("Lamp"));
-        QCOMPARE(w.LblName->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Lamp"));
+        QCOMPARE(child<QLabel>(w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Lamp"));
     }
 };
 

@@ -1,4 +1,8 @@
-#include "appfixture.h"
+#include "support/app.h"
+#include "support/items.h"
+
+#include "app/itempage.h"
+#include "views/filters.h"
 
 #include "app/summary.h"
 #include "app/widgets.h"
@@ -12,6 +16,7 @@
 #include "platform/ui/scripteddialogs.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -23,6 +28,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+using fixture::AppEnvironment;
+using fixture::AppWindow;
+using fixture::child;
+using fixture::items;
 using ui::Button;
 using ui::MessageKind;
 
@@ -32,18 +41,12 @@ const QDateTime kNow(QDate(2024, 6, 12), QTime(10, 30));
 
 void addItem(const QString& folder, const QString& name, const QString& model, const QString& location, double cost,
              const QDate& added = QDate(2020, 1, 2)) {
-    table::Table t;
-    t.setDatabaseName(folder);
-    t.setTableName(QStringLiteral("items.dat"));
-    t.open();
-    t.insert();
-    t.setValue(QStringLiteral("ItemName"), name);
-    t.setValue(QStringLiteral("Model"), model);
-    t.setValue(QStringLiteral("Location"), location);
-    t.setValue(QStringLiteral("OriginalCost"), cost);
-    t.setValue(QStringLiteral("SerialNo"), QStringLiteral("SN-1"));
-    t.setValue(QStringLiteral("DateAdded"), added);
-    t.post();
+    fixture::addItem(folder, {{QStringLiteral("ItemName"), name},
+                              {QStringLiteral("Model"), model},
+                              {QStringLiteral("Location"), location},
+                              {QStringLiteral("OriginalCost"), cost},
+                              {QStringLiteral("SerialNo"), QStringLiteral("SN-1")},
+                              {QStringLiteral("DateAdded"), added}});
 }
 
 QStringList fileLines(const QString& path) {
@@ -76,29 +79,29 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        QVERIFY(w.Clearwhenadding1->isChecked());
-        QVERIFY(w.Showflybyhints1->isChecked());
-        w.Notebook1->setCurrentIndex(3);
-        w.btAdd->click();
-        QCOMPARE(w.tblItems->state(), table::State::Insert);
-        QCOMPARE(w.TabSet1->currentIndex(), 0);
-        QCOMPARE(w.Notebook1->currentIndex(), 0);
-        QVERIFY(w.tblItems->asBoolean("Paid"));
-        QVERIFY(w.tblItems->asBoolean("Personal"));
-        QVERIFY(!w.tblItems->asBoolean("Insured"));
-        QCOMPARE(w.tblItems->asFloat("Quantity"), 0.0);
-        QCOMPARE(w.tblItems->asFloat("Lifetime"), 0.0);
-        QVERIFY(w.tblItems->isNull("Location"));
-        QCOMPARE(w.tblItems->asDate("DateAdded"), kNow.date());
-        QCOMPARE(w.tblItems->asDate("DateChanged"), kNow.date());
-        QVERIFY(w.cbPersonal->isChecked());
-        QVERIFY(!w.cbInsured->isChecked());
-        QCOMPARE(w.edName->text(), QString());
+        QVERIFY(child<QAction>(w, "Clearwhenadding1")->isChecked());
+        QVERIFY(child<QAction>(w, "Showflybyhints1")->isChecked());
+        child<app::ItemPage>(w, "Notebook1")->setCurrentIndex(3);
+        child<QPushButton>(w, "btAdd")->click();
+        QCOMPARE(items(w).state(), table::State::Insert);
+        QCOMPARE(child<QTabBar>(w, "TabSet1")->currentIndex(), 0);
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 0);
+        QVERIFY(items(w).asBoolean("Paid"));
+        QVERIFY(items(w).asBoolean("Personal"));
+        QVERIFY(!items(w).asBoolean("Insured"));
+        QCOMPARE(items(w).asFloat("Quantity"), 0.0);
+        QCOMPARE(items(w).asFloat("Lifetime"), 0.0);
+        QVERIFY(items(w).isNull("Location"));
+        QCOMPARE(items(w).asDate("DateAdded"), kNow.date());
+        QCOMPARE(items(w).asDate("DateChanged"), kNow.date());
+        QVERIFY(child<data::DBCheckBox>(w, "cbPersonal")->isChecked());
+        QVERIFY(!child<data::DBCheckBox>(w, "cbInsured")->isChecked());
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QString());
         // While inserting only save and cancel are offered.
-        QCOMPARE(w.lblFilter->text(), QStringLiteral("Inserting"));
-        QVERIFY(w.btSave->isEnabled() && w.btCancel->isEnabled());
-        QVERIFY(!w.btAdd->isEnabled() && !w.btDelete->isEnabled() && !w.nav->isEnabled());
-        QVERIFY(!w.NextItem1->isEnabled() && !w.PreviousItems1->isEnabled());
+        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Inserting"));
+        QVERIFY(child<QPushButton>(w, "btSave")->isEnabled() && child<QPushButton>(w, "btCancel")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "btAdd")->isEnabled() && !child<QPushButton>(w, "btDelete")->isEnabled() && !child<app::Navigator>(w, "nav")->isEnabled());
+        QVERIFY(!child<QAction>(w, "NextItem1")->isEnabled() && !child<QAction>(w, "PreviousItems1")->isEnabled());
     }
 
     void newItemCopiesTheCurrentItem() {
@@ -107,17 +110,17 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.Clearwhenadding1->trigger();
-        QVERIFY(!w.Clearwhenadding1->isChecked());
-        w.btAdd->click();
-        QCOMPARE(w.tblItems->asString("Location"), QStringLiteral("living room"));
-        QCOMPARE(w.tblItems->asFloat("OriginalCost"), 40.0);
-        QVERIFY(w.tblItems->isNull("ItemName"));
-        QVERIFY(w.tblItems->isNull("Model"));
-        QVERIFY(w.tblItems->isNull("SerialNo"));
-        QCOMPARE(w.tblItems->asDate("DateAdded"), kNow.date());
-        QCOMPARE(w.cbLocation->currentText(), QStringLiteral("living room"));
-        QCOMPARE(w.edName->text(), QString());
+        child<QAction>(w, "Clearwhenadding1")->trigger();
+        QVERIFY(!child<QAction>(w, "Clearwhenadding1")->isChecked());
+        child<QPushButton>(w, "btAdd")->click();
+        QCOMPARE(items(w).asString("Location"), QStringLiteral("living room"));
+        QCOMPARE(items(w).asFloat("OriginalCost"), 40.0);
+        QVERIFY(items(w).isNull("ItemName"));
+        QVERIFY(items(w).isNull("Model"));
+        QVERIFY(items(w).isNull("SerialNo"));
+        QCOMPARE(items(w).asDate("DateAdded"), kNow.date());
+        QCOMPARE(child<data::DBComboBox>(w, "cbLocation")->currentText(), QStringLiteral("living room"));
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QString());
     }
 
     void newItemOnAnEmptyTableHasOnlyDefaults() {
@@ -125,11 +128,11 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.Clearwhenadding1->trigger();
-        w.btAdd->click();
-        QCOMPARE(w.tblItems->state(), table::State::Insert);
-        QVERIFY(w.tblItems->isNull("Location"));
-        QVERIFY(w.tblItems->asBoolean("Personal"));
+        child<QAction>(w, "Clearwhenadding1")->trigger();
+        child<QPushButton>(w, "btAdd")->click();
+        QCOMPARE(items(w).state(), table::State::Insert);
+        QVERIFY(items(w).isNull("Location"));
+        QVERIFY(items(w).asBoolean("Personal"));
     }
 
     void duplicateNameKeepsTheTypedValuesOnTheFirstTab() {
@@ -138,26 +141,26 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.btAdd->click();
-        QTest::keyClicks(w.edName, "lamp");
-        QTest::keyClicks(w.edModel, "a");
-        w.NextTab1->trigger();
-        QCOMPARE(w.Notebook1->currentIndex(), 1);
+        child<QPushButton>(w, "btAdd")->click();
+        QTest::keyClicks(child<data::DBEdit>(w, "edName"), "lamp");
+        QTest::keyClicks(child<data::DBEdit>(w, "edModel"), "a");
+        child<QAction>(w, "NextTab1")->trigger();
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 1);
         dialogs.expectMessage(MessageKind::Error, QStringLiteral("Duplicate item name.  Change the item name."));
-        w.btSave->click();
+        child<QPushButton>(w, "btSave")->click();
         QVERIFY(dialogs.transcript().contains(QStringLiteral("beep Warning")));
-        QCOMPARE(w.tblItems->state(), table::State::Insert);
-        QCOMPARE(w.edName->text(), QStringLiteral("lamp"));
-        QCOMPARE(w.edModel->text(), QStringLiteral("a"));
-        QCOMPARE(w.TabSet1->currentIndex(), 0);
-        QCOMPARE(w.Notebook1->currentIndex(), 0);
-        QCOMPARE(w.tblItems->recordCount(), 1);
+        QCOMPARE(items(w).state(), table::State::Insert);
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("lamp"));
+        QCOMPARE(child<data::DBEdit>(w, "edModel")->text(), QStringLiteral("a"));
+        QCOMPARE(child<QTabBar>(w, "TabSet1")->currentIndex(), 0);
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 0);
+        QCOMPARE(items(w).recordCount(), 1);
         // Changing the model makes it unique.
-        QTest::keyClicks(w.edModel, "2");
-        w.btSave->click();
-        QCOMPARE(w.tblItems->state(), table::State::Browse);
-        QCOMPARE(w.tblItems->recordCount(), 2);
-        QCOMPARE(w.tblItems->asString("Model"), QStringLiteral("a2"));
+        QTest::keyClicks(child<data::DBEdit>(w, "edModel"), "2");
+        child<QPushButton>(w, "btSave")->click();
+        QCOMPARE(items(w).state(), table::State::Browse);
+        QCOMPARE(items(w).recordCount(), 2);
+        QCOMPARE(items(w).asString("Model"), QStringLiteral("a2"));
     }
 
     void blankNameIsRefusedAndNothingPosted() {
@@ -165,12 +168,12 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.btAdd->click();
-        QTest::keyClicks(w.edName, "   ");
+        child<QPushButton>(w, "btAdd")->click();
+        QTest::keyClicks(child<data::DBEdit>(w, "edName"), "   ");
         dialogs.expectMessage(MessageKind::Error, QStringLiteral("The item name must not be blank"));
-        w.btSave->click();
-        QCOMPARE(w.tblItems->state(), table::State::Insert);
-        QCOMPARE(w.tblItems->recordCount(), 0);
+        child<QPushButton>(w, "btSave")->click();
+        QCOMPARE(items(w).state(), table::State::Insert);
+        QCOMPARE(items(w).recordCount(), 0);
         // Nothing is remembered when the save stops there.
         QVERIFY(!QFile::exists(lists::ChoiceListPath(lists::Kind::Category)));
     }
@@ -180,25 +183,25 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.btAdd->click();
-        QTest::keyClicks(w.edName, "Chair");
-        QTest::keyClicks(w.cbCategory->lineEdit(), "Seating");
-        QTest::keyClicks(w.cbLocation->lineEdit(), "Garage");
-        QTest::keyClicks(w.cbCondition->lineEdit(), "Wobbly");
-        w.btSave->click();
-        QCOMPARE(w.tblItems->state(), table::State::Browse);
-        QCOMPARE(w.tblItems->asString("Category"), QStringLiteral("Seating"));
-        QCOMPARE(w.tblItems->asString("Condition"), QStringLiteral("Wobbly"));
+        child<QPushButton>(w, "btAdd")->click();
+        QTest::keyClicks(child<data::DBEdit>(w, "edName"), "Chair");
+        QTest::keyClicks(child<data::DBComboBox>(w, "cbCategory")->lineEdit(), "Seating");
+        QTest::keyClicks(child<data::DBComboBox>(w, "cbLocation")->lineEdit(), "Garage");
+        QTest::keyClicks(child<data::DBComboBox>(w, "cbCondition")->lineEdit(), "Wobbly");
+        child<QPushButton>(w, "btSave")->click();
+        QCOMPARE(items(w).state(), table::State::Browse);
+        QCOMPARE(items(w).asString("Category"), QStringLiteral("Seating"));
+        QCOMPARE(items(w).asString("Condition"), QStringLiteral("Wobbly"));
         QCOMPARE(fileLines(lists::ChoiceListPath(lists::Kind::Category)), QStringList{"Seating"});
         QCOMPARE(fileLines(lists::ChoiceListPath(lists::Kind::Location)), QStringList{"Garage"});
         QVERIFY(!fileLines(lists::ChoiceListPath(lists::Kind::Condition)).contains("Wobbly"));
-        QVERIFY(w.cbLocation->items().contains("Garage"));
-        QVERIFY(!w.cbCondition->items().contains("Wobbly"));
+        QVERIFY(child<data::DBComboBox>(w, "cbLocation")->items().contains("Garage"));
+        QVERIFY(!child<data::DBComboBox>(w, "cbCondition")->items().contains("Wobbly"));
         // The same value in other letters is not added again.
-        w.btAdd->click();
-        QTest::keyClicks(w.edName, "Stool");
-        QTest::keyClicks(w.cbLocation->lineEdit(), "garage");
-        w.btSave->click();
+        child<QPushButton>(w, "btAdd")->click();
+        QTest::keyClicks(child<data::DBEdit>(w, "edName"), "Stool");
+        QTest::keyClicks(child<data::DBComboBox>(w, "cbLocation")->lineEdit(), "garage");
+        child<QPushButton>(w, "btSave")->click();
         QCOMPARE(fileLines(lists::ChoiceListPath(lists::Kind::Location)), QStringList{"Garage"});
     }
 
@@ -216,21 +219,21 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        QTest::keyClicks(w.edSerial, "X");
-        QCOMPARE(w.tblItems->state(), table::State::Edit);
-        QCOMPARE(w.lblFilter->text(), QStringLiteral("Editing"));
+        QTest::keyClicks(child<data::DBEdit>(w, "edSerial"), "X");
+        QCOMPARE(items(w).state(), table::State::Edit);
+        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Editing"));
         dialogs.expectMessage(MessageKind::Information, QStringLiteral("Cancel Changes?"), yes ? Button::Yes : Button::No);
-        w.btCancel->click();
-        QCOMPARE(w.tblItems->state(), yes ? table::State::Browse : table::State::Edit);
-        QCOMPARE(w.edSerial->text(), yes ? QStringLiteral("SN-1") : QStringLiteral("SN-1X"));
-        if (!yes) w.tblItems->cancel();
-        QCOMPARE(w.lblFilter->text(), QStringLiteral("Filter: Off"));
+        child<QPushButton>(w, "btCancel")->click();
+        QCOMPARE(items(w).state(), yes ? table::State::Browse : table::State::Edit);
+        QCOMPARE(child<data::DBEdit>(w, "edSerial")->text(), yes ? QStringLiteral("SN-1") : QStringLiteral("SN-1X"));
+        if (!yes) items(w).cancel();
+        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
 
         dialogs.expectMessage(MessageKind::Information, QStringLiteral("Delete Item?  Items cannot be undeleted!"),
                               yes ? Button::Yes : Button::No);
-        w.btDelete->click();
-        QCOMPARE(w.tblItems->recordCount(), yes ? 1 : 2);
-        QCOMPARE(w.edName->text(), yes ? QStringLiteral("Desk") : QStringLiteral("Chair"));
+        child<QPushButton>(w, "btDelete")->click();
+        QCOMPARE(items(w).recordCount(), yes ? 1 : 2);
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), yes ? QStringLiteral("Desk") : QStringLiteral("Chair"));
     }
 
     void movingPostsAndShowsTheNextItem() {
@@ -240,23 +243,23 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        QCOMPARE(w.edName->text(), QStringLiteral("Chair"));
-        QCOMPARE(w.LblName->text(), QStringLiteral("Depreciation Schedules - Chair"));
-        w.NextItem1->trigger();
-        QCOMPARE(w.edName->text(), QStringLiteral("Desk"));
-        QCOMPARE(w.cbLocation->currentText(), QStringLiteral("office"));
-        QCOMPARE(w.lblNotes->text(), QStringLiteral("Notes - Desk"));
-        w.NextItem1->trigger();  // at the end nothing happens
-        QCOMPARE(w.edName->text(), QStringLiteral("Desk"));
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Chair"));
+        QCOMPARE(child<QLabel>(w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Chair"));
+        child<QAction>(w, "NextItem1")->trigger();
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Desk"));
+        QCOMPARE(child<data::DBComboBox>(w, "cbLocation")->currentText(), QStringLiteral("office"));
+        QCOMPARE(child<QLabel>(w, "lblNotes")->text(), QStringLiteral("Notes - Desk"));
+        child<QAction>(w, "NextItem1")->trigger();  // at the end nothing happens
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Desk"));
         // While the item is being edited the navigator is greyed; a move (here the cursor's own)
         // takes the typed change with it.
-        QTest::keyClicks(w.edSerial, "Z");
-        QVERIFY(!w.nav->isEnabled());
-        w.tblItems->prior();
-        QCOMPARE(w.edName->text(), QStringLiteral("Chair"));
-        QVERIFY(w.tblItems->findKey({QStringLiteral("Desk")}));
-        QCOMPARE(w.tblItems->asString("SerialNo"), QStringLiteral("SN-1Z"));
-        QCOMPARE(w.tblItems->asDate("DateChanged"), kNow.date());
+        QTest::keyClicks(child<data::DBEdit>(w, "edSerial"), "Z");
+        QVERIFY(!child<app::Navigator>(w, "nav")->isEnabled());
+        items(w).prior();
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Chair"));
+        QVERIFY(items(w).findKey({QStringLiteral("Desk")}));
+        QCOMPARE(items(w).asString("SerialNo"), QStringLiteral("SN-1Z"));
+        QCOMPARE(items(w).asDate("DateChanged"), kNow.date());
     }
 
     void navigatorLocatesARecord() {
@@ -280,10 +283,10 @@ private slots:
             }
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         });
-        w.nav->button(app::Navigator::Locate)->click();
+        child<app::Navigator>(w, "nav")->button(app::Navigator::Locate)->click();
         QVERIFY(ran);
-        QCOMPARE(w.edName->text(), QStringLiteral("Lamp"));
-        QCOMPARE(w.LblName->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Lamp"));
+        QCOMPARE(child<QLabel>(w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Lamp"));
     }
 
     void notesAreStoredAsRichText() {
@@ -293,25 +296,25 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.tabEntries.at(2)->trigger();
-        QTest::keyClicks(w.edNotes, "Bought in Paris");
-        QCOMPARE(w.tblItems->state(), table::State::Edit);
-        w.btSave->click();
-        QCOMPARE(w.tblItems->state(), table::State::Browse);
-        const QByteArray stored = w.tblItems->asBlob("Notes");
+        child<QAction>(w, "NotesTab1")->trigger();
+        QTest::keyClicks(child<data::DBRichEdit>(w, "edNotes"), "Bought in Paris");
+        QCOMPARE(items(w).state(), table::State::Edit);
+        child<QPushButton>(w, "btSave")->click();
+        QCOMPARE(items(w).state(), table::State::Browse);
+        const QByteArray stored = items(w).asBlob("Notes");
         QVERIFY2(stored.startsWith("{\\rtf1") && stored.contains("Bought in Paris"), stored.constData());
-        w.NextItem1->trigger();
-        QCOMPARE(w.edNotes->toPlainText(), QString());
-        QVERIFY(w.tblItems->isNull("Notes"));  // an untouched empty note stays empty
-        w.PreviousItems1->trigger();
-        QCOMPARE(w.edNotes->toPlainText(), QStringLiteral("Bought in Paris"));
+        child<QAction>(w, "NextItem1")->trigger();
+        QCOMPARE(child<data::DBRichEdit>(w, "edNotes")->toPlainText(), QString());
+        QVERIFY(items(w).isNull("Notes"));  // an untouched empty note stays empty
+        child<QAction>(w, "PreviousItems1")->trigger();
+        QCOMPARE(child<data::DBRichEdit>(w, "edNotes")->toPlainText(), QStringLiteral("Bought in Paris"));
     }
 
     void depreciationFollowsTheItemAndTheMethod() {
         {
             table::Table t;
             t.setDatabaseName(folder());
-            t.setTableName(QStringLiteral("items.dat"));
+            t.setTableName(QString::fromLatin1(core::kItemsTable));
             t.open();
             t.insert();
             t.setValue("ItemName", QStringLiteral("Piano"));
@@ -328,20 +331,20 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        QCOMPARE(w.SgDec->rowCount(), 6);
-        QCOMPARE(w.SgDec->item(0, 0)->text(), QStringLiteral("Year"));
-        QCOMPARE(w.SgDec->item(1, 0)->text(), QStringLiteral("2004"));
-        QCOMPARE(w.SgDec->item(5, 0)->text(), QStringLiteral("2008"));
-        QVERIFY(w.LBLNO->isHidden());
-        const QString doubleFirst = w.SgDec->item(1, 1)->text();
-        w.RadioGroup1->button(1)->click();  // straight line: 180 a year
-        QVERIFY(w.SgDec->item(1, 1)->text() != doubleFirst);
-        QVERIFY(w.SgDec->item(1, 1)->text().contains(QStringLiteral("180")));
-        QCOMPARE(w.sgLine.rowCount(), 6);
-        QCOMPARE(w.sgDouble.rowCount(), 6);
+        QCOMPARE(child<QTableWidget>(w, "SgDec")->rowCount(), 6);
+        QCOMPARE(child<QTableWidget>(w, "SgDec")->item(0, 0)->text(), QStringLiteral("Year"));
+        QCOMPARE(child<QTableWidget>(w, "SgDec")->item(1, 0)->text(), QStringLiteral("2004"));
+        QCOMPARE(child<QTableWidget>(w, "SgDec")->item(5, 0)->text(), QStringLiteral("2008"));
+        QVERIFY(child<QLabel>(w, "LBLNO")->isHidden());
+        const QString doubleFirst = child<QTableWidget>(w, "SgDec")->item(1, 1)->text();
+        child<ui::RadioGroup>(w, "RadioGroup1")->button(1)->click();  // straight line: 180 a year
+        QVERIFY(child<QTableWidget>(w, "SgDec")->item(1, 1)->text() != doubleFirst);
+        QVERIFY(child<QTableWidget>(w, "SgDec")->item(1, 1)->text().contains(QStringLiteral("180")));
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->sgLine().rowCount(), 6);
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->sgDouble().rowCount(), 6);
         // An item without cost or lifetime shows the warning instead.
-        w.NextItem1->trigger();
-        QVERIFY(!w.LBLNO->isHidden());
+        child<QAction>(w, "NextItem1")->trigger();
+        QVERIFY(!child<QLabel>(w, "LBLNO")->isHidden());
     }
 
     void flyByHintsCanBeSwitchedOffButNotForTheNavigator() {
@@ -357,15 +360,15 @@ private slots:
             QToolTip::hideText();
             return shown;
         };
-        QWidget* first = w.nav->button(app::Navigator::First);
-        QVERIFY(hintShown(w.edName));
+        QWidget* first = child<app::Navigator>(w, "nav")->button(app::Navigator::First);
+        QVERIFY(hintShown(child<data::DBEdit>(w, "edName")));
         QVERIFY(hintShown(first));
-        w.Showflybyhints1->trigger();
-        QVERIFY(!w.Showflybyhints1->isChecked());
-        QVERIFY(!hintShown(w.edName));
+        child<QAction>(w, "Showflybyhints1")->trigger();
+        QVERIFY(!child<QAction>(w, "Showflybyhints1")->isChecked());
+        QVERIFY(!hintShown(child<data::DBEdit>(w, "edName")));
         QVERIFY(hintShown(first));
-        w.Showflybyhints1->trigger();
-        QVERIFY(hintShown(w.edName));
+        child<QAction>(w, "Showflybyhints1")->trigger();
+        QVERIFY(hintShown(child<data::DBEdit>(w, "edName")));
     }
 
     void tabsCycleBothWays() {
@@ -373,16 +376,16 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        w.tabEntries.at(5)->trigger();
-        QCOMPARE(w.Notebook1->currentIndex(), 5);
-        w.NextTab1->trigger();
-        QCOMPARE(w.Notebook1->currentIndex(), 0);
-        w.PreviousTab1->trigger();
-        QCOMPARE(w.Notebook1->currentIndex(), 5);
-        w.PreviousTab1->trigger();
-        QCOMPARE(w.Notebook1->currentIndex(), 4);
-        w.TabSet1->setCurrentIndex(2);
-        QCOMPARE(w.Notebook1->currentIndex(), 2);
+        child<QAction>(w, "AppraisalTab1")->trigger();
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 5);
+        child<QAction>(w, "NextTab1")->trigger();
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 0);
+        child<QAction>(w, "PreviousTab1")->trigger();
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 5);
+        child<QAction>(w, "PreviousTab1")->trigger();
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 4);
+        child<QTabBar>(w, "TabSet1")->setCurrentIndex(2);
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 2);
     }
 
     void summaryFollowsTheItem() {
@@ -391,15 +394,15 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        const QStringList lines = w.Memo1->toPlainText().split('\n');
+        const QStringList lines = child<QTextEdit>(w, "Memo1")->toPlainText().split('\n');
         QCOMPARE(lines.value(0), QStringLiteral("Item - Lamp"));
         QCOMPARE(lines.value(1), QStringLiteral("Location - Living room"));
         QVERIFY(lines.value(2).startsWith(QStringLiteral("Purchased for ")));
         QVERIFY(lines.value(3).startsWith(QStringLiteral("Date Added ")));
-        QTest::keyClicks(w.edName, "s");
-        w.edName->updateRecord();
-        QCOMPARE(w.Memo1->toPlainText().split('\n').value(0), QStringLiteral("Item - Lamps"));
-        QCOMPARE(w.lblPicture->text(), QStringLiteral("Picture - Lamps"));
+        QTest::keyClicks(child<data::DBEdit>(w, "edName"), "s");
+        child<data::DBEdit>(w, "edName")->updateRecord();
+        QCOMPARE(child<QTextEdit>(w, "Memo1")->toPlainText().split('\n').value(0), QStringLiteral("Item - Lamps"));
+        QCOMPARE(child<QLabel>(w, "lblPicture")->text(), QStringLiteral("Picture - Lamps"));
     }
 
     void warrantyEndings_data() {
@@ -445,7 +448,7 @@ private slots:
         QFETCH(QStringList, starts);
         table::Table t;
         t.setDatabaseName(folder());
-        t.setTableName(QStringLiteral("items.dat"));
+        t.setTableName(QString::fromLatin1(core::kItemsTable));
         t.open();
         t.insert();
         t.setValue("ItemName", QStringLiteral("Vase"));
@@ -460,6 +463,33 @@ private slots:
         if (purchased == kNow.date()) QVERIFY(lines[3].endsWith(QStringLiteral(" Today")));
         // A record without the added date shows day zero and no phrase.
         QVERIFY(lines.last().contains(QStringLiteral("1899")));
+    }
+
+    // A click that comes right after typing is not lost: leaving the field hands the typed value
+    // to the record without running a nested event loop, so a release already queued behind the
+    // press is not taken before the press itself.
+    void clickRightAfterTypingIsNotLost() {
+        addItem(folder(), "Lamp", "A", "living room", 40);
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        TfrmMain& w = app.w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* serial = child<data::DBEdit>(w, "edSerial");
+        serial->setFocus();
+        QTest::keyClicks(serial, "7");
+        auto* marked = child<data::DBCheckBox>(w, "cbMarked");
+        QVERIFY(!marked->isChecked());
+        const QPoint at(6, marked->height() / 2);
+        QCoreApplication::postEvent(marked, new QMouseEvent(QEvent::MouseButtonRelease, at, marked->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(marked, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QVERIFY(!marked->isDown());
+        QVERIFY(marked->isChecked());
+        QCOMPARE(items(w).asString("SerialNo"), QStringLiteral("SN-17"));
+        QVERIFY(items(w).asBoolean("Marked"));
     }
 };
 

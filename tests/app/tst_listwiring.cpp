@@ -2,7 +2,7 @@
 // file to its drop-down, its "Edit" entry and its double-click; what a save remembers; what an
 // editor visit keeps; which keys reach their commands from inside a field.
 
-#include "appfixture.h"
+#include "support/app.h"
 
 #include "platform/data/dbimage.h"
 #include "platform/table/table.h"
@@ -26,6 +26,9 @@
 #include <QtTest>
 
 #include <functional>
+
+using fixture::AppEnvironment;
+using fixture::AppWindow;
 #include <stdexcept>
 
 using ui::Button;

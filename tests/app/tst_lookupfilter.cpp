@@ -2,7 +2,7 @@
 // item cursor stay on the same record when an item leaves the filter, and a filter change that
 // cannot post the pending edit leaves the filter, its menus and its label as they were.
 
-#include "appfixture.h"
+#include "support/app.h"
 
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
@@ -22,6 +22,9 @@
 #include <QtTest>
 
 #include <functional>
+
+using fixture::AppEnvironment;
+using fixture::AppWindow;
 #include <stdexcept>
 
 using ui::Button;

@@ -1,3 +1,8 @@
+#include "support/app.h"
+#include "support/items.h"
+#include "support/langfixture.h"
+#include "support/tables.h"
+
 #include "../platform/table/damage.h"
 #include "app/Cfinvm.h"
 #include "app/widgets.h"
@@ -10,10 +15,13 @@
 #include "platform/table/table.h"
 #include "platform/ui/recorders.h"
 #include "platform/ui/scripteddialogs.h"
+#include "platform/ui/radiogroup.h"
 #include "reports/Invrep.h"
 #include "safety/password.h"
 
 #include <QCryptographicHash>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,6 +34,12 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+using fixture::child;
+using fixture::items;
+using fixture::snapshot;
+using fixture::storeDays;
+using fixture::storedDays;
 
 using ui::Button;
 using ui::Buttons;
@@ -46,34 +60,10 @@ const QString kOld = QStringLiteral("This version is over a year old.  Check www
 
 const QDateTime kNow(QDate(2024, 6, 12), QTime(10, 30));
 
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files)) {
-        QFile f(fi.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            out.insert(fi.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
-    }
-    return out;
-}
-
 QString buddyLabel(QWidget* field) {
     for (QLabel* l : field->parentWidget()->findChildren<QLabel*>())
         if (l->buddy() == field) return l->text();
     return {};
-}
-
-void writeLang(const QString& folder, const QList<QPair<QString, QString>>& entries) {
-    table::files::create(folder, QStringLiteral("lang.dat"), core::LangTableDef());
-    table::Table t;
-    t.setDatabaseName(folder);
-    t.setTableName(QStringLiteral("lang.dat"));
-    t.open();
-    for (const auto& [english, other] : entries) {
-        t.insert();
-        t.setValue(QStringLiteral("English"), english);
-        t.setValue(QStringLiteral("other"), other);
-        t.post();
-    }
 }
 
 }  // namespace
@@ -87,35 +77,10 @@ private:
     std::unique_ptr<sys::ScopedClock> m_clock;
     QString folder() const { return m_dir->path(); }
 
-    int storedDays() {
-        settings::RegIniFile ini(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"));
-        return ini.readInteger(QStringLiteral("Options"), QStringLiteral("Days"), -1);
-    }
-    void storeDays(int days) {
-        settings::RegIniFile ini(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"));
-        ini.writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), days);
-    }
-
     // A main window with its exit hook recorded instead of ending the test.
-    struct Window {
-        TfrmMain w;
-        TFrmReport report{&w};
-        int exitCode = -1;
-        Window() {
-            w.setReportWindow(&report);
-            w.setExitHook([this](int code) { exitCode = code; });
-        }
-    };
+    using Window = fixture::AppWindow;
 
-    void addItem(const QString& name) {
-        table::Table t;
-        t.setDatabaseName(folder());
-        t.setTableName(QStringLiteral("items.dat"));
-        t.open();
-        t.insert();
-        t.setValue(QStringLiteral("ItemName"), name);
-        t.post();
-    }
+    void addItem(const QString& name) { fixture::addItem(folder(), {{QStringLiteral("ItemName"), name}}); }
 
 private slots:
     void init() {
@@ -135,15 +100,15 @@ private slots:
 
     void firstStartDeclinedLeavesWindowWithoutTable() {
         // A lang.dat that would translate the question does not: translation starts later.
-        writeLang(folder(), {{kCreate, QStringLiteral("Neuen leeren Datenbestand anlegen?")}});
+        fixture::makeTable(folder(), {{kCreate, QStringLiteral("Neuen leeren Datenbestand anlegen?")}});
         ui::ScriptedDialogs dialogs;
         dialogs.expectMessage(MessageKind::Error, kNotFound);
         dialogs.expectMessage(MessageKind::Confirmation, kCreate, Button::No);
         Window win;
         win.w.show();
         QVERIFY(win.w.isVisible());
-        QVERIFY(!win.w.tblItems->active());
-        QVERIFY(!win.w.Timer1->isActive());
+        QVERIFY(!items(win.w).active());
+        QVERIFY(!child<QTimer>(win.w, "Timer1")->isActive());
         QVERIFY(!QFile::exists(folder() + "/items.dat"));
         QCOMPARE(win.exitCode, -1);
         QCOMPARE(storedDays(), -1);  // the sequence stopped before the reminder
@@ -156,14 +121,14 @@ private slots:
         Window win;
         win.w.show();
         for (const char* f : {"items.dat", "items.idx", "items.blb"}) QVERIFY(QFile::exists(folder() + "/" + f));
-        QVERIFY(win.w.tblItems->active());
-        QVERIFY(win.w.tblCopy->active());
-        QVERIFY(win.w.tblItems->isEmpty());
-        QCOMPARE(win.w.tblItems->fieldCount(), 32);
-        QVERIFY(win.w.Timer1->isActive());
-        QVERIFY(!win.w.pnlPassword->isVisible());
-        QCOMPARE(win.w.LblName->text(), QStringLiteral("Depreciation Schedules - "));
-        QCOMPARE(storedDays(), dayNumber(kNow.date()));
+        QVERIFY(items(win.w).active());
+        QVERIFY(child<table::Table>(win.w, "tblCopy")->active());
+        QVERIFY(items(win.w).isEmpty());
+        QCOMPARE(items(win.w).fieldCount(), 32);
+        QVERIFY(child<QTimer>(win.w, "Timer1")->isActive());
+        QVERIFY(!child<QFrame>(win.w, "pnlPassword")->isVisible());
+        QCOMPARE(child<QLabel>(win.w, "LblName")->text(), QStringLiteral("Depreciation Schedules - "));
+        QCOMPARE(storedDays(), core::DayNumber(kNow.date()));
         QCOMPARE(win.w.windowTitle(), QStringLiteral("Belongo 1.5.1"));
         QCOMPARE(win.w.centralWidget()->size(), QSize(623, 420));
     }
@@ -182,7 +147,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(QByteArray(5000, 'x'));
         }
-        const auto before = snapshot(folder());
+        const auto before = fixture::snapshot(folder());
         ui::ScriptedDialogs dialogs;
         dialogs.expectMessage(MessageKind::Confirmation, kBroken, repair ? Button::Yes : Button::No);
         if (repair)
@@ -196,7 +161,7 @@ private slots:
         QVERIFY(!win.w.isVisible());
         // The plain error box of a failed repair has no beep; the declined one warns.
         QCOMPARE(dialogs.transcript().contains(QStringLiteral("beep Warning")), !repair);
-        QCOMPARE(snapshot(folder()), before);
+        QCOMPARE(fixture::snapshot(folder()), before);
         // Ending the program this way skips the close query.
         win.w.close();
     }
@@ -227,10 +192,10 @@ private slots:
         QFETCH(QString, how);
         core::CreateNewDataset();
         addItem(QStringLiteral("Lamp"));
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         const QString path = folder() + "/" + file;
         if (how == "lang") {
-            writeLang(folder(), {});
+            fixture::makeTable(folder(), {});
             QVERIFY(QFile::remove(path));
             QVERIFY(QFile::copy(folder() + "/lang.dat", path));
         } else if (how == "pipe") {
@@ -267,16 +232,16 @@ private slots:
         Window win;
         win.w.show();
         QCOMPARE(win.exitCode, -1);
-        QVERIFY(win.w.tblItems->active());
+        QVERIFY(items(win.w).active());
         QVERIFY(!core::langOpen());
-        QVERIFY(win.w.pnlPassword->isVisible());  // an unreadable store keeps the lock on
+        QVERIFY(child<QFrame>(win.w, "pnlPassword")->isVisible());  // an unreadable store keeps the lock on
     }
 
     // A second copy of the program on the same folder: the files are intact and must stay so.
     void secondCopyIsToldTheDataIsInUse() {
         core::CreateNewDataset();
         addItem(QStringLiteral("Lamp"));
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         const auto before = snapshot(folder());
         QProcess first;
         first.start(QCoreApplication::applicationDirPath() + "/table_holder",
@@ -294,7 +259,7 @@ private slots:
             win.w.show();
             QCOMPARE(win.exitCode, 1);
             QVERIFY(win.w.terminated());
-            QVERIFY(!win.w.tblItems->active());
+            QVERIFY(!items(win.w).active());
             win.w.close();
         }
         first.kill();
@@ -308,7 +273,7 @@ private slots:
     void foreignJournalIsKeptAsideAtStartUp() {
         core::CreateNewDataset();
         addItem(QStringLiteral("Lamp"));
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         QTemporaryDir other;
         table::files::create(other.path(), QStringLiteral("items"), core::ItemsTableDef(true));
         const auto post = [&](const QString& name) {
@@ -347,9 +312,9 @@ private slots:
         Window win;
         win.w.show();
         QCOMPARE(win.exitCode, -1);
-        QVERIFY(win.w.tblItems->active());
-        QCOMPARE(win.w.tblItems->recordCount(), 1);
-        QCOMPARE(win.w.tblItems->asString(QStringLiteral("ItemName")), QStringLiteral("Lamp"));
+        QVERIFY(items(win.w).active());
+        QCOMPARE(items(win.w).recordCount(), 1);
+        QCOMPARE(items(win.w).asString(QStringLiteral("ItemName")), QStringLiteral("Lamp"));
         QVERIFY(QFile::exists(aside));
         QVERIFY(!QFile::exists(journal));
     }
@@ -373,7 +338,7 @@ private slots:
         QFETCH(int, offset);
         QFETCH(bool, show);
         QFETCH(bool, write);
-        const int today = dayNumber(kNow.date());
+        const int today = core::DayNumber(kNow.date());
         const int value = stored > 0 ? today - offset : stored;
         const VersionReminder r = versionReminderFor(value, today);
         QCOMPARE(r.show, show);
@@ -384,7 +349,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("reminds");
         QTest::addColumn<int>("after");
-        const int today = dayNumber(kNow.date());
+        const int today = core::DayNumber(kNow.date());
         QTest::newRow("day 0") << "0" << false << 0;
         QTest::newRow("42 days") << QString::number(today - 42) << false << today - 42;
         QTest::newRow("43 days") << QString::number(today - 43) << true << today;
@@ -397,7 +362,7 @@ private slots:
         QFETCH(bool, reminds);
         QFETCH(int, after);
         core::CreateNewDataset();
-        settings::RegIniFile(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"))
+        settings::RegIniFile(core::RegKeyPath())
             .writeString(QStringLiteral("Options"), QStringLiteral("Days"), stored);
         ui::ScriptedDialogs dialogs;
         if (reminds) dialogs.expectMessage(MessageKind::Information, kReminder);
@@ -408,11 +373,11 @@ private slots:
 
     void translatedAgainstUntranslatedWindow() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         QStringList english, translated;
         for (bool withLang : {false, true}) {
             if (withLang)
-                writeLang(folder(), {{QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
+                fixture::makeTable(folder(), {{QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
                                      {QStringLiteral("File"), QStringLiteral("Datei")},
                                      {QStringLiteral("&New Item"), QStringLiteral("&Neuer Gegenstand")},
                                      {QStringLiteral("Item Na&me:"), QStringLiteral("Na&me:")},
@@ -425,10 +390,10 @@ private slots:
             win.w.show();
             QCOMPARE(core::langOpen(), withLang);
             QStringList& out = withLang ? translated : english;
-            out << win.w.Exit1->text() << win.w.File1->title() << win.w.btAdd->text()
-                << buddyLabel(win.w.edName)
-                << win.w.TabSet1->tabText(1) << win.w.nav->button(app::Navigator::First)->toolTip()
-                << win.w.lblNotes->text() << win.w.edName->toolTip() << win.w.btSave->text();
+            out << child<QAction>(win.w, "Exit1")->text() << child<QMenu>(win.w, "File1")->title() << child<QPushButton>(win.w, "btAdd")->text()
+                << buddyLabel(child<data::DBEdit>(win.w, "edName"))
+                << child<QTabBar>(win.w, "TabSet1")->tabText(1) << child<app::Navigator>(win.w, "nav")->button(app::Navigator::First)->toolTip()
+                << child<QLabel>(win.w, "lblNotes")->text() << child<data::DBEdit>(win.w, "edName")->toolTip() << child<QPushButton>(win.w, "btSave")->text();
         }
         QCOMPARE(english.mid(0, 2), (QStringList{"E&xit", "File"}));
         QCOMPARE(translated.at(0), QStringLiteral("&Beenden"));
@@ -445,7 +410,7 @@ private slots:
 
     void garbageLangTurnsTranslationOffSilently() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         QFile f(folder() + "/lang.dat");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("this is not a table at all");
@@ -454,72 +419,72 @@ private slots:
         Window win;
         win.w.show();
         QVERIFY(!core::langOpen());
-        QVERIFY(win.w.tblItems->active());
-        QCOMPARE(win.w.Exit1->text(), QStringLiteral("E&xit"));
+        QVERIFY(items(win.w).active());
+        QCOMPARE(child<QAction>(win.w, "Exit1")->text(), QStringLiteral("E&xit"));
     }
 
     void pageTitlesCarryTheItemName() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         addItem(QStringLiteral("Lamp"));
         ui::ScriptedDialogs dialogs;
         Window win;
         win.w.show();
-        QCOMPARE(win.w.LblName->text(), QStringLiteral("Depreciation Schedules - Lamp"));
-        QCOMPARE(win.w.lblNotes->text(), QStringLiteral("Notes - Lamp"));
-        QCOMPARE(win.w.LblDetail->text(), QStringLiteral("Detailed Information - Lamp"));
-        QCOMPARE(win.w.lblAppraise->text(), QStringLiteral("Appraisal Information - Lamp"));
-        QCOMPARE(win.w.lblPicture->text(), QStringLiteral("Picture - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "lblNotes")->text(), QStringLiteral("Notes - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "LblDetail")->text(), QStringLiteral("Detailed Information - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "lblAppraise")->text(), QStringLiteral("Appraisal Information - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "lblPicture")->text(), QStringLiteral("Picture - Lamp"));
     }
 
     void closeQueryWithInsertInProgress() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         addItem(QStringLiteral("Lamp"));
         ui::ScriptedDialogs dialogs;
         Window win;
         QSignalSpy closed(&win.w, &TfrmMain::closed);
         win.w.show();
-        win.w.tblItems->insert();
-        win.w.tblItems->setValue(QStringLiteral("ItemName"), QStringLiteral("Unsaved"));
+        items(win.w).insert();
+        items(win.w).setValue(QStringLiteral("ItemName"), QStringLiteral("Unsaved"));
         dialogs.expectMessage(MessageKind::Confirmation, kEditing, Button::No);
         QVERIFY(!win.w.close());
         QVERIFY(win.w.isVisible());
-        QCOMPARE(win.w.tblItems->state(), table::State::Insert);
-        QCOMPARE(win.w.tblItems->asString(QStringLiteral("ItemName")), QStringLiteral("Unsaved"));
+        QCOMPARE(items(win.w).state(), table::State::Insert);
+        QCOMPARE(items(win.w).asString(QStringLiteral("ItemName")), QStringLiteral("Unsaved"));
         dialogs.expectMessage(MessageKind::Confirmation, kEditing, Button::Yes);
         dialogs.expectMessage(MessageKind::Plain, kOld);
         QVERIFY(win.w.close());
         QCOMPARE(closed.count(), 1);
-        QCOMPARE(win.w.tblItems->recordCount(), 1);  // the insert was dropped
+        QCOMPARE(items(win.w).recordCount(), 1);  // the insert was dropped
     }
 
     void closeWithoutEditShowsOnlyTheNotice() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         ui::ScriptedDialogs dialogs;
         Window win;
         win.w.show();
         dialogs.expectMessage(MessageKind::Plain, kOld);
-        win.w.Exit1->trigger();
+        child<QAction>(win.w, "Exit1")->trigger();
         QVERIFY(!win.w.isVisible());
     }
 
     void splashGoesAfterFourSecondsAndHelpOpensWelcome() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         ui::ScriptedDialogs dialogs;
         ui::RecordingHelpViewer help;
         Window win;
         QPointer<QWidget> splash = new QWidget;
         win.w.setSplash(splash);
         win.w.show();
-        QCOMPARE(win.w.Timer1->interval(), 4000);
-        QVERIFY(win.w.Timer1->isActive());
-        win.w.Timer1Timer();
+        QCOMPARE(child<QTimer>(win.w, "Timer1")->interval(), 4000);
+        QVERIFY(child<QTimer>(win.w, "Timer1")->isActive());
+        QMetaObject::invokeMethod(child<QTimer>(win.w, "Timer1"), "timeout");
         QTRY_VERIFY(splash.isNull());
-        QVERIFY(!win.w.Timer1->isActive());
-        win.w.Help2->trigger();
+        QVERIFY(!child<QTimer>(win.w, "Timer1")->isActive());
+        child<QAction>(win.w, "Help2")->trigger();
         QCOMPARE(help.requests().size(), 1);
         QCOMPARE(help.requests().at(0).topic, QStringLiteral("Welcome"));
         QCOMPARE(help.requests().at(0).helpFile, folder() + QStringLiteral("/belongo.hlp"));
@@ -527,41 +492,104 @@ private slots:
 
     void passwordPanelCoversThePageAndDisablesMenus() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
-        settings::RegIniFile ini(QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0"));
+        storeDays(core::DayNumber(kNow.date()));
+        settings::RegIniFile ini(core::RegKeyPath());
         ini.writeString(QStringLiteral("Master"), QStringLiteral("Passwd"), QStringLiteral("stored"));
         ini.writeString(QStringLiteral("Master"), QStringLiteral("Hint"), QStringLiteral("the dog"));
         ui::ScriptedDialogs dialogs;
         Window win;
         win.w.show();
-        QVERIFY(win.w.pnlPassword->isVisible());
-        QCOMPARE(win.w.pnlPassword->geometry(), QRect(0, 70, 623, 350));
-        QCOMPARE(win.w.lblHint->text(), QStringLiteral("Hint: the dog"));
+        QVERIFY(child<QFrame>(win.w, "pnlPassword")->isVisible());
+        QCOMPARE(child<QFrame>(win.w, "pnlPassword")->geometry(), QRect(0, 70, 623, 350));
+        QCOMPARE(child<QLabel>(win.w, "lblHint")->text(), QStringLiteral("Hint: the dog"));
         for (QAction* a : win.w.menuBar()->actions()) QVERIFY(!a->isEnabled());
-        QVERIFY(!win.w.Exit1->isEnabled());
+        QVERIFY(!child<QAction>(win.w, "Exit1")->isEnabled());
     }
 
     void passwordUnlocksAndRestoresTheMenus() {
         core::CreateNewDataset();
-        storeDays(dayNumber(kNow.date()));
+        storeDays(core::DayNumber(kNow.date()));
         safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")), QStringLiteral("the dog"));
         ui::ScriptedDialogs dialogs;
         Window win;
         win.w.show();
-        QVERIFY(win.w.pnlPassword->isVisible());
-        QVERIFY(!win.w.Exit1->isEnabled());
-        QTest::keyClicks(win.w.edPassword, "wrong");
+        QVERIFY(child<QFrame>(win.w, "pnlPassword")->isVisible());
+        QVERIFY(!child<QAction>(win.w, "Exit1")->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(win.w, "edPassword"), "wrong");
         dialogs.expectMessage(MessageKind::Error, QStringLiteral("Invalid password"));
-        win.w.btPassOK->click();
-        QVERIFY(win.w.pnlPassword->isVisible());
-        QCOMPARE(win.w.edPassword->text(), QString());
-        QTest::keyClicks(win.w.edPassword, "SECRET");  // typed letters become lower case
-        QTest::keyClick(win.w.edPassword, Qt::Key_Return);
-        QVERIFY(!win.w.pnlPassword->isVisible());
-        QVERIFY(win.w.Exit1->isEnabled());
-        QVERIFY(win.w.File1->menuAction()->isEnabled());
+        child<QPushButton>(win.w, "btPassOK")->click();
+        QVERIFY(child<QFrame>(win.w, "pnlPassword")->isVisible());
+        QCOMPARE(child<QLineEdit>(win.w, "edPassword")->text(), QString());
+        QTest::keyClicks(child<QLineEdit>(win.w, "edPassword"), "SECRET");  // typed letters become lower case
+        QTest::keyClick(child<QLineEdit>(win.w, "edPassword"), Qt::Key_Return);
+        QVERIFY(!child<QFrame>(win.w, "pnlPassword")->isVisible());
+        QVERIFY(child<QAction>(win.w, "Exit1")->isEnabled());
+        QVERIFY(child<QMenu>(win.w, "File1")->menuAction()->isEnabled());
         QVERIFY(!win.w.findChild<QAction*>(QStringLiteral("Reports2"))->isEnabled());  // not built, stays off
         QVERIFY(!win.w.terminated());
+    }
+
+    // Escape on the password panel is its Cancel (which ends the program), and Return presses
+    // OK from anywhere on the panel.
+    void passwordPanelKeys_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("escape in the password box") << "edPassword" << int(Qt::Key_Escape) << false;
+        QTest::newRow("escape on OK") << "btPassOK" << int(Qt::Key_Escape) << false;
+        QTest::newRow("return on Cancel") << "btPassCancel" << int(Qt::Key_Return) << true;
+        QTest::newRow("enter on OK") << "btPassOK" << int(Qt::Key_Enter) << true;
+        QTest::newRow("return in the password box") << "edPassword" << int(Qt::Key_Return) << true;
+    }
+    void passwordPanelKeys() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, unlocked);
+        core::CreateNewDataset();
+        storeDays(core::DayNumber(kNow.date()));
+        safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")), QStringLiteral("the dog"));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        QSignalSpy closed(&win.w, &TfrmMain::closed);
+        win.w.show();
+        win.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&win.w));
+        QTest::keyClicks(child<QLineEdit>(win.w, "edPassword"), "secret");
+        auto* target = child<QWidget>(win.w, focus.toLatin1().constData());
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        if (!unlocked) dialogs.expectMessage(MessageKind::Plain, kOld);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(child<QFrame>(win.w, "pnlPassword")->isVisibleTo(&win.w), !unlocked);
+        QCOMPARE(closed.count(), unlocked ? 0 : 1);
+        QCOMPARE(child<QAction>(win.w, "Exit1")->isEnabled(), unlocked);
+    }
+
+    // The window is the 623 x 420 client area under its menu bar, and the captions of the item
+    // page are not cut.
+    void windowFitsItsClientAreaAndCaptionsFit() {
+        core::CreateNewDataset();
+        storeDays(core::DayNumber(kNow.date()));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        QCOMPARE(win.w.size(), QSize(623, 420 + win.w.menuBar()->height()));
+        QCOMPARE(win.w.centralWidget()->geometry(), QRect(0, win.w.menuBar()->height(), 623, 420));
+        child<QAction>(win.w, "DepreciationTab1")->trigger();
+        auto* group = child<ui::RadioGroup>(win.w, "RadioGroup1");
+        QVERIFY(group->isVisible());
+        const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+        QCOMPARE(buttons.size(), 3);
+        for (QRadioButton* b : buttons) {
+            QVERIFY2(b->width() >= b->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3 (%4)")
+                                    .arg(b->text())
+                                    .arg(b->width())
+                                    .arg(b->sizeHint().width())
+                                    .arg(QFontInfo(b->font()).family())));
+            QVERIFY2(group->rect().contains(b->geometry()), qPrintable(b->text()));
+        }
     }
 };
 

@@ -1,3 +1,5 @@
+#include "support/tables.h"
+
 #include "core/createNew.h"
 #include "platform/system/folders.h"
 #include "platform/table/table.h"
@@ -9,17 +11,6 @@
 class TestCreateNew : public QObject {
     Q_OBJECT
 
-private:
-    static QMap<QString, QByteArray> snapshot(const QString& folder) {
-        QMap<QString, QByteArray> out;
-        for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files)) {
-            QFile f(fi.filePath());
-            if (f.open(QIODevice::ReadOnly))
-                out.insert(fi.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
-        }
-        return out;
-    }
-
 private slots:
     void freshTableHasTheItemRecord() {
         QTemporaryDir dir;
@@ -27,7 +18,7 @@ private slots:
         core::CreateNewDataset();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"items.blb", "items.dat", "items.idx"}));
 
-        const table::TableDef def = table::files::definition(dir.path(), "items.dat");
+        const table::TableDef def = table::files::definition(dir.path(), QString::fromLatin1(core::kItemsTable));
         const QStringList names{"ItemName", "Model", "SerialNo", "Location", "PurchaseMethod", "Category",
                                 "DatePurchased", "OriginalCost", "ReplaceCost", "Condition", "SalvageValue",
                                 "Lifetime", "Paid", "Insured", "WarrantyLife", "Quantity", "Weight", "Personal",
@@ -55,7 +46,7 @@ private slots:
         // A record the engine inserts alone gets the engine defaults.
         table::Table t;
         t.setDatabaseName(dir.path());
-        t.setTableName("items.dat");
+        t.setTableName(QString::fromLatin1(core::kItemsTable));
         t.open();
         t.insert();
         t.setValue("ItemName", "Lamp");
@@ -72,7 +63,7 @@ private slots:
         core::CreateNewDataset();
         table::Table t;
         t.setDatabaseName(dir.path());
-        t.setTableName("items.dat");
+        t.setTableName(QString::fromLatin1(core::kItemsTable));
         t.open();
         auto add = [&](const char* name, const char* model) {
             t.insert();
@@ -106,7 +97,7 @@ private slots:
         {
             table::Table t;
             t.setDatabaseName(dir.path());
-            t.setTableName("items.dat");
+            t.setTableName(QString::fromLatin1(core::kItemsTable));
             t.open();
             t.insert();
             t.setValue("ItemName", "Lamp");
@@ -118,9 +109,9 @@ private slots:
             f.seek(100);
             f.write(QByteArray(4000, '\xff'));
         }
-        const auto before = snapshot(dir.path());
+        const auto before = fixture::snapshot(dir.path());
         core::CreateNewDataset();
-        QCOMPARE(snapshot(dir.path()), before);
+        QCOMPARE(fixture::snapshot(dir.path()), before);
     }
 };
 

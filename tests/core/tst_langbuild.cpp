@@ -1,5 +1,5 @@
 #include "core/translation.h"
-#include "langfixture.h"
+#include "support/langfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"germa.dat", "germa.txt"}));
 
-        langfixture::Entries want{
+        fixture::Entries want{
             {" Lead", "vorn"},
             {"%d day%s", "%d Tag%s"},
             {"100%% of %s", "%s zu 100%%"},
@@ -79,7 +79,7 @@ private slots:
             {"Tab\there", "Tab\tda"},
             {"Two\nlines", "Zwei\nZeilen"},
         };
-        QCOMPARE(langfixture::readTable(dir.path(), QStringLiteral("germa.dat")), want);
+        QCOMPARE(fixture::readTable(dir.path(), QStringLiteral("germa.dat")), want);
         QVERIFY(table::files::definition(dir.path(), QStringLiteral("germa.dat")).singleFile);
     }
 
@@ -159,14 +159,14 @@ private slots:
     // only another language has is most likely mistyped and never found.
     void shippedSourcesAgree() {
         QTemporaryDir dir;
-        QMap<QString, langfixture::Entries> tables;
+        QMap<QString, fixture::Entries> tables;
         for (const QString& language :
              QDir(QStringLiteral(LANG_SOURCE_DIR)).entryList({"?????.txt"}, QDir::Files)) {
             const QString name = QFileInfo(language).completeBaseName();
             const Run run = langbuild({QDir(QStringLiteral(LANG_SOURCE_DIR)).filePath(language),
                                        dir.filePath(name + QStringLiteral(".dat"))});
             QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-            tables.insert(name, langfixture::readTable(dir.path(), name + QStringLiteral(".dat")));
+            tables.insert(name, fixture::readTable(dir.path(), name + QStringLiteral(".dat")));
         }
         QVERIFY(tables.contains(QStringLiteral("engli")));
         QVERIFY(tables.contains(QStringLiteral("germa")));

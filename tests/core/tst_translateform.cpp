@@ -1,7 +1,7 @@
 #include "core/translation.h"
-#include "langfixture.h"
 #include "platform/table/table.h"
 #include "platform/ui/radiogroup.h"
+#include "support/langfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -289,14 +289,13 @@ private slots:
 
     void throughTheTable() {
         QTemporaryDir dir;
-        langfixture::makeTable(dir.path(),
-                               {
-                                   {QStringLiteral("File"), QStringLiteral("Datei")},
-                                   {QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
-                                   {QStringLiteral("Help"), QStringLiteral("Hilfe")},
-                                   {QStringLiteral("Notes - %s"), QString()},
-                                   {QStringLiteral("Cancel"), QStringLiteral("Abbrechen")},
-                               });
+        fixture::makeTable(dir.path(), {
+                                           {QStringLiteral("File"), QStringLiteral("Datei")},
+                                           {QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
+                                           {QStringLiteral("Help"), QStringLiteral("Hilfe")},
+                                           {QStringLiteral("Notes - %s"), QString()},
+                                           {QStringLiteral("Cancel"), QStringLiteral("Abbrechen")},
+                                       });
         table::Table lang;
         lang.setDatabaseName(dir.path());
         lang.setTableName(QStringLiteral("lang.dat"));

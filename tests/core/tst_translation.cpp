@@ -1,6 +1,6 @@
 #include "core/translation.h"
-#include "langfixture.h"
 #include "platform/table/table.h"
+#include "support/langfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,15 +20,14 @@ class TestTranslation : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        langfixture::makeTable(m_dir.path(),
-                               {
-                                   {QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
-                                   {QStringLiteral("Save"), QStringLiteral("Speichern")},
-                                   {QStringLiteral("Notes - %s"), QString()},
-                                   {QStringLiteral("Picture "), QStringLiteral("Bild ")},
-                                   {QStringLiteral("Größe:"), QStringLiteral("Size:")},
-                                   {kWidestKey, QStringLiteral("widest")},
-                               });
+        fixture::makeTable(m_dir.path(), {
+                                             {QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
+                                             {QStringLiteral("Save"), QStringLiteral("Speichern")},
+                                             {QStringLiteral("Notes - %s"), QString()},
+                                             {QStringLiteral("Picture "), QStringLiteral("Bild ")},
+                                             {QStringLiteral("Größe:"), QStringLiteral("Size:")},
+                                             {kWidestKey, QStringLiteral("widest")},
+                                         });
     }
 
     void cleanup() {

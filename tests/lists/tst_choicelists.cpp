@@ -1,6 +1,6 @@
-#include "listfiles.h"
 #include "lists/choicelists.h"
 #include "platform/system/folders.h"
+#include "support/listfiles.h"
 #include "unprivileged.h"
 
 #include <QComboBox>

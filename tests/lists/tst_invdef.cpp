@@ -1,8 +1,8 @@
-#include "listfiles.h"
 #include "lists/Invdef.h"
 #include "lists/choicelists.h"
 #include "platform/system/folders.h"
 #include "platform/ui/scripteddialogs.h"
+#include "support/listfiles.h"
 
 #include <QApplication>
 #include <QComboBox>

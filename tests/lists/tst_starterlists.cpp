@@ -1,6 +1,6 @@
-#include "listfiles.h"
 #include "lists/Invdef.h"
 #include "lists/choicelists.h"
+#include "support/listfiles.h"
 
 #include <QProcess>
 #include <QStringDecoder>

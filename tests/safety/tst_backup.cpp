@@ -885,7 +885,7 @@ private slots:
                 QFAIL("the damaged member was restored");
             } catch (const safety::Error& e) {
                 QCOMPARE(
-                    e.message(),
+                    e.text(),
                     QStringLiteral("The data was not restored from %1: its member \"%2\" cannot be "
                                    "unpacked (CRC error).")
                         .arg(archive, QString::fromLatin1(entries[damaged].name)));
@@ -921,10 +921,9 @@ private slots:
         try {
             safety::restoreBackup(archive, d.path());
         } catch (const safety::Error& e) {
-            QCOMPARE(
-                e.message(),
-                QStringLiteral("The data was not restored from %1: %2 is a folder, not a file.")
-                    .arg(archive, d.file("zzz.txt")));
+            QCOMPARE(e.text(), QStringLiteral(
+                                   "The data was not restored from %1: %2 is a folder, not a file.")
+                                   .arg(archive, d.file("zzz.txt")));
         }
     }
 
@@ -1038,8 +1037,8 @@ private slots:
             safety::restoreBackup(archive, d.path());
             QFAIL("restored without asking");
         } catch (const safety::Error& e) {
-            QVERIFY2(e.message().contains("its members would unpack to 300 MB, far more than"),
-                     qPrintable(e.message()));
+            QVERIFY2(e.text().contains("its members would unpack to 300 MB, far more than"),
+                     qPrintable(e.text()));
         }
         QCOMPARE(contents(d.path()), before);
     }
@@ -1077,7 +1076,7 @@ private slots:
                                   [&](qint64, qint64) { return asked = true; });
             QFAIL("restored");
         } catch (const safety::Error& e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
         QVERIFY(!asked);
         QCOMPARE(contents(data.path()), before);
@@ -1110,8 +1109,8 @@ private slots:
             safety::restoreBackup(path, data.path(), {}, [](qint64, qint64) { return true; });
             QFAIL("restored");
         } catch (const safety::Error& e) {
-            QVERIFY2(e.message().contains("there is not enough free space in"),
-                     qPrintable(e.message()));
+            QVERIFY2(e.text().contains("there is not enough free space in"),
+                     qPrintable(e.text()));
         }
         QCOMPARE(contents(data.path()), before);
     }
@@ -1141,7 +1140,7 @@ private slots:
             safety::writeBackup(data.path(), archive);
             QFAIL("written");
         } catch (const safety::Error& e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
         QVERIFY(!QFileInfo::exists(archive));
     }

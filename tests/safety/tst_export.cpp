@@ -19,7 +19,7 @@ private:
 
     void openItems(table::Table& t) {
         t.setDatabaseName(m_dir.path());
-        t.setTableName(QStringLiteral("items.dat"));
+        t.setTableName(QString::fromLatin1(core::kItemsTable));
         t.open();
     }
 
@@ -29,7 +29,7 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
         sys::setExeFolder(m_dir.path());
-        table::files::create(m_dir.path(), QStringLiteral("items.dat"), core::ItemsTableDef(true));
+        table::files::create(m_dir.path(), QString::fromLatin1(core::kItemsTable), core::ItemsTableDef(true));
         m_saved = sys::formatSettings();
         sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
         sys::formatSettings().longTimeFormat = QStringLiteral("h:mm AP");
@@ -163,7 +163,7 @@ private slots:
             safety::writeExport(t, path);
             QFAIL("the export reported success");
         } catch (const table::Error& e) {
-            QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+            QVERIFY2(e.text().contains(QDir::toNativeSeparators(path)), qPrintable(e.text()));
         }
         QVERIFY(!t.controlsDisabled());
         QVERIFY(!QApplication::overrideCursor());

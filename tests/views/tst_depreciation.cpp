@@ -1,3 +1,5 @@
+#include "support/items.h"
+
 #include "core/createNew.h"
 #include "core/translation.h"
 #include "platform/system/formatsettings.h"
@@ -411,12 +413,13 @@ private slots:
         items.setValue(QStringLiteral("Lifetime"), 2.5);
         items.post();  // no salvage value
 
-        sys::FormatSettings saved = sys::formatSettings();
-        sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
-        const views::DepreciationInput in = views::depreciationInput(items.record(), "3/15/2003");
-        const views::DepreciationInput noDate = views::depreciationInput(items.record(), "");
-        const views::DepreciationInput badDate = views::depreciationInput(items.record(), "15.3.");
-        sys::formatSettings() = saved;
+        auto read = [&](const char* purchased) {
+            fixture::Formats formats;
+            return views::depreciationInput(items.record(), QString::fromLatin1(purchased));
+        };
+        const views::DepreciationInput in = read("3/15/2003");
+        const views::DepreciationInput noDate = read("");
+        const views::DepreciationInput badDate = read("15.3.");
 
         QCOMPARE(in.cost, 1000.0);
         QCOMPARE(in.salvage, 0.0);

@@ -1,3 +1,5 @@
+#include "support/items.h"
+
 #include "core/createNew.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
@@ -23,19 +25,11 @@ using views::MatchType;
 
 namespace {
 
-const QString kItems = QString::fromLatin1(core::kItemsTable);
-
 // An item table in a temporary folder, open on a cursor, with the date format and decimal
 // separator pinned for the test. In item-name order: Desk, Lamp, Sofa, Table.
-class Items {
+class Items : public fixture::PinnedItems {
 public:
-    Items() : m_formats(sys::formatSettings()) {
-        sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
-        sys::formatSettings().decimalSeparator = u'.';
-        table::files::create(m_dir.path(), kItems, core::ItemsTableDef(true));
-        table.setDatabaseName(m_dir.path());
-        table.setTableName(kItems);
-        table.open();
+    Items() {
         add({{"ItemName", "Lamp"},
              {"Location", "Living Room"},
              {"OriginalCost", 40},
@@ -57,14 +51,6 @@ public:
              {"Marked", false},
              {"Personal", false}});
     }
-    ~Items() { sys::formatSettings() = m_formats; }
-
-    void add(const QVariantMap& values) {
-        table.insert();
-        for (auto it = values.begin(); it != values.end(); ++it)
-            table.setValue(it.key(), it.value());
-        table.post();
-    }
 
     // The item names the cursor shows, in its order; the cursor ends where it was.
     QString shown() {
@@ -75,12 +61,6 @@ public:
             table.gotoRecordId(at);
         return names.join(u',');
     }
-
-    table::Table table;
-
-private:
-    sys::FormatSettings m_formats;
-    QTemporaryDir m_dir;
 };
 
 // The rows of the conditions list: field, match, value, options.

@@ -1,3 +1,5 @@
+#include "support/items.h"
+
 #include "core/createNew.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
@@ -20,33 +22,7 @@ const QString kItems = QString::fromLatin1(core::kItemsTable);
 
 // An item table in a temporary folder, open on a cursor, with the date format and decimal
 // separator pinned for the test.
-class Items {
-public:
-    Items() : m_formats(sys::formatSettings()) {
-        sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
-        sys::formatSettings().decimalSeparator = u'.';
-        table::files::create(m_dir.path(), kItems, core::ItemsTableDef(true));
-        table.setDatabaseName(m_dir.path());
-        table.setTableName(kItems);
-        table.open();
-    }
-    ~Items() { sys::formatSettings() = m_formats; }
-
-    // Fields given an invalid QVariant are left empty (null), defaults included.
-    void add(const QVariantMap& values) {
-        table.insert();
-        for (auto it = values.begin(); it != values.end(); ++it)
-            table.setValue(it.key(), it.value());
-        table.post();
-    }
-
-    QString folder() const { return m_dir.path(); }
-    table::Table table;
-
-private:
-    sys::FormatSettings m_formats;
-    QTemporaryDir m_dir;
-};
+using Items = fixture::PinnedItems;
 
 const QVariant kNull;
 
@@ -520,7 +496,7 @@ private slots:
             list.apply(items.table);
             QFAIL("the list was applied");
         } catch (const table::Error& e) {
-            QCOMPARE(e.message(), message);
+            QCOMPARE(e.text(), message);
         }
         QCOMPARE(items.table.asString("ItemName"), "Sofa");
         QCOMPARE(shown(items.table), "Desk 50%,Lamp,Sofa");

@@ -1,4 +1,4 @@
-#include "../platform/data/fixture.h"
+#include "support/items.h"
 
 #include "core/translation.h"
 #include "platform/ui/scripteddialogs.h"

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                 .arg(e.message()));
         return 1;
     } catch (const table::Error& e) {
-        say(QStringLiteral("langbuild: %1").arg(e.message()));
+        say(QStringLiteral("langbuild: %1").arg(e.text()));
         return 1;
     }
     return 0;

@@ -1,5 +1,5 @@
-// Renders the main window and the splash window to PNG files, on a demonstration folder, so the
-// look of the program can be reviewed without a desktop:
+// Renders the splash window, the main window, its depreciation page and the lookup window to PNG
+// files, on a demonstration folder, so the look of the program can be reviewed without a desktop:
 //   belongo_screenshots <output folder>
 
 #include "app/Cfinvm.h"
@@ -12,9 +12,11 @@
 #include "platform/table/table.h"
 #include "reports/Invrep.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -30,12 +32,13 @@ int main(int argc, char** argv) {
     sys::setExeFolder(data.path());
     sys::setSettingsRoot(settingsRoot.path());
     settings::RegIniFile(core::RegKeyPath())
-        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"),
+                      core::DayNumber(sys::today()));
     core::CreateNewDataset();
     {
         table::Table t;
         t.setDatabaseName(data.path());
-        t.setTableName(QStringLiteral("items.dat"));
+        t.setTableName(QString::fromLatin1(core::kItemsTable));
         t.open();
         t.insert();
         t.setValue(QStringLiteral("ItemName"), QStringLiteral("Floor Lamp"));
@@ -54,6 +57,16 @@ int main(int argc, char** argv) {
     w.show();
     QApplication::processEvents();
     w.grab().save(out + QStringLiteral("/mainwindow.png"));
+    w.findChild<QAction*>(QStringLiteral("DepreciationTab1"))->trigger();
+    QApplication::processEvents();
+    w.grab().save(out + QStringLiteral("/depreciation.png"));
+    QTimer::singleShot(0, [out] {
+        if (QWidget* lookup = QApplication::activeModalWidget()) {
+            lookup->grab().save(out + QStringLiteral("/lookup.png"));
+            lookup->close();
+        }
+    });
+    w.findChild<QAction*>(QStringLiteral("ItemChart1"))->trigger();
     std::printf("%s\n", qPrintable(out));
     return 0;
 }

@@ -33,7 +33,6 @@ QSize usable(const QSize& size) {
 
 }  // namespace
 
-Error::Error(const QString& text) : std::runtime_error(text.toStdString()) {}
 
 void renderFitted(QPainter& painter, const QRectF& target, const QSize& size,
                   const Renderer& render) {

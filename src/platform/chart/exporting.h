@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/usererror.h"
+
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -12,10 +14,9 @@ class QPainter;
 namespace chart {
 
 // A chart that cannot be saved, carrying the text shown to the user.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& text);
-    QString text() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 // Paints a chart laid out for `size` logical pixels at the painter's origin; fonts are in

@@ -52,7 +52,6 @@ const unsigned char* bytes(const QByteArray& array) {
 
 }  // namespace
 
-Error::Error(const QString& text) : std::runtime_error(text.toStdString()) {}
 
 QString encipher(const QString& plain, const QString& key) {
     initialise();

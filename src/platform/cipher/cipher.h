@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/usererror.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -7,10 +9,9 @@
 namespace cipher {
 
 // A text that cannot be enciphered or deciphered, carrying the text shown to the user.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& text);
-    QString text() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 // Reversible texts under a key text: authenticated encryption (XSalsa20-Poly1305) under a key

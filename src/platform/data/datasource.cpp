@@ -1,20 +1,8 @@
 #include "datasource.h"
 
-#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 namespace data {
-
-bool runGuarded(const std::function<void()>& command) {
-    try {
-        command();
-        return true;
-    } catch (const table::Abort&) {
-        return false;
-    } catch (const table::Error& e) {
-        ui::dialogs().messageBox(ui::MessageKind::Error, e.message(), ui::Buttons::Ok);
-        return false;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // DataSource
@@ -156,7 +144,7 @@ bool FieldLink::edit() {
     // what the user just typed.
     m_ownEdit = true;
     bool started = false;
-    runGuarded([&] { started = m_source->edit(); });
+    ui::guarded([&] { started = m_source->edit(); });
     m_ownEdit = false;
     return started;
 }
@@ -177,7 +165,7 @@ void FieldLink::updateRecord() {
         load();
         return;
     }
-    if (!runGuarded(onWrite))
+    if (!ui::guarded(onWrite))
         load();
 }
 

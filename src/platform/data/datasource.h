@@ -137,8 +137,22 @@ private:
     bool m_ownEdit = false;  // this link is putting the table into edit; keep the typed value
 };
 
-// Runs a command the user started in a control. A table::Error is shown in an error box, a
-// table::Abort ends the command quietly; both return false.
-bool runGuarded(const std::function<void()>& command);
+// The binding every data-aware control shares: which data source and field it shows, and the
+// hand-over of a typed value. A control derives from its widget first, then from this.
+class BoundControl {
+public:
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    DataSource* dataSource() const { return m_link.dataSource(); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+    QString dataField() const { return m_link.fieldName(); }
+    // Hands a typed value to the record now.
+    void updateRecord() { m_link.updateRecord(); }
+
+protected:
+    BoundControl() = default;
+    ~BoundControl() = default;
+
+    FieldLink m_link;
+};
 
 }  // namespace data

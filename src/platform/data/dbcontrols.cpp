@@ -1,6 +1,7 @@
 #include "dbcontrols.h"
 
 #include "platform/system/formatsettings.h"
+#include "platform/ui/guard.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -347,7 +348,7 @@ void DBCheckBox::nextCheckState() {
     if (!m_link.edit())
         return;
     QCheckBox::nextCheckState();
-    if (!runGuarded([this] { m_link.setValue(isChecked()); }))
+    if (!ui::guarded([this] { m_link.setValue(isChecked()); }))
         m_link.reset();
 }
 

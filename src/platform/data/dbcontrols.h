@@ -41,19 +41,11 @@ private:
     double m_maximum;
 };
 
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit, public BoundControl {
     Q_OBJECT
 
 public:
     explicit DBEdit(QWidget* parent = nullptr);
-
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    QString dataField() const { return m_link.fieldName(); }
-
-    // Hands a typed value to the record now.
-    void updateRecord() { m_link.updateRecord(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,27 +56,19 @@ private:
     void write();
     void userEdited();
 
-    FieldLink m_link;
     NumberValidator* m_validator = nullptr;
 };
 
 // An editable drop-down: free text, with the choices the window gives it.
-class DBComboBox : public QComboBox {
+class DBComboBox : public QComboBox, public BoundControl {
     Q_OBJECT
 
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
 
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    QString dataField() const { return m_link.fieldName(); }
-
     // Replaces the choices; the text in the box stays.
     void setItems(const QStringList& items);
     QStringList items() const;
-
-    void updateRecord() { m_link.updateRecord(); }
 
 signals:
     // A double click on the box, sent once the click has been handled, so that a receiver may
@@ -103,21 +87,14 @@ private:
     void load();
     void userEdited();
     void userChose(const QString& text);
-
-    FieldLink m_link;
 };
 
 // A spin edit on an Integer or Float field that can be empty (null).
-class DBSpinEdit : public QAbstractSpinBox {
+class DBSpinEdit : public QAbstractSpinBox, public BoundControl {
     Q_OBJECT
 
 public:
     explicit DBSpinEdit(QWidget* parent = nullptr);
-
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    QString dataField() const { return m_link.fieldName(); }
 
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
@@ -126,8 +103,6 @@ public:
     void setMaximum(double maximum) { setRange(std::min(m_minimum, maximum), maximum); }
     double singleStep() const { return m_step; }
     void setSingleStep(double step) { m_step = step; }
-
-    void updateRecord() { m_link.updateRecord(); }
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
@@ -142,48 +117,34 @@ private:
     void write();
     void userEdited();
 
-    FieldLink m_link;
     double m_minimum = 0;
     double m_maximum = 99;
     double m_step = 1;
 };
 
 // A check box on a Boolean field; stores true and false, shows null as unchecked.
-class DBCheckBox : public QCheckBox {
+class DBCheckBox : public QCheckBox, public BoundControl {
     Q_OBJECT
 
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
     explicit DBCheckBox(const QString& text, QWidget* parent = nullptr);
 
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    QString dataField() const { return m_link.fieldName(); }
-
 protected:
     void nextCheckState() override;
 
 private:
     void init();
-
-    FieldLink m_link;
 };
 
 // A read-only text of the field, as the field displays it (date and time stamps).
-class DBText : public QLabel {
+class DBText : public QLabel, public BoundControl {
     Q_OBJECT
 
 public:
     explicit DBText(QWidget* parent = nullptr);
 
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    QString dataField() const { return m_link.fieldName(); }
-
 private:
-    FieldLink m_link;
 };
 
 }  // namespace data

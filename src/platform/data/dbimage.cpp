@@ -1,4 +1,5 @@
 #include "dbimage.h"
+#include "platform/ui/guard.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -76,7 +77,7 @@ void DBImage::decode() const {
         return;
     m_stale = false;
     // The blob is read here; a damaged blob file is reported like any failed read.
-    runGuarded([this] { m_image = decodeStoredPicture(m_link.value().toByteArray()); });
+    ui::guarded([this] { m_image = decodeStoredPicture(m_link.value().toByteArray()); });
 }
 
 QImage DBImage::image() const {
@@ -122,7 +123,7 @@ bool DBImage::cutToClipboard() {
         return false;
     if (!shown.isNull())
         QGuiApplication::clipboard()->setImage(shown);
-    return runGuarded([this] { m_link.setValue(QVariant()); });
+    return ui::guarded([this] { m_link.setValue(QVariant()); });
 }
 
 bool DBImage::pasteFromClipboard() {
@@ -136,7 +137,7 @@ bool DBImage::setImage(const QImage& image) {
     if (!m_link.edit())
         return false;
     const QByteArray stored = encodeStoredPicture(image);
-    return runGuarded([&] { m_link.setValue(stored.isEmpty() ? QVariant() : QVariant(stored)); });
+    return ui::guarded([&] { m_link.setValue(stored.isEmpty() ? QVariant() : QVariant(stored)); });
 }
 
 void DBImage::keyPressEvent(QKeyEvent* event) {
@@ -151,7 +152,7 @@ void DBImage::keyPressEvent(QKeyEvent* event) {
     } else if ((ctrl && key == Qt::Key_V) || (shift && key == Qt::Key_Insert)) {
         pasteFromClipboard();
     } else if (key == Qt::Key_Escape && mods == Qt::NoModifier && m_link.editing()) {
-        runGuarded([this] { m_link.table()->cancel(); });
+        ui::guarded([this] { m_link.table()->cancel(); });
     } else {
         QFrame::keyPressEvent(event);
         return;

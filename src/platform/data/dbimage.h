@@ -20,16 +20,11 @@ QByteArray encodeStoredPicture(const QImage& image);
 // Ctrl+Insert copies it to the clipboard; Ctrl+X or Shift+Delete cuts it (the field becomes
 // empty); Ctrl+V or Shift+Insert puts the clipboard's picture in the field; Escape cancels the
 // table's edit. A change goes to the record at once.
-class DBImage : public QFrame {
+class DBImage : public QFrame, public BoundControl {
     Q_OBJECT
 
 public:
     explicit DBImage(QWidget* parent = nullptr);
-
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    QString dataField() const { return m_link.fieldName(); }
 
     // The picture shown (null when the field is empty or holds no readable picture).
     QImage image() const;
@@ -52,7 +47,6 @@ private:
     void load();
     void decode() const;
 
-    FieldLink m_link;
     // The picture is read only when the box is seen: moving through records with the picture
     // page hidden reads no blobs.
     mutable QImage m_image;

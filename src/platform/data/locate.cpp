@@ -4,6 +4,7 @@
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -283,7 +284,7 @@ bool LocateDialog::find(bool fromNext) {
     if (!m_table || !m_table->active() || field().isEmpty())
         return false;
     bool found = false;
-    const bool ran = runGuarded(
+    const bool ran = ui::guarded(
         [&] { found = locate(*m_table, field(), value(), match(), caseSensitive(), fromNext); });
     if (ran && !found)
         ui::dialogs().messageBox(ui::MessageKind::Information,

@@ -51,7 +51,6 @@ QString socketFailure(const QAbstractSocket& socket, const QString& host,
 
 }  // namespace
 
-Error::Error(const QString& text) : std::runtime_error(text.toStdString()) {}
 
 Client::Client(QObject* parent) : QObject(parent) {}
 

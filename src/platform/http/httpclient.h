@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/usererror.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -12,10 +14,9 @@ class QUrl;
 namespace http {
 
 // A download failure, carrying the text shown to the user.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& text);
-    QString text() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 inline constexpr std::chrono::milliseconds kDefaultTimeout{60'000};

@@ -331,7 +331,7 @@ std::optional<Pages::Checkpoint> Pages::run(const Checkpoint& from, int page, QP
         if (state.stage != Stage::Summary)
             m_rows.seek(state.stage == Stage::Rows ? state.row : 0);
     } catch (const Error& e) {
-        throw Error(tr(e.message()));  // the source's texts are fixed English ones
+        throw Error(tr(e.text()));  // the source's texts are fixed English ones
     }
 
     const QMarginsF& margins = m_report.margins;

@@ -153,9 +153,9 @@ bool PreviewWindow::guarded(const std::function<void()>& command) {
         command();
         return true;
     } catch (const Error& e) {
-        failure = e.message();
+        failure = e.text();
     } catch (const table::Error& e) {
-        failure = e.message();
+        failure = e.text();
     }
     ui::dialogs().messageBox(ui::MessageKind::Error, failure, ui::Buttons::Ok);
     return false;

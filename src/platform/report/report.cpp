@@ -4,9 +4,6 @@
 
 namespace report {
 
-Error::Error(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
-
 double Context::total(const QString& name) const {
     if (!m_names || !m_values)
         return 0;

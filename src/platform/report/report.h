@@ -5,6 +5,8 @@
 // elements placed relative to the band's top-left corner. The layout says what to print; Pages
 // (pages.h) runs it over the rows of a table.
 
+#include "platform/error/usererror.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
@@ -25,13 +27,9 @@ class Record;
 namespace report {
 
 // A failure the user should read; the text is complete.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 // Maps an English text to the user's language; the platform layer cannot reach the program's

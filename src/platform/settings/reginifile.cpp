@@ -53,8 +53,6 @@ bool parseInteger(const QString& text, int* value) {
 
 }  // namespace
 
-Error::Error(const QString& text) : std::runtime_error(text.toStdString()) {}
-
 RegIniFile::RegIniFile(const QString& keyPath) : m_fileName(fileForKey(keyPath)) {}
 
 QString RegIniFile::readString(const QString& section, const QString& name,

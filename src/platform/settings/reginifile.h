@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error/usererror.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -7,10 +9,9 @@
 namespace settings {
 
 // A settings store failure, carrying the text shown to the user.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& text);
-    QString text() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 // The ini-style settings store: sections holding named values, every value a string.

@@ -484,7 +484,7 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
             throw;
         cannotOpen(m_paths, QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
     } catch (const Error& e) {
-        if (e.message().startsWith(QLatin1String("The table "))) throw;
+        if (e.text().startsWith(QLatin1String("The table "))) throw;
         cannotOpen(m_paths, QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
     }
 }
@@ -535,7 +535,7 @@ void Database::readCatalogue() {
     try {
         validate(def);
     } catch (const Error& e) {
-        cannotOpen(m_paths, QStringLiteral("its catalogue is damaged (%1)").arg(e.message()));
+        cannotOpen(m_paths, QStringLiteral("its catalogue is damaged (%1)").arg(e.text()));
     }
     m_schema = makeSchema(def);
 }

@@ -14,8 +14,6 @@
 
 namespace table {
 
-Error::Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-
 Stats& stats() {
     static Stats s;
     return s;
@@ -813,7 +811,7 @@ void Table::post() {
         try {
             write.commit();
         } catch (const Error& e) {
-            throw Error(QStringLiteral("The record could not be written to %1: %2").arg(m_db->paths().label, e.message()));
+            throw Error(QStringLiteral("The record could not be written to %1: %2").arg(m_db->paths().label, e.text()));
         }
     } catch (const Error& e) {
         const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
@@ -1489,7 +1487,7 @@ void verify(const QString& folder, const QString& tableName) {
         } catch (const sql::Failure& f) {
             // A page too damaged to be read at all ends the check with SQLite's error.
             if (f.locked())
-                throw LockedError(f.message());
+                throw LockedError(f.text());
             verdict = f.detail;
         }
         if (verdict != QLatin1String("ok"))

@@ -13,6 +13,8 @@
 // A post is one SQLite transaction across the attached files (rollback journal, synchronous=FULL),
 // so a crash leaves every committed record intact and no half record.
 
+#include "platform/error/usererror.h"
+
 #include <QDate>
 #include <QHash>
 #include <QObject>
@@ -31,13 +33,9 @@
 namespace table {
 
 // A failure the user should read: the text is complete and shown as it is.
-class Error : public std::runtime_error {
+class Error : public error::UserError {
 public:
-    explicit Error(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 // The table's files are locked by another process (another copy of the program, or a tool such
@@ -48,10 +46,7 @@ public:
 };
 
 // A command ended quietly on purpose (a handler aborted it); callers catch it and show nothing.
-class Abort : public std::exception {
-public:
-    const char* what() const noexcept override { return "aborted"; }
-};
+using Abort = error::Abort;
 
 enum class FieldType { String, Integer, Float, Currency, Boolean, Date, Time, Memo, Graphic };
 

@@ -44,9 +44,6 @@ const char* const topicStyle =
 
 }  // namespace
 
-HelpFileError::HelpFileError(const QString& text, int line)
-    : std::runtime_error(text.toStdString()), m_line(line) {}
-
 HelpFile HelpFile::load(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error/usererror.h"
 #include "platform/ui/helpviewer.h"
 
 #include <QByteArray>
@@ -18,11 +19,10 @@ class QUrl;
 namespace ui {
 
 // A help file that cannot be shown, carrying the text shown to the user.
-class HelpFileError : public std::runtime_error {
+class HelpFileError : public error::UserError {
 public:
     // line: the line of the file at fault, 0 when the fault is not on one line.
-    explicit HelpFileError(const QString& text, int line = 0);
-    QString text() const { return QString::fromUtf8(what()); }
+    explicit HelpFileError(const QString& text, int line = 0) : UserError(text), m_line(line) {}
     int line() const { return m_line; }
 
 private:

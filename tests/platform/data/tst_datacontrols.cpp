@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "support/items.h"
 
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"

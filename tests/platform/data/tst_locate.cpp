@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "support/items.h"
 
 #include "platform/data/locate.h"
 #include "platform/ui/scripteddialogs.h"

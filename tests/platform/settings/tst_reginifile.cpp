@@ -1,3 +1,4 @@
+#include "core/Utility.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/folders.h"
 #include "unprivileged.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString keyPath = QStringLiteral("Software\\Tarvelle Corporation\\Belongo\\1.0");
+const QString keyPath = core::RegKeyPath();
 
 QByteArray contents(const QString& path) {
     QFile file(path);

@@ -1,5 +1,5 @@
 #include "damage.h"
-#include "fixture.h"
+#include "support/tables.h"
 
 #include "platform/system/formatsettings.h"
 
@@ -331,7 +331,7 @@ private slots:
         };
         QString reported;
         t.onPostError = [&](Table&, const table::Error& e) {
-            reported = e.message();
+            reported = e.text();
             return table::PostErrorAction::Abort;
         };
         add(t, "Lamp", "A");
@@ -514,8 +514,8 @@ private slots:
             t.open();
             QFAIL("a damaged table opened");
         } catch (const table::Error& e) {
-            QVERIFY2(e.message().startsWith("The table goods.dat in ") && e.message().contains(" cannot be opened: "),
-                     qPrintable(e.message()));
+            QVERIFY2(e.text().startsWith("The table goods.dat in ") && e.text().contains(" cannot be opened: "),
+                     qPrintable(e.text()));
         }
         QVERIFY(!t.active());
         QVERIFY_THROWS_EXCEPTION(table::Error, table::files::upgrade(folder(), "goods"));
@@ -606,9 +606,9 @@ private slots:
             table::files::verify(folder(), "goods");
             QFAIL("the damage went unnoticed");
         } catch (const table::LockedError& e) {
-            QFAIL(qPrintable(e.message()));
+            QFAIL(qPrintable(e.text()));
         } catch (const table::Error& e) {
-            QVERIFY2(!e.message().contains("in use"), qPrintable(e.message()));
+            QVERIFY2(!e.text().contains("in use"), qPrintable(e.text()));
         }
         QCOMPARE(fixture::snapshot(folder()), before);
     }
@@ -635,7 +635,7 @@ private slots:
             open(t);
             QFAIL("another table's file opened");
         } catch (const table::Error& e) {
-            QVERIFY2(e.message().contains("not the table expected"), qPrintable(e.message()));
+            QVERIFY2(e.text().contains("not the table expected"), qPrintable(e.text()));
         }
         QVERIFY(!t.active());
         table::files::verify(folder(), "goods");  // not held by the refused cursor

@@ -1,5 +1,5 @@
 #include "crash_writer.h"
-#include "fixture.h"
+#include "support/tables.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -1,4 +1,6 @@
+#include "platform/error/usererror.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/recorders.h"
 #include "platform/ui/scripteddialogs.h"
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(ui::MessageKind)
 Q_DECLARE_METATYPE(ui::Buttons)
@@ -451,6 +454,62 @@ private slots:
             ui::FontChoice font(const ui::FontChoice& initial, bool*) override { return initial; }
         } none;
         QVERIFY(!none.printer(printer));
+    }
+
+    // Every command runs through one guard: a user's error is shown as it is, a quiet end shows
+    // nothing, and anything else is reported instead of leaving the handler (which would end the
+    // program from inside Qt's event loop).
+    void guardShowsEachKindOfFailure_data() {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QStringList>("shown");
+        const QString unexpected =
+            QStringLiteral("An unexpected error occurred.  The item being edited is kept.");
+        QTest::newRow("user error")
+            << 0 << QStringList{QStringLiteral("Error [Ok]: The disk is full.")};
+        QTest::newRow("quiet end") << 1 << QStringList{};
+        QTest::newRow("other exception")
+            << 2
+            << QStringList{QStringLiteral("Error [Ok]: ") + unexpected +
+                           QStringLiteral("\n\nno such page")};
+        QTest::newRow("not an exception")
+            << 3 << QStringList{QStringLiteral("Error [Ok]: ") + unexpected};
+    }
+    void guardShowsEachKindOfFailure() {
+        QFETCH(int, thrown);
+        QFETCH(QStringList, shown);
+        ui::ScriptedDialogs dialogs;
+        dialogs.setFailureHandler([](const QString&) {});
+        const bool ran = ui::guarded([thrown] {
+            switch (thrown) {
+                case 0:
+                    throw error::UserError(QStringLiteral("The disk is full."));
+                case 1:
+                    throw error::Abort();
+                case 2:
+                    throw std::runtime_error("no such page");
+                default:
+                    throw 42;
+            }
+        });
+        QVERIFY(!ran);
+        QCOMPARE(dialogs.transcript(), shown);
+        QVERIFY(ui::guarded([] {}));
+    }
+
+    void waitCursorIsGivenBackOnEveryExit() {
+        QVERIFY(!QGuiApplication::overrideCursor());
+        ui::guarded([] {
+            ui::WaitCursor wait;
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            throw error::Abort();
+        });
+        QVERIFY(!QGuiApplication::overrideCursor());
+        {
+            ui::WaitCursor wait;
+            wait.release();
+            QVERIFY(!QGuiApplication::overrideCursor());
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 };
 

@@ -56,7 +56,8 @@ inline QMap<QString, QByteArray> snapshot(const QString& folder) {
     for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files)) {
         QFile f(fi.filePath());
         if (f.open(QIODevice::ReadOnly))
-            out.insert(fi.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+            out.insert(fi.fileName(),
+                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
     }
     return out;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-// Dialogs for benchmarks: every box is answered with Yes/OK at once, so nothing waits for a
-// person; its text goes to standard error.
+// Dialogs for benchmarks and tools: every box is answered with Yes/OK at once, so nothing waits for
+// a person; its text goes to standard error.
 
-#include "app/Cfinvm.h"
 #include "core/Utility.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
@@ -14,24 +13,27 @@
 
 #include <cstdio>
 
-namespace bench {
+namespace fixture {
 
 class QuietDialogs : public ui::Dialogs {
 public:
     ui::Button messageBox(ui::MessageKind, const QString& text, ui::Buttons buttons) override {
         std::fprintf(stderr, "box: %s\n", qPrintable(text));
-        return buttons == ui::Buttons::Ok || buttons == ui::Buttons::OkCancel ? ui::Button::Ok : ui::Button::Yes;
+        return buttons == ui::Buttons::Ok || buttons == ui::Buttons::OkCancel ? ui::Button::Ok
+                                                                              : ui::Button::Yes;
     }
     void beep(ui::BeepKind) override {}
     QString inputBox(const QString&, const QString&, const QString&, bool* ok) override {
-        if (ok) *ok = false;
+        if (ok)
+            *ok = false;
         return {};
     }
     QString openFileName(const ui::FileRequest&) override { return {}; }
     QString saveFileName(const ui::FileRequest&) override { return {}; }
     QString existingFolder(const QString&, const QString&) override { return {}; }
     ui::FontChoice font(const ui::FontChoice& initial, bool* ok) override {
-        if (ok) *ok = false;
+        if (ok)
+            *ok = false;
         return initial;
     }
 };
@@ -44,7 +46,8 @@ public:
         sys::setSettingsRoot(m_settingsRoot.path());
         sys::setExeFolder(dataFolder);
         settings::RegIniFile(core::RegKeyPath())
-            .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+            .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"),
+                          core::DayNumber(sys::today()));
         m_previous = ui::setDialogs(&m_dialogs);
     }
     ~QuietStart() { ui::setDialogs(m_previous); }
@@ -55,4 +58,4 @@ private:
     ui::Dialogs* m_previous = nullptr;
 };
 
-}  // namespace bench
+}  // namespace fixture

@@ -1,7 +1,8 @@
 #pragma once
 
 // A main window on a temporary folder, with its own settings store and a pinned clock; ending
-// the program is recorded instead of quitting the test.
+// the program is recorded instead of quitting the test. The window's controls are reached by
+// object name.
 
 #include "app/Cfinvm.h"
 #include "core/Utility.h"
@@ -15,6 +16,33 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+namespace fixture {
+
+// The object of type T named name below root; a missing one ends the test run, since every
+// check after it would be meaningless.
+template <class T = QObject>
+T* child(const QObject& root, const char* name) {
+    T* found = root.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return found;
+}
+
+// The main window's inventory cursor.
+inline table::Table& items(const QObject& window) {
+    return *child<table::Table>(window, "tblItems");
+}
+
+// The settings store's "Options"/"Days", -1 when absent.
+inline int storedDays() {
+    return settings::RegIniFile(core::RegKeyPath())
+        .readInteger(QStringLiteral("Options"), QStringLiteral("Days"), -1);
+}
+inline void storeDays(int days) {
+    settings::RegIniFile(core::RegKeyPath())
+        .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), days);
+}
 
 struct AppEnvironment {
     QTemporaryDir folder;
@@ -35,8 +63,7 @@ struct AppEnvironment {
     // An empty inventory and a recent version check, so start-up shows no box.
     void prepareQuietStart() {
         core::CreateNewDataset();
-        settings::RegIniFile(core::RegKeyPath())
-            .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), dayNumber(sys::today()));
+        storeDays(core::DayNumber(sys::today()));
     }
 };
 
@@ -49,3 +76,5 @@ struct AppWindow {
         w.setExitHook([this](int code) { exitCode = code; });
     }
 };
+
+}  // namespace fixture

@@ -7,7 +7,7 @@
 #include <QPair>
 #include <QString>
 
-namespace langfixture {
+namespace fixture {
 
 using Entries = QList<QPair<QString, QString>>;
 
@@ -41,4 +41,4 @@ inline Entries readTable(const QString& folder, const QString& name) {
     return out;
 }
 
-}  // namespace langfixture
+}  // namespace fixture
