@@ -416,6 +416,8 @@ private slots:
         QVERIFY(!real.printPreview(job));
         QCOMPARE(title, "Chart");
         QVERIFY(painted >= 1);
+    }
+
     // The printer dialog sets up the printer it is given; a double without one answers Cancel.
     void qtPrinterDialog_data() {
         QTest::addColumn<bool>("accept");
