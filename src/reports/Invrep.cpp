@@ -368,7 +368,9 @@ void TFrmReport::AdjustScreenHeight() {
 void TFrmReport::ReadReportFontSettings() {
     const settings::RegIniFile store(core::RegKeyPath());
     QFont font(store.readString(kSection, QStringLiteral("labelfont"), QStringLiteral("Arial")));
-    font.setPointSize(store.readInteger(kSection, QStringLiteral("labelsize"), 9));
+    // A size no font can have (a damaged store) falls back to the default.
+    const int size = store.readInteger(kSection, QStringLiteral("labelsize"), 9);
+    font.setPointSize(size >= 1 && size <= 1638 ? size : 9);
     const int style = store.readInteger(kSection, QStringLiteral("labelstyle"), 0);
     font.setBold(style & 2);
     font.setItalic(style & 4);

@@ -200,6 +200,16 @@ private slots:
         QVERIFY(!inv.window.reportFont().font.bold());
     }
 
+    void damagedFontSettingsFallBack() {
+        Inventory inv;
+        settings::RegIniFile store(core::RegKeyPath());
+        store.writeInteger("reportfont", "labelsize", 0);
+        store.writeString("reportfont", "labelcolor", "-2147483640");  // a system colour
+        inv.window.show();
+        QCOMPARE(inv.window.reportFont().font.pointSize(), 9);
+        QVERIFY(inv.window.reportFont().color.isValid());
+    }
+
     void refusedOrderIsReportedAndWindowStaysUsable() {
         Inventory inv;
         inv.add({{"ItemName", "Chair"}});

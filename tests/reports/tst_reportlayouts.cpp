@@ -1,6 +1,7 @@
 #include "reportfixture.h"
 
 #include "core/translation.h"
+#include "platform/data/dbimage.h"
 
 #include <QRegularExpression>
 
@@ -204,29 +205,61 @@ private slots:
         QVERIFY(lines.join('\n').contains(QLatin1String("Piano $1,000.00 $1,200.00")));
     }
 
+    void reportFontChangesCardsOnly_data() {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<bool>("cardGrows");
+        QTest::addColumn<QString>("titleWord");
+        QTest::newRow("summary") << int(Summary) << true << "Summary";
+        QTest::newRow("picture card keeps its font") << int(Picture) << false << "Picture";
+    }
     void reportFontChangesCardsOnly() {
-        const auto heights = [](int points) {
+        QFETCH(int, report);
+        QFETCH(bool, cardGrows);
+        QFETCH(QString, titleWord);
+        const auto heights = [&](int points) {
             Inventory inv;
-            inv.add({{"ItemName", "Chair"}, {"Owner", "Household"}, {"Quantity", 3.0}});
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            inv.add({{"ItemName", "Chair"},
+                     {"Owner", "Household"},
+                     {"Graphic", data::encodeStoredPicture(picture)}});
             inv.window.show();
             inv.dialogs.expectFont(
                 ui::FontChoice{QFont(QStringLiteral("Arial"), points), Qt::black});
             inv.window.btFontClick();
-            inv.preview(Summary);
+            inv.preview(report);
             const QList<Word> words = fixture::pdfWords(inv.pdf);
             QList<double> h;
-            for (const char* text : {"Household", "Owner:", "Summary", "Date", "Totals"}) {
-                const Word w = fixture::firstWord(words, QString::fromLatin1(text));
+            for (const QString& text : {QStringLiteral("Household"), QStringLiteral("Owner:"),
+                                        titleWord, QStringLiteral("Date")}) {
+                const Word w = fixture::firstWord(words, text);
                 h.append(w.bottom - w.top);
             }
             return h;
         };
         const QList<double> small = heights(9);
         const QList<double> large = heights(14);
-        QVERIFY(large[0] > small[0] * 1.3);  // the value
-        QVERIFY(large[1] > small[1] * 1.3);  // the card's label
-        for (int i = 2; i < 5; ++i)          // title, caption, "Report Totals"
+        for (int i = 0; i < 2; ++i)  // the card's value and label
+            QCOMPARE(large[i] > small[i] * 1.3, cardGrows);
+        for (int i = 2; i < 4; ++i)  // the title and a column caption
             QVERIFY(qAbs(large[i] - small[i]) < 0.05);
+        if (!cardGrows)
+            QVERIFY(qAbs(large[0] - small[0]) < 0.05);
+    }
+
+    void reportTotalsHeadingKeepsItsFont() {
+        const auto height = [](int points) {
+            Inventory inv;
+            inv.add({{"ItemName", "Chair"}});
+            inv.window.show();
+            inv.dialogs.expectFont(
+                ui::FontChoice{QFont(QStringLiteral("Arial"), points), Qt::black});
+            inv.window.btFontClick();
+            inv.preview(Summary);
+            const Word w = fixture::firstWord(fixture::pdfWords(inv.pdf), QStringLiteral("Totals"));
+            return w.bottom - w.top;
+        };
+        QVERIFY(qAbs(height(14) - height(9)) < 0.05);
     }
 
     void elementsAtTheirMillimetres_data() {
