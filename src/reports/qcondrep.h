@@ -1,0 +1,13 @@
+#pragma once
+
+#include "reports/reportframe.h"
+
+namespace reports {
+
+// Items grouped under a heading per condition.
+class TfrmConditionReport final : public ReportLayout {
+public:
+    TfrmConditionReport();
+};
+
+}  // namespace reports

@@ -1,0 +1,29 @@
+#include "qsummrep.h"
+
+namespace reports {
+
+TfrmSummaryReport::TfrmSummaryReport() : ReportLayout(24.1, QString()) {
+    addCaptions({{"Item Name", 3.2},
+                 {"Model", 39.2},
+                 {"Location", 70.9},
+                 {"Category", 109.0},
+                 {"Condition", 151.3},
+                 {"Date purchased", 212.7}});
+    report::Band& detail = m_report.detail(41.3);
+    addValues(detail,
+              {{"ItemName", 3.2},
+               {"Model", 39.2},
+               {"Location", 70.9},
+               {"Category", 109.0},
+               {"Condition", 151.3},
+               {"DatePurchased", 212.7}},
+              1.3);
+    addCard(detail, false);
+    addReportTotals(
+        25.7,
+        {{47.1, 119.1, 46.8, 119.1, 20.1, 77.3, 140.8}, {8.2, 84.4, 7.9, 84.4, 7.9, 54.5, 120.1}},
+        true);
+    addPageFooter();
+}
+
+}  // namespace reports

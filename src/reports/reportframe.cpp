@@ -1,0 +1,241 @@
+#include "reportframe.h"
+
+#include "core/translation.h"
+#include "platform/table/table.h"
+
+namespace reports {
+
+using report::Align;
+using report::Band;
+using report::Element;
+
+report::Style OwnFont(int points, bool bold, QColor color) {
+    QFont font(QStringLiteral("Arial"), points);
+    font.setBold(bold);
+    return {font, color};
+}
+
+ReportLayout::ReportLayout(double titleHeight, const QString& designTitle) {
+    m_titleBand = &m_report.title(titleHeight);
+    m_titleBand->addLabel(designTitle, 0, 1.1, m_report.bandWidth(), Align::Center).style =
+        OwnFont(18);
+    m_titleBand->addMemo(2.4, 10.6, 254.3, 12.7);
+    m_report.beforePrint = [this] {
+        memo().lines.clear();
+        if (describeCriteria)
+            describeCriteria(memo().lines);
+    };
+}
+
+ReportLayout::~ReportLayout() = default;
+
+report::Element& ReportLayout::title() const {
+    return m_titleBand->elements()[0];
+}
+report::Element& ReportLayout::memo() const {
+    return m_titleBand->elements()[1];
+}
+
+void ReportLayout::translateForm() {
+    for (Band* band :
+         {m_report.titleBand(), m_report.columnHeaderBand(), m_report.pageFooterBand()})
+        if (band)
+            for (Element& e : band->elements())
+                if (&e != &title() &&
+                    (e.kind == Element::Kind::Label || e.kind == Element::Kind::System))
+                    e.text = core::translate(e.text);
+    for (Band* band : m_report.rowBands())
+        for (Element& e : band->elements())
+            if (e.kind == Element::Kind::Label)
+                e.text = core::translate(e.text);
+    for (Band* band : m_report.summaryBands())
+        for (Element& e : band->elements())
+            if (e.kind == Element::Kind::Label)
+                e.text = core::translate(e.text);
+}
+
+void ReportLayout::addCaptions(const std::vector<std::pair<const char*, double>>& captions) {
+    Band& header = m_report.columnHeader(6.1);
+    for (const auto& [caption, left] : captions) {
+        Element& e = header.addLabel(QString::fromLatin1(caption), left, 1.1);
+        e.style = OwnFont(10, true);
+        e.ruleBelow = true;
+    }
+}
+
+void ReportLayout::addValues(Band& band, const std::vector<std::pair<const char*, double>>& fields,
+                             double top) {
+    for (const auto& [field, left] : fields) band.addField(QString::fromLatin1(field), left, top);
+}
+
+void ReportLayout::addPageFooter() {
+    Band& footer = m_report.pageFooter(6.3);
+    footer.addSystem(report::SystemField::PageNumber, 0, 1.0, 0, Align::Left,
+                     QStringLiteral("Page "));
+    footer.addSystem(report::SystemField::DateTime, 0, 1.0, m_report.bandWidth(), Align::Right);
+}
+
+void ReportLayout::addCard(Band& detail, bool withStamps) {
+    struct Pair {
+        double top;
+        double label;
+        const char* caption;
+        double value;
+        const char* field;
+    };
+    static const Pair pairs[] = {
+        {7.4, 7.4, "Owner:", 26.5, "Owner"},
+        {7.4, 109.0, "Purchase Method:", 145.0, "PurchaseMethod"},
+        {7.4, 193.7, "Quantity", 219.1, "Quantity"},
+        {13.8, 7.4, "Serial no:", 26.5, "SerialNo"},
+        {13.8, 109.0, "Original Cost", 145.0, "OriginalCost"},
+        {13.8, 193.7, "Weight", 219.1, "Weight"},
+        {20.9, 7.4, "Heir", 26.5, "Heir"},
+        {20.9, 109.0, "Replacement Cost:", 145.0, "ReplaceCost"},
+        {20.9, 193.7, "Warranty life:", 219.1, "WarrantyLife"},
+        {27.3, 7.4, "Insured?", 26.5, "Insured"},
+        {27.3, 47.6, "Marked?", 64.7, "Marked"},
+        {27.3, 109.0, "Salvage value:", 145.0, "SalvageValue"},
+        {33.6, 7.4, "Personal?", 26.5, "Personal"},
+        {33.6, 47.6, "Paid?", 64.7, "Paid"},
+        {33.6, 109.0, "Lifetime:", 145.0, "Lifetime"},
+    };
+    for (const Pair& p : pairs) {
+        detail.addLabel(QString::fromLatin1(p.caption), p.label, p.top);
+        detail.addField(QString::fromLatin1(p.field), p.value, p.top);
+    }
+    if (!withStamps)
+        return;
+    detail.addLabel(QStringLiteral("Added:"), 7.4, 39.7);
+    addValues(detail, {{"DateAdded", 26.5}, {"TimeAdded", 45.5}}, 39.7);
+    detail.addLabel(QStringLiteral("Changed:"), 109.0, 39.7);
+    addValues(detail, {{"DateChanged", 145.0}, {"TimeChanged", 164.0}}, 39.7);
+}
+
+Band& ReportLayout::addPictureBand(Band& parent, double height, double boxWidth, double boxHeight,
+                                   bool ownLabelFont) {
+    Band& band = m_report.child(parent, height);
+    Element& label = band.addLabel(QStringLiteral("Picture"), 7.4, 1.9);
+    if (ownLabelFont)
+        label.style = OwnFont(10, true);
+    band.addPicture(QStringLiteral("Graphic"), 25.4, 0, boxWidth, boxHeight);
+    band.printIf = HasPicture;
+    return band;
+}
+
+Band& ReportLayout::addNotesBand(Band& parent, double height, double left, double width,
+                                 bool ownLabelFont) {
+    Band& band = m_report.child(parent, height);
+    Element& label = band.addLabel(QStringLiteral("Notes"), 7.4, 1.9);
+    if (ownLabelFont)
+        label.style = OwnFont(10, true);
+    band.addRichText(QStringLiteral("Notes"), left, 2.1, width, 24.9);
+    band.printIf = HasNotes;
+    return band;
+}
+
+Band& ReportLayout::addAppraisalBand(Band& parent, double height) {
+    Band& band = m_report.child(parent, height);
+    static const std::pair<const char*, const char*> rows[] = {
+        {"Appraised By:", "AppraisedBy"},
+        {"Appraisal Date:", "AppraisalDate"},
+        {"Appraisal Value:", "AppraisalValue"}};
+    const double tops[] = {1.9, 8.2, 14.6};
+    for (int i = 0; i < 3; ++i) {
+        band.addLabel(QString::fromLatin1(rows[i].first), 7.4, tops[i]);
+        band.addField(QString::fromLatin1(rows[i].second), 37.0, tops[i]);
+    }
+    band.addRichText(QStringLiteral("AppraisalNotes"), 118.5, 2.1, 104.0, 17.7);
+    band.printIf = HasAppraisal;
+    return band;
+}
+
+Band& ReportLayout::addReportTotals(double height, const TotalsPlace& place, bool ruleOnTop) {
+    const Band& over = *m_report.detailBand();
+    struct Total {
+        const char* caption;
+        const char* name;
+        const char* field;  // nullptr: the count
+        report::Mask mask;
+        double top;
+    };
+    static const Total totals[] = {
+        {"Total original value:", "OriginalCost", "OriginalCost", report::Mask::Dollars, 6.1},
+        {"Total salvage value:", "SalvageValue", "SalvageValue", report::Mask::Dollars, 6.1},
+        {"Total replacement cost:", "ReplaceCost", "ReplaceCost", report::Mask::Dollars, 12.2},
+        {"Total appraisal value:", "AppraisalValue", "AppraisalValue", report::Mask::Dollars, 12.2},
+        {"Count:", "Count", nullptr, report::Mask::None, 18.0},
+        {"Total quantity:", "Quantity", "Quantity", report::Mask::None, 18.0},
+        {"Total weight:", "Weight", "Weight", report::Mask::None, 18.0},
+    };
+    Band& band = m_report.summary(height);
+    band.ruleOnTop = ruleOnTop;
+    band.addLabel(QStringLiteral("Report Totals"), 3.2, 0.8).style = OwnFont(10, true);
+    double previousEnd = 0;
+    double previousTop = -1;
+    for (std::size_t i = 0; i < std::size(totals); ++i) {
+        const Total& t = totals[i];
+        const QString name = QString::fromLatin1(t.name);
+        if (t.field)
+            m_report.addSum(name, QString::fromLatin1(t.field), over);
+        else
+            m_report.addCount(name, over);
+        const double value = place.values[i];
+        if (place.labelLefts.empty()) {
+            // The box reaches back to the previous value on the row, leaving it room.
+            const double start = t.top == previousTop ? previousEnd : 0;
+            band.addLabel(QString::fromLatin1(t.caption), start, t.top, value - 0.5 - start,
+                          Align::Right);
+        } else {
+            band.addLabel(QString::fromLatin1(t.caption), place.labelLefts[i], t.top);
+        }
+        band.addTotal(name, value, t.top, t.mask);
+        previousTop = t.top;
+        previousEnd = value + 25.0;
+    }
+    return band;
+}
+
+Band& ReportLayout::addNothingPrinted(const char* text, bool ownFont) {
+    Band& band = m_report.summary(6.9);
+    Element& line = band.addLabel(QString::fromLatin1(text), 43.4, 0.8);
+    if (ownFont)
+        line.style = OwnFont(10, true);
+    band.printIf = [](const report::Context& c) { return c.total(QStringLiteral("Count")) == 0; };
+    return band;
+}
+
+void ReportLayout::addGroupedBody(const char* groupField, const Columns& captions,
+                                  const Columns& values) {
+    addCaptions(captions);
+    const QString field = QString::fromLatin1(groupField);
+    m_report.groupHeader(field, 6.6).addField(field, 2.1, 1.3).style =
+        OwnFont(11, true, QColor(0, 0, 128));
+    Band& detail = m_report.detail(5.8);
+    addValues(detail, values, 0.8);
+    m_report.addCount(QStringLiteral("Count"), detail);
+    Band& summary = m_report.summary(5.8);
+    summary.ruleOnTop = true;
+    summary.addLabel(QStringLiteral("Total Count"), 0, 0.8);
+    summary.addTotal(QStringLiteral("Count"), 19.6, 0.8);
+    addPageFooter();
+}
+
+bool HasPicture(const report::Context& context) {
+    return context.record && !context.record->isNull(QStringLiteral("Graphic"));
+}
+
+bool HasNotes(const report::Context& context) {
+    return context.record && !context.record->isNull(QStringLiteral("Notes"));
+}
+
+bool HasAppraisal(const report::Context& context) {
+    if (!context.record)
+        return false;
+    for (const char* field : {"AppraisedBy", "AppraisalDate", "AppraisalValue"})
+        if (!context.record->asString(QString::fromLatin1(field)).isEmpty())
+            return true;
+    return false;
+}
+
+}  // namespace reports

@@ -1,0 +1,186 @@
+#pragma once
+
+// A folder with an items table and choice lists, the selection window on it, and its reports
+// written to PDF instead of being previewed.
+
+#include "core/createNew.h"
+#include "platform/report/pages.h"
+#include "platform/system/folders.h"
+#include "platform/system/formatsettings.h"
+#include "platform/table/table.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/scripteddialogs.h"
+#include "reports/Invrep.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace fixture {
+
+inline QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline QStringList pdfPages(const QString& path) {
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// A word of a page, its box in millimetres from the paper's top-left corner.
+struct Word {
+    int page = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    QString text;
+};
+
+inline QList<Word> pdfWords(const QString& path) {
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QList<Word> words;
+    QXmlStreamReader xml(html);
+    int page = 0;
+    constexpr double mm = 25.4 / 72.0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+        } else if (xml.name() == QLatin1String("word")) {
+            const auto a = xml.attributes();
+            Word w;
+            w.page = page;
+            w.left = a.value(QLatin1String("xMin")).toDouble() * mm;
+            w.top = a.value(QLatin1String("yMin")).toDouble() * mm;
+            w.right = a.value(QLatin1String("xMax")).toDouble() * mm;
+            w.bottom = a.value(QLatin1String("yMax")).toDouble() * mm;
+            w.text = xml.readElementText();
+            words.append(w);
+        }
+    }
+    return words;
+}
+
+inline Word firstWord(const QList<Word>& words, const QString& text) {
+    for (const Word& w : words)
+        if (w.text == text)
+            return w;
+    qWarning("no word %s", qPrintable(text));
+    return {};
+}
+
+// Formats as the tests expect them, whatever the machine's locale.
+inline void useUsFormats() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
+    sys::formatSettings().longTimeFormat = QStringLiteral("h:mm:ss AP");
+    sys::formatSettings().decimalSeparator = QLatin1Char('.');
+}
+
+class Inventory {
+public:
+    Inventory() {
+        m_previousDialogs = ui::setDialogs(&dialogs);
+        sys::setExeFolder(m_dir.path());
+        sys::setSettingsRoot(m_dir.filePath(QStringLiteral("settings")));
+        table::files::create(m_dir.path(), QStringLiteral("items"), core::ItemsTableDef(false));
+        m_items.setDatabaseName(m_dir.path());
+        m_items.setTableName(QString::fromLatin1(core::kItemsTable));
+        m_items.open();
+        window.setItemsTable(&m_items);
+        window.setPreviewer([this](report::Pages& pages, const QString& title) {
+            previewTitle = title;
+            pageCount = pages.pageCount();
+            if (pageCount > 0)
+                pages.writePdf(pdf);
+        });
+    }
+    ~Inventory() {
+        ui::setDialogs(m_previousDialogs);
+        sys::setExeFolder({});
+        sys::setSettingsRoot({});
+    }
+
+    void add(std::initializer_list<std::pair<const char*, QVariant>> values) {
+        m_items.insert();
+        for (const auto& [name, value] : values) m_items.setValue(QString::fromLatin1(name), value);
+        m_items.post();
+    }
+    void writeList(const char* fileName, const QStringList& lines) {
+        QFile file(m_dir.filePath(QString::fromLatin1(fileName)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    }
+
+    template <typename T>
+    T* child(const char* name) {
+        T* found = window.findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    void chooseReport(int index) {
+        QListWidget* list = child<QListWidget>("ListBox1");
+        list->setCurrentRow(index);
+        emit list->itemClicked(list->item(index));
+    }
+    void setSort(const QString& field) {
+        QComboBox* box = child<QComboBox>("ComboSort");
+        box->setCurrentIndex(box->findText(field));
+    }
+    // Selects exactly the entries of a pick list that are named.
+    void pick(const char* list, const QStringList& chosen) {
+        QListWidget* l = child<QListWidget>(list);
+        for (int i = 0; i < l->count(); ++i)
+            l->item(i)->setSelected(chosen.contains(l->item(i)->text()));
+    }
+
+    // Runs "Preview" on the chosen report and returns the pages' text.
+    QStringList preview(int index) {
+        if (!window.isVisible())
+            window.show();
+        chooseReport(index);
+        return previewShown();
+    }
+    QStringList previewShown() {
+        QFile::remove(pdf);
+        pageCount = -1;
+        window.BtnPrintClick();
+        return pageCount > 0 ? pdfPages(pdf) : QStringList();
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    table::Table& items() { return m_items; }
+
+private:
+    QTemporaryDir m_dir;
+    table::Table m_items;
+    ui::Dialogs* m_previousDialogs = nullptr;
+
+public:
+    ui::ScriptedDialogs dialogs;
+    TFrmReport window;
+    QString pdf = m_dir.filePath(QStringLiteral("report.pdf"));
+    QString previewTitle;
+    int pageCount = -1;
+};
+
+}  // namespace fixture
