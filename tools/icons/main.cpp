@@ -1,9 +1,13 @@
 // Renders the program's icon to PNG files for the desktop's icon theme:
-//   belongo_icons <folder>   writes <folder>/<n>x<n>/apps/belongo.png for every size the icon has
+//   belongo_icons <folder>   writes <folder>/<n>x<n>/apps/belongo.png for every size the icon has,
+//                            and <folder>/scalable/apps/belongo.svg drawn as the largest
 #include "app/artwork/artwork.h"
+#include "svgdevice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <cstdio>
 
@@ -26,6 +30,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "belongo_icons: cannot write %s\n", qPrintable(file));
             return 1;
         }
+    }
+
+    icons::SvgDevice svg(256);
+    QPainter painter(&svg);
+    artwork::paintAppIcon(painter, 256);
+    painter.end();
+    const QString folder = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/scalable/apps");
+    QFile file(folder + QStringLiteral("/belongo.svg"));
+    const QByteArray document = svg.document().toUtf8();
+    if (document.isEmpty() || !QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) ||
+        file.write(document) != document.size() || !file.flush()) {
+        std::fprintf(stderr, "belongo_icons: cannot write %s\n", qPrintable(file.fileName()));
+        return 1;
     }
     return 0;
 }
