@@ -143,9 +143,11 @@ export DISPLAY=:99
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
 eval "$start"
 found=0
-while kill -0 "$pid" 2>/dev/null; do
+waited=0
+while kill -0 "$pid" 2>/dev/null && [ $waited -lt 7200 ]; do
     if xwininfo -root -tree 2>/dev/null | grep -Eq '"Belongo [0-9][0-9.]*"'; then found=1; break; fi
     sleep 5
+    waited=$((waited + 5))
 done
 status=0
 if [ $found -eq 1 ]; then
@@ -156,8 +158,9 @@ if [ $found -eq 1 ]; then
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 else
+    kill "$pid" 2>/dev/null || true
     wait "$pid" || true
-    echo "the program ended before its main window appeared"
+    echo "no main window appeared"
     status=1
 fi
 kill "$xvfb" 2>/dev/null || true
