@@ -133,8 +133,10 @@ EOF
 }
 
 # The commands that start Xvfb inside a root and wait for the program's main window, whose title
-# is "Belongo" with the version after it. Expects $start (the command that starts the program in
-# the background and sets $pid) and $shot (the dump inside the root).
+# is "Belongo" with the version after it; the first start's questions (no inventory yet: create
+# one?) are answered with their default buttons, so that the main window shows an empty
+# inventory. Expects $start (the command that starts the program in the background and sets
+# $pid) and $shot (the dump inside the root).
 screenshot_script() {
     cat <<'EOF'
 Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp -ac >/tmp/xvfb.log 2>&1 &
@@ -145,13 +147,24 @@ eval "$start"
 found=0
 waited=0
 while kill -0 "$pid" 2>/dev/null && [ $waited -lt 7200 ]; do
-    if xwininfo -root -tree 2>/dev/null | grep -Eq '"Belongo [0-9][0-9.]*"'; then found=1; break; fi
+    if xwininfo -root -tree 2>/dev/null | grep -Eq '"Belongo [0-9]'; then found=1; break; fi
     sleep 5
     waited=$((waited + 5))
 done
 status=0
 if [ $found -eq 1 ]; then
     sleep 5
+    # Message boxes are the program's windows whose titles do not begin with its name.
+    for i in $(seq 6); do
+        box=""
+        for w in $(xdotool search --onlyvisible --classname belongo 2>/dev/null); do
+            case "$(xdotool getwindowname "$w")" in Belongo*) ;; *) box=$w ;; esac
+        done
+        [ -n "$box" ] || break
+        echo "answering: $(xdotool getwindowname "$box")"
+        xdotool windowfocus --sync "$box" key Return
+        sleep 3
+    done
     xwininfo -root -tree | grep -E '"Belongo' || true
     xwd -root -silent -out "$shot"
     kill -0 "$pid" 2>/dev/null || status=1
@@ -189,7 +202,7 @@ if [ $do_run -eq 1 ]; then
     root=$(new_root run)
     copy_tree "$root"
     # The display server and its tools are the check's, not the program's.
-    in_root "$root" 'apt-get update -qq && apt-get install -y -qq --no-install-recommends xvfb x11-utils x11-apps' \
+    in_root "$root" 'apt-get update -qq && apt-get install -y -qq --no-install-recommends xvfb x11-utils x11-apps xdotool' \
         >"$out/run-xvfb.log" 2>&1
     script="cd /root/belongo
 start='./build.sh run & pid=\$!'
@@ -231,7 +244,7 @@ echo "-- fonts:"
 fc-match Arial
 fc-match "Times New Roman"
 fc-match Arial | grep -q Liberation
-apt-get install -y -qq --no-install-recommends xvfb x11-utils x11-apps >/dev/null
+apt-get install -y -qq --no-install-recommends xvfb x11-utils x11-apps xdotool >/dev/null
 echo "alice:x:1000:1000::/home/alice:/bin/bash" >>/etc/passwd
 echo "alice:x:1000:" >>/etc/group
 mkdir -p /home/alice && chown 1000:1000 /home/alice
@@ -243,6 +256,7 @@ echo "-- the user data folder:"
 ls -la /home/alice/.local/share/Belongo /home/alice/.local/share/Belongo/lang
 test -f /home/alice/.local/share/Belongo/lang.dat
 test -f /home/alice/.local/share/Belongo/belongo.hlp
+test -f /home/alice/.local/share/Belongo/items.dat
 if ls -A /usr/bin | grep -E "\.(dat|idx|blb|TXT)$"; then exit 1; fi'
             if in_root "$root2" "$script" >"$out/deb-run.log" 2>&1 && [ -f "$root2/root/deb.xwd" ]; then
                 xwd_to_png "$root2/root/deb.xwd" "$out/deb.png"
