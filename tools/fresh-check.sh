@@ -136,10 +136,11 @@ EOF
 # is "Belongo" with the version after it; the first start's questions (no inventory yet: create
 # one?) are answered with their default buttons, so that the main window shows an empty
 # inventory. Expects $start (the command that starts the program in the background and sets
-# $pid) and $shot (the dump inside the root).
+# $pid) and $shot (the dump inside the root). The display listens only on its socket file inside
+# the root, so that roots checked at the same time keep to their own displays.
 screenshot_script() {
     cat <<'EOF'
-Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp -ac >/tmp/xvfb.log 2>&1 &
+Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp -nolisten local -ac >/tmp/xvfb.log 2>&1 &
 xvfb=$!
 export DISPLAY=:99
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
