@@ -15,7 +15,7 @@ case "$mode" in
 esac
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev libqt6charts6-dev libqt6opengl6-dev libxkbcommon-dev
     libsqlite3-dev sqlite3
     libzip-dev zip unzip

@@ -2,13 +2,19 @@
 
 #include "app/Cfinvm.h"
 #include "app/artwork/artwork.h"
+#include "app/datafolder.h"
 #include "app/splash.h"
+#include "core/Utility.h"
+#include "platform/system/folders.h"
 #include "platform/ui/helpwindow.h"
 #include "reports/Invrep.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProxyStyle>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -17,7 +23,8 @@ class BalloonHintStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override {
-        if (hint == SH_ToolTip_WakeUpDelay) return 500;
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
 };
@@ -28,6 +35,30 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Belongo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Belongo"));
+
+    // Qt has taken its own options out of the arguments by now.
+    const QString program = QFileInfo(QApplication::arguments().value(0)).fileName();
+    app::CommandLine commandLine;
+    try {
+        commandLine = app::parseCommandLine(QApplication::arguments().mid(1));
+    } catch (const app::UsageError& e) {
+        std::fprintf(stderr, "%s: %s\n%s", qPrintable(program), qPrintable(e.text()),
+                     qPrintable(app::usage(program)));
+        return 2;
+    }
+    if (commandLine.help) {
+        std::fputs(qPrintable(app::usage(program)), stdout);
+        return 0;
+    }
+    // Everything the program keeps beside its executable is kept in the data folder.
+    try {
+        sys::setExeFolder(app::resolveDataFolder(commandLine, QApplication::applicationDirPath()));
+    } catch (const app::DataFolderError& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(e.text()));
+        core::ErrorBox(e.text());
+        return 1;
+    }
+
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(artwork::appIcon());
     QApplication::setStyle(new BalloonHintStyle);

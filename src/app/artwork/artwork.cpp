@@ -455,30 +455,34 @@ QIcon navigatorGlyph(NavigatorButton which) {
     return icon;
 }
 
+void paintAppIcon(QPainter& p, int size) {
+    smooth(p);
+    const qreal s = size;
+    const QRectF tile(0.5, 0.5, s - 1, s - 1);
+    QLinearGradient back(0, 0, 0, s);
+    back.setColorAt(0, QColor(0x35, 0x57, 0xa6));
+    back.setColorAt(1, QColor(0x14, 0x23, 0x54));
+    p.setPen(size >= 32 ? QPen(QColor(0x0d, 0x18, 0x3d), s / 64) : Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(tile, s * 0.2, s * 0.2);
+
+    if (size >= 48) {
+        QRadialGradient glow(QPointF(s / 2, s * 0.62), s * 0.5);
+        glow.setColorAt(0, QColor(255, 214, 120, 110));
+        glow.setColorAt(1, QColor(255, 214, 120, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawRoundedRect(tile, s * 0.2, s * 0.2);
+    }
+    drawHouse(p, QRectF(s * 0.13, s * 0.12, s * 0.74, s * 0.76), size >= 32);
+}
+
 QIcon appIcon() {
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
         QImage image = canvas(size, size);
         QPainter p(&image);
-        smooth(p);
-        const qreal s = size;
-        const QRectF tile(0.5, 0.5, s - 1, s - 1);
-        QLinearGradient back(0, 0, 0, s);
-        back.setColorAt(0, QColor(0x35, 0x57, 0xa6));
-        back.setColorAt(1, QColor(0x14, 0x23, 0x54));
-        p.setPen(size >= 32 ? QPen(QColor(0x0d, 0x18, 0x3d), s / 64) : Qt::NoPen);
-        p.setBrush(back);
-        p.drawRoundedRect(tile, s * 0.2, s * 0.2);
-
-        if (size >= 48) {
-            QRadialGradient glow(QPointF(s / 2, s * 0.62), s * 0.5);
-            glow.setColorAt(0, QColor(255, 214, 120, 110));
-            glow.setColorAt(1, QColor(255, 214, 120, 0));
-            p.setPen(Qt::NoPen);
-            p.setBrush(glow);
-            p.drawRoundedRect(tile, s * 0.2, s * 0.2);
-        }
-        drawHouse(p, QRectF(s * 0.13, s * 0.12, s * 0.74, s * 0.76), size >= 32);
+        paintAppIcon(p, size);
         p.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }

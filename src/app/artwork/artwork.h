@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 // The program's pictures, drawn in code so that they stay crisp, reviewable and ours. Every
 // picture is the same on every call.
 namespace artwork {
@@ -20,5 +22,8 @@ QPixmap bannerPicture();
 QIcon navigatorGlyph(NavigatorButton which);
 // The window and application icon, 16 to 256 pixels.
 QIcon appIcon();
+// Paints the application icon of `size` pixels on any device (the icon files for the desktop
+// are rendered from it); fewer details at the smaller sizes.
+void paintAppIcon(QPainter& p, int size);
 
 }  // namespace artwork
