@@ -99,10 +99,14 @@ private slots:
             << "x.txt:2: the English text \"Picture \"";
         QTest::newRow("key too wide")
             << wide + "\tx\n"
-            << "x.txt:1: the English text has 101 characters; at most 100 fit";
+            << QStringLiteral("x.txt:1: the English text has %1 characters; at most %2 fit")
+                   .arg(core::kLangKeySize + 1)
+                   .arg(core::kLangKeySize);
         QTest::newRow("translation too wide")
             << "k\t" + wideText + "\n"
-            << "x.txt:1: the translation has 256 characters; at most 255";
+            << QStringLiteral("x.txt:1: the translation has %1 characters; at most %2")
+                   .arg(core::kLangTextSize + 1)
+                   .arg(core::kLangTextSize);
         QTest::newRow("empty key") << QByteArray("\tx\n") << "x.txt:1: the English text is empty";
         QTest::newRow("placeholder dropped")
             << QByteArray("Notes - %s\tNotizen\n")
