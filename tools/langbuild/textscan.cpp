@@ -269,13 +269,12 @@ std::vector<FoundText> scanFolder(const QString& folder) {
     while (it.hasNext()) files << it.next();
     std::sort(files.begin(), files.end());
     std::vector<FoundText> all;
-    const QDir base(folder);
     for (const QString& path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             throw SourceError(0,
                               QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString()));
-        const auto found = scanSource(f.readAll(), base.relativeFilePath(path));
+        const auto found = scanSource(f.readAll(), QDir::toNativeSeparators(path));
         all.insert(all.end(), found.begin(), found.end());
     }
     return all;

@@ -27,7 +27,8 @@ struct FoundText {
 // The texts of one C++ source, in order. `name` is used for `where`.
 std::vector<FoundText> scanSource(const QByteArray& content, const QString& name);
 
-// The texts of every .cpp and .h file below the folder, files in name order.
+// The texts of every .cpp and .h file below the folder, files in name order, each file named by
+// its path as found from the folder.
 std::vector<FoundText> scanFolder(const QString& folder);
 
 // The texts of an explicit list file: one a line, the escapes \t \n \s \\, "#" comments and
