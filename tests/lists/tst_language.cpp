@@ -113,6 +113,35 @@ private slots:
                  QStringList{"lang.dat"});
     }
 
+    // The tables the build ships, each chosen in turn and read as the next start reads it.
+    void shippedTables_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("exit");
+        QTest::newRow("Dutch") << 1 << "&Afsluiten";
+        QTest::newRow("English") << 2 << "E&xit";
+        QTest::newRow("French") << 3 << "&Quitter";
+        QTest::newRow("German") << 4 << "&Beenden";
+        QTest::newRow("Italian") << 5 << "&Esci";
+        QTest::newRow("Portuguese") << 6 << "&Sair";
+        QTest::newRow("Russian") << 7 << "В&ыход";
+        QTest::newRow("Spanish") << 8 << "&Salir";
+        QTest::newRow("Catalan") << 9 << "&Surt";
+    }
+    void shippedTables() {
+        QFETCH(int, tag);
+        QFETCH(QString, exit);
+        Folder folder;
+        const QString name = lists::LanguagePrefix(tag) + QStringLiteral("dat");
+        QFile::remove(folder.lang() + u'/' + name);
+        QVERIFY(
+            QFile::copy(QStringLiteral(BELONGO_LANG_DIR "/") + name, folder.lang() + u'/' + name));
+        ui::ScriptedDialogs dialogs;
+        dialogs.setFailureHandler([](const QString&) {});
+        QCOMPARE(folder.choose(tag), lists::LanguageChoice::Copied);
+        QCOMPARE(core::translate(QStringLiteral("E&xit")), exit);
+        QCOMPARE(core::translate(QStringLiteral("Notes - %s")).count(QStringLiteral("%s")), 1);
+    }
+
     void largeTableCopiedWhole() {
         Folder folder;
         langfixture::Entries many;
