@@ -31,8 +31,9 @@ QString translate(const QString& text);
 // placeholders included), and its translation, empty when there is none.
 inline constexpr char kLangKeyField[] = "English";
 inline constexpr char kLangTextField[] = "other";
-inline constexpr int kLangKeySize = 100;
-inline constexpr int kLangTextSize = 255;
+// Wide enough for the longest text the program translates; the language check refuses a wider one.
+inline constexpr int kLangKeySize = 255;
+inline constexpr int kLangTextSize = 500;
 // The translation table beside the executable.
 inline const char* const kLangTable = "lang.dat";
 // A single-file table, so that choosing a language copies one file.

@@ -455,12 +455,9 @@ void TFrmReport::BtnPrintClick() {
         report::Pages pages(layout->layout(), source, core::translate);
         cursor.restore();
         m_previewer(pages, ListBox1->item(index)->text());
-    } catch (const table::Error& e) {
+    } catch (const error::UserError& e) {
         cursor.restore();
-        core::ErrorBox(e.message());
-    } catch (const report::Error& e) {
-        cursor.restore();
-        core::ErrorBox(e.message());
+        core::ErrorBox(e.text());
     }
 }
 

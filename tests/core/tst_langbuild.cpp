@@ -1,5 +1,6 @@
 #include "core/translation.h"
 #include "support/langfixture.h"
+#include "textscan.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@ struct Run {
     QString errors;
 };
 
-Run langbuild(const QStringList& arguments) {
+Run runLangbuild(const QStringList& arguments) {
     QProcess p;
     p.start(QStringLiteral(LANGBUILD_PATH), arguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
@@ -54,12 +55,14 @@ private slots:
             "C:\\\\Data\tC:\\\\Daten\n"
             "100%% of %s\t%s zu 100%%\n"
             "%d day%s\t%d Tag%s\n"
+            "%d hour%s\t%d Stunden\n"
+            "%1 to %2\t%1 bis %2\n"
             "Raw blank \tRoh \n"
             "Größe:\tSize:";
         writeFile(dir.filePath(QStringLiteral("germa.txt")), source);
         // An older table in the way is replaced.
         writeFile(dir.filePath(QStringLiteral("germa.dat")), "old");
-        const Run run = langbuild(
+        const Run run = runLangbuild(
             {dir.filePath(QStringLiteral("germa.txt")), dir.filePath(QStringLiteral("germa.dat"))});
         QCOMPARE(run.errors, QString());
         QCOMPARE(run.exitCode, 0);
@@ -68,7 +71,9 @@ private slots:
 
         fixture::Entries want{
             {" Lead", "vorn"},
+            {"%1 to %2", "%1 bis %2"},
             {"%d day%s", "%d Tag%s"},
+            {"%d hour%s", "%d Stunden"},
             {"100%% of %s", "%s zu 100%%"},
             {"C:\\Data", "C:\\Daten"},
             {"E&xit", "&Beenden"},
@@ -99,10 +104,14 @@ private slots:
             << "x.txt:2: the English text \"Picture \"";
         QTest::newRow("key too wide")
             << wide + "\tx\n"
-            << "x.txt:1: the English text has 101 characters; at most 100 fit";
+            << QStringLiteral("x.txt:1: the English text has %1 characters; at most %2 fit")
+                   .arg(core::kLangKeySize + 1)
+                   .arg(core::kLangKeySize);
         QTest::newRow("translation too wide")
             << "k\t" + wideText + "\n"
-            << "x.txt:1: the translation has 256 characters; at most 255";
+            << QStringLiteral("x.txt:1: the translation has %1 characters; at most %2")
+                   .arg(core::kLangTextSize + 1)
+                   .arg(core::kLangTextSize);
         QTest::newRow("empty key") << QByteArray("\tx\n") << "x.txt:1: the English text is empty";
         QTest::newRow("placeholder dropped")
             << QByteArray("Notes - %s\tNotizen\n")
@@ -117,6 +126,16 @@ private slots:
             << "placeholders (%d) differ from the English text's (%s)";
         QTest::newRow("percent sign taken for a placeholder")
             << QByteArray("100%% sure\t100%s sicher\n") << "placeholders (%s) differ";
+        QTest::newRow("Qt placeholders reordered")
+            << QByteArray("%1 to %2\t%2 bis %1\n")
+            << "placeholders (%2 %1) differ from the English text's (%1 %2)";
+        QTest::newRow("Qt placeholder dropped")
+            << QByteArray("%1 needs %3, not %2\t%1 braucht %3\n") << "placeholders (%1 %3) differ";
+        // Only an English plural ending may go, not a value.
+        QTest::newRow("value at the end dropped")
+            << QByteArray("Stored in %s\tGespeichert\n") << "placeholders (none) differ";
+        QTest::newRow("plural ending and a value dropped")
+            << QByteArray("%d day%s\tTage\n") << "placeholders (none) differ";
         QTest::newRow("unknown escape") << QByteArray("a\\q\tb\n") << "x.txt:1: unknown escape \\q";
         QTest::newRow("backslash at the end")
             << QByteArray("a\tb\\\n") << "x.txt:1: a backslash ends a text";
@@ -130,7 +149,7 @@ private slots:
         QVERIFY(QDir::setCurrent(dir.path()));
         writeFile(QStringLiteral("x.txt"), source);
         writeFile(QStringLiteral("x.dat"), "the table before");
-        const Run run = langbuild({QStringLiteral("x.txt"), QStringLiteral("x.dat")});
+        const Run run = runLangbuild({QStringLiteral("x.txt"), QStringLiteral("x.dat")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
         // The table in place is left alone and nothing else is left behind.
@@ -141,18 +160,128 @@ private slots:
 
     void refusesTheCall() {
         QTemporaryDir dir;
-        QCOMPARE(langbuild({QStringLiteral("only-one.txt")}).exitCode, 2);
-        const Run missing = langbuild(
+        QCOMPARE(runLangbuild({QStringLiteral("only-one.txt")}).exitCode, 2);
+        const Run missing = runLangbuild(
             {dir.filePath(QStringLiteral("none.txt")), dir.filePath(QStringLiteral("none.dat"))});
         QCOMPARE(missing.exitCode, 1);
         QVERIFY2(missing.errors.contains(QLatin1String("cannot be read")),
                  qPrintable(missing.errors));
         writeFile(dir.filePath(QStringLiteral("x.txt")), "a\tb\n");
-        const Run noFolder = langbuild(
+        const Run noFolder = runLangbuild(
             {dir.filePath(QStringLiteral("x.txt")), dir.filePath(QStringLiteral("no/x.dat"))});
         QCOMPARE(noFolder.exitCode, 1);
         QVERIFY2(noFolder.errors.contains(QLatin1String("does not exist")),
                  qPrintable(noFolder.errors));
+    }
+
+    void findsTranslatedTexts_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("plain and qualified")
+            << QByteArray(
+                   "a = translate(QStringLiteral(\"Open\"));\n"
+                   "b = core::translate(QString::fromLatin1(\"Save\"));\n")
+            << QStringList{"Open@x.cpp:1", "Save@x.cpp:2"};
+        QTest::newRow("both sides of a choice, nested parentheses")
+            << QByteArray(
+                   "core::translate(on(a, b) ? QStringLiteral(\"FILTER\")\n"
+                   "                         : QStringLiteral(\"Filter\"))")
+            << QStringList{"FILTER@x.cpp:1", "Filter@x.cpp:2"};
+        QTest::newRow("adjacent literals are one text")
+            << QByteArray("\n translate(QStringLiteral(\"Two \"\n  \"lines\" u8\" joined\"))")
+            << QStringList{"Two lines joined@x.cpp:2"};
+        QTest::newRow("escapes and UTF-8")
+            << QByteArray(
+                   "translate(\"Say \\\"%s\\\"\\tnow\\n\"); tx(\"Gr\\xC3\\xB6\\303\\237e\");")
+            << QStringList{"Say \"%s\"\tnow\n@x.cpp:1", "Größe@x.cpp:1"};
+        QTest::newRow("raw string")
+            << QByteArray("translate(R\"(C:\\Data)\")") << QStringList{"C:\\Data@x.cpp:1"};
+        QTest::newRow("not ours")
+            << QByteArray(
+                   "painter.translate(1, 2); p->translate(QPointF(1, 2));\n"
+                   "QCoreApplication::translate(\"ctx\", \"Qt's own\");\n"
+                   "// translate(\"in a comment\")\n"
+                   "/* translate(\"in a block\")\n */ s = \"translate(\\\"in a string\\\")\";\n"
+                   "retranslate(\"other name\"); translateForm(this);\n"
+                   "QString translate(const QString& text);\n"
+                   "translate(QString::fromLatin1(format));")
+            << QStringList{};
+        QTest::newRow("a character literal and a digit separator")
+            << QByteArray(
+                   "int n = 1'000; translate(c == ')' ? QStringLiteral(\"A)\") : x);\n"
+                   "translate(\"B\")")
+            << QStringList{"A)@x.cpp:1", "B@x.cpp:2"};
+    }
+    void findsTranslatedTexts() {
+        QFETCH(QByteArray, code);
+        QFETCH(QStringList, texts);
+        QStringList found;
+        for (const auto& f : langbuild::scanSource(code, QStringLiteral("x.cpp")))
+            found << f.text + u'@' + f.where;
+        QCOMPARE(found, texts);
+    }
+
+    // The check against the code: a folder of code, a list of window texts, English and German.
+    void checksTheSourcesAgainstTheCode_data() {
+        QTest::addColumn<QByteArray>("english");
+        QTest::addColumn<QByteArray>("german");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("said");
+        const QByteArray english = "Open\t\nWindow caption\t\nNotes - %s\t\n";
+        const QByteArray german =
+            "Open\tÖffnen\nWindow caption\tFenstertitel\nNotes - %s\tNotizen - %s\n";
+        QTest::newRow("complete") << english << german << 0 << QStringList{};
+        QTest::newRow("a stale key is only a warning")
+            << english + "Gone\t\n"
+            << german + "Gone\tWeg\n"
+            << 0
+            << QStringList{"en.txt:4: warning: \"Gone\" is not translated anywhere in the code"};
+        QTest::newRow("English lacks a text of the code")
+            << QByteArray("Window caption\t\nNotes - %s\t\n")
+            << QByteArray("Window caption\tFenstertitel\nNotes - %s\tNotizen - %s\n") << 1
+            << QStringList{"en.txt: lacks \"Open\", translated at src/a.cpp:2"};
+        QTest::newRow("English lacks a listed window text")
+            << QByteArray("Open\t\nNotes - %s\t\n")
+            << QByteArray("Open\tÖffnen\nNotes - %s\tNotizen - %s\n") << 1
+            << QStringList{"en.txt: lacks \"Window caption\", translated at forms.txt:2"};
+        QTest::newRow("a language lacks a key")
+            << english << QByteArray("Open\tÖffnen\nNotes - %s\tNotizen - %s\n") << 1
+            << QStringList{"de.txt: lacks \"Window caption\""};
+        QTest::newRow("a language leaves a key untranslated")
+            << english
+            << QByteArray("Open\t\nWindow caption\tFenstertitel\nNotes - %s\tNotizen - %s\n") << 1
+            << QStringList{"de.txt:1: \"Open\" has no translation"};
+        QTest::newRow("a language has a key English lacks")
+            << english << german + "Opne\tÖffnen\n"
+            << 1 << QStringList{"de.txt:4: \"Opne\" is not a key of"};
+        QTest::newRow("a language drops a placeholder")
+            << english
+            << QByteArray("Open\tÖffnen\nWindow caption\tFenstertitel\nNotes - %s\tNotizen\n") << 1
+            << QStringList{"de.txt:3: the translation's placeholders (none) differ"};
+    }
+    void checksTheSourcesAgainstTheCode() {
+        QFETCH(QByteArray, english);
+        QFETCH(QByteArray, german);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, said);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("src/app"));
+        writeFile(dir.filePath(QStringLiteral("src/a.cpp")),
+                  "// Opens.\nvoid open() { show(core::translate(QStringLiteral(\"Open\"))); }\n");
+        writeFile(dir.filePath(QStringLiteral("src/app/b.h")),
+                  "inline QString notes() { return translate(\"Notes - %s\"); }\n");
+        writeFile(dir.filePath(QStringLiteral("forms.txt")), "# captions\nWindow caption\n");
+        writeFile(dir.filePath(QStringLiteral("en.txt")), english);
+        writeFile(dir.filePath(QStringLiteral("de.txt")), german);
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const Run run = runLangbuild({QStringLiteral("--check"), QStringLiteral("src"),
+                                      QStringLiteral("forms.txt"), QStringLiteral("en.txt"),
+                                      QStringLiteral("de.txt")});
+        QCOMPARE(run.exitCode, exitCode);
+        for (const QString& line : said)
+            QVERIFY2(run.errors.contains(line), qPrintable(run.errors));
+        if (said.isEmpty())
+            QCOMPARE(run.errors, QString());
     }
 
     // English lists every text the other languages translate, and translates none itself: a key
@@ -163,8 +292,8 @@ private slots:
         for (const QString& language :
              QDir(QStringLiteral(LANG_SOURCE_DIR)).entryList({"?????.txt"}, QDir::Files)) {
             const QString name = QFileInfo(language).completeBaseName();
-            const Run run = langbuild({QDir(QStringLiteral(LANG_SOURCE_DIR)).filePath(language),
-                                       dir.filePath(name + QStringLiteral(".dat"))});
+            const Run run = runLangbuild({QDir(QStringLiteral(LANG_SOURCE_DIR)).filePath(language),
+                                          dir.filePath(name + QStringLiteral(".dat"))});
             QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
             tables.insert(name, fixture::readTable(dir.path(), name + QStringLiteral(".dat")));
         }

@@ -10,9 +10,7 @@ namespace langbuild {
 SourceError::SourceError(int line, const QString& message)
     : std::runtime_error(message.toStdString()), m_line(line), m_message(message) {}
 
-namespace {
-
-QString unescape(const QString& text, int line) {
+QString unescapeText(const QString& text, int line) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -47,27 +45,39 @@ QString unescape(const QString& text, int line) {
     return out;
 }
 
-QString describe(const QString& placeholderList) {
-    if (placeholderList.isEmpty())
-        return QStringLiteral("none");
-    QStringList parts;
-    for (qsizetype i = 0; i + 1 < placeholderList.size(); i += 2)
-        parts << placeholderList.mid(i, 2);
-    return parts.join(u' ');
+namespace {
+
+// "%d day%s": the last %s, right after a letter at the end, is an English plural ending. A
+// language that forms its plural otherwise leaves it out; the program's formatting skips a value
+// it has no placeholder for, so nothing else shifts.
+bool dropsPluralEnding(const QString& english, const QStringList& want, const QStringList& have) {
+    return english.size() > 2 && english.endsWith(QLatin1String("%s")) &&
+           english.at(english.size() - 3).isLetter() && want.size() == have.size() + 1 &&
+           want.mid(0, have.size()) == have;
+}
+
+QString describe(const QStringList& placeholderList) {
+    return placeholderList.isEmpty() ? QStringLiteral("none") : placeholderList.join(u' ');
 }
 
 }  // namespace
 
-QString placeholders(const QString& format) {
-    QString found;
+QStringList placeholders(const QString& format) {
+    QStringList found;
     for (qsizetype i = 0; i + 1 < format.size(); ++i) {
         if (format.at(i) != u'%')
             continue;
         const QChar next = format.at(i + 1);
-        if (next == u's' || next == u'd')
-            found += QStringView(format).mid(i, 2);
-        if (next == u's' || next == u'd' || next == u'%')
+        if (next == u's' || next == u'd' || next == u'%') {
+            if (next != u'%')
+                found << format.mid(i, 2);
             ++i;
+        } else if (next >= u'1' && next <= u'9') {
+            qsizetype end = i + 2;
+            while (end < format.size() && format.at(end).isDigit()) ++end;
+            found << format.mid(i, end - i);
+            i = end - 1;
+        }
     }
     return found;
 }
@@ -99,8 +109,8 @@ std::vector<Entry> parseSource(const QByteArray& content) {
                 line, QStringLiteral("more than one tab; write a tab inside a text as \\t"));
         Entry e;
         e.line = line;
-        e.english = unescape(text.left(tab), line);
-        e.other = unescape(text.mid(tab + 1), line);
+        e.english = unescapeText(text.left(tab), line);
+        e.other = unescapeText(text.mid(tab + 1), line);
 
         if (e.english.isEmpty())
             throw SourceError(line, QStringLiteral("the English text is empty"));
@@ -121,9 +131,9 @@ std::vector<Entry> parseSource(const QByteArray& content) {
                                   .arg(*first));
         // Callers fill the translated format with the English text's values, in its order.
         if (!e.other.isEmpty()) {
-            const QString want = placeholders(e.english);
-            const QString have = placeholders(e.other);
-            if (want != have)
+            const QStringList want = placeholders(e.english);
+            const QStringList have = placeholders(e.other);
+            if (want != have && !dropsPluralEnding(e.english, want, have))
                 throw SourceError(line,
                                   QStringLiteral("the translation's placeholders (%1) differ from "
                                                  "the English text's (%2)")

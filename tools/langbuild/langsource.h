@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 #include <vector>
@@ -40,11 +41,15 @@ private:
 
 // The entries in file order. Throws SourceError at the first line that is not a valid entry: no
 // tab or more than one, an unknown escape, an empty or duplicate English text, a text wider than
-// the table's columns, or a translation whose %s and %d placeholders differ in number or order
-// from its English text's.
+// the table's columns, or a translation whose placeholders differ in number or order
+// from its English text's. The one exception is an English plural ending: a %s right after a
+// letter at the very end of the English text ("%d day%s") may be left out.
 std::vector<Entry> parseSource(const QByteArray& content);
 
-// The %s and %d placeholders of a format in order, as "%d%s"; "%%" is a percent sign.
-QString placeholders(const QString& format);
+// The placeholders of a format in order: %s, %d and Qt's %1 to %99; "%%" is a percent sign.
+QStringList placeholders(const QString& format);
+
+// A text of a source with its escapes \t, \n, \s and \\ resolved; throws SourceError at the line.
+QString unescapeText(const QString& text, int line);
 
 }  // namespace langbuild

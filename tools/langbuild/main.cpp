@@ -1,7 +1,13 @@
 // langbuild <source.txt> <output.dat>: builds a language table from its text source (see
 // langsource.h), replacing the output whole or not at all.
+//
+// langbuild --check <code folder> <text list> <english.txt> [<language.txt>...]: fails unless
+// every text the code translates (see textscan.h) is a key of the English source, and every other
+// source translates exactly the English keys, none left empty. Placeholders are checked as the
+// sources are read. Every fault is listed before the exit.
 
 #include "langsource.h"
+#include "textscan.h"
 
 #include "core/translation.h"
 #include "platform/table/table.h"
@@ -9,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QHash>
+#include <QSet>
 
 #include <cstdio>
 #include <filesystem>
@@ -63,11 +72,121 @@ void writeTable(const QString& output, const std::vector<langbuild::Entry>& entr
     }
 }
 
+QString quoted(const QString& text) {
+    QString shown = text;
+    shown.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\t', QStringLiteral("\\t"))
+        .replace(u'\n', QStringLiteral("\\n"));
+    return u'"' + shown + u'"';
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw langbuild::SourceError(0,
+                                     QStringLiteral("%1: cannot be read: %2")
+                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return file.readAll();
+}
+
+int check(const QStringList& args) {
+    const QString codeFolder = args.at(0);
+    const QString listFile = args.at(1);
+    const QStringList sources = args.mid(2);
+    int faults = 0;
+    auto fault = [&faults](const QString& text) {
+        say(text);
+        ++faults;
+    };
+
+    // What the code needs, with the first place that needs it.
+    std::vector<langbuild::FoundText> needed;
+    QHash<QString, QString> neededAt;
+    try {
+        needed = langbuild::scanFolder(codeFolder);
+        const auto listed =
+            langbuild::readTextList(readAll(listFile), QDir::toNativeSeparators(listFile));
+        needed.insert(needed.end(), listed.begin(), listed.end());
+    } catch (const langbuild::SourceError& e) {
+        say(e.line() ? QStringLiteral("%1:%2: %3").arg(listFile).arg(e.line()).arg(e.message())
+                     : e.message());
+        return 1;
+    }
+    for (const auto& f : needed)
+        if (!neededAt.contains(f.text))
+            neededAt.insert(f.text, f.where);
+
+    QList<std::vector<langbuild::Entry>> tables;
+    for (const QString& source : sources) {
+        const QString shown = QDir::toNativeSeparators(source);
+        try {
+            tables << langbuild::parseSource(readAll(source));
+        } catch (const langbuild::SourceError& e) {
+            fault(e.line() ? QStringLiteral("%1:%2: %3").arg(shown).arg(e.line()).arg(e.message())
+                           : e.message());
+            tables << std::vector<langbuild::Entry>{};
+        }
+    }
+    if (faults)
+        return 1;
+
+    const QString englishName = QDir::toNativeSeparators(sources.first());
+    QSet<QString> english;
+    for (const auto& e : tables.first()) english.insert(e.english);
+    QSet<QString> reported;
+    for (const auto& f : needed) {
+        if (english.contains(f.text) || reported.contains(f.text))
+            continue;
+        reported.insert(f.text);
+        fault(QStringLiteral("%1: lacks %2, translated at %3")
+                  .arg(englishName, quoted(f.text), f.where));
+    }
+    // Kept, since a text may come back; but said, so that a stale key can be noticed.
+    for (const auto& e : tables.first())
+        if (!neededAt.contains(e.english))
+            say(QStringLiteral("%1:%2: warning: %3 is not translated anywhere in the code")
+                    .arg(englishName)
+                    .arg(e.line)
+                    .arg(quoted(e.english)));
+
+    for (int t = 1; t < tables.size(); ++t) {
+        const QString name = QDir::toNativeSeparators(sources.at(t));
+        QSet<QString> keys;
+        for (const auto& e : tables.at(t)) {
+            keys.insert(e.english);
+            if (!english.contains(e.english))
+                fault(QStringLiteral("%1:%2: %3 is not a key of %4")
+                          .arg(name)
+                          .arg(e.line)
+                          .arg(quoted(e.english), englishName));
+            else if (e.other.isEmpty())
+                fault(QStringLiteral("%1:%2: %3 has no translation")
+                          .arg(name)
+                          .arg(e.line)
+                          .arg(quoted(e.english)));
+        }
+        for (const auto& e : tables.first())
+            if (!keys.contains(e.english))
+                fault(QStringLiteral("%1: lacks %2").arg(name, quoted(e.english)));
+    }
+    if (faults)
+        say(QStringLiteral("langbuild: %1 fault(s) in the language sources").arg(faults));
+    return faults ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 5 && QByteArray(argv[1]) == "--check") {
+        QStringList args;
+        for (int i = 2; i < argc; ++i) args << QFile::decodeName(argv[i]);
+        return check(args);
+    }
     if (argc != 3) {
-        say(QStringLiteral("usage: langbuild <source.txt> <output.dat>"));
+        say(
+            QStringLiteral("usage: langbuild <source.txt> <output.dat>\n"
+                           "       langbuild --check <code folder> <text list> <english.txt> "
+                           "[<language.txt>...]"));
         return 2;
     }
     const QString source = QFile::decodeName(argv[1]);
