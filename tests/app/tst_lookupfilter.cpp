@@ -129,6 +129,9 @@ int rowOf(const QTableView* grid, const QString& name) {
 void clickCell(QTableView* grid, const QString& name, const char* field) {
     const QModelIndex index = grid->model()->index(rowOf(grid, name), columnOf(grid, field));
     grid->scrollTo(index);
+    // Offscreen, no window manager hands the activation back to the lookup after another modal
+    // window (the filter dialog) has closed; the user's click would.
+    QApplication::setActiveWindow(grid->window());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
 }
 
