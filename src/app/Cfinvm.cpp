@@ -16,6 +16,7 @@
 #include "platform/system/folders.h"
 #include "platform/ui/dialogs.h"
 #include "reports/Invrep.h"
+#include "reports/commands.h"
 #include "safety/commands.h"
 #include "safety/password.h"
 #include "views/filters.h"
@@ -100,7 +101,6 @@ const MenuDef kMenus[] = {
 void addPendingEntries(core::Commands& commands) {
     const char* const pending[][3] = {
         {"File1", "RecommendBelongotoafriend1", "Recommend Belongo to a friend"},
-        {"File1", "Reports2", "Reports"},
         {"View2", "PieChart1", "Pi&e Charts"},
         {"Options1", "SetLabelFont", "Set label font/color"},
         {"Options1", "SetDataFont", "Set data font/colors"},
@@ -212,6 +212,7 @@ void TfrmMain::buildMenus() {
     registerFilterCommands(commands);
     Notebook1->registerCommands(commands);
     safety::registerCommands(commands);
+    reports::registerCommands(commands, [this] { return m_report; });
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));

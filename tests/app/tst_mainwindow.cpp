@@ -114,6 +114,28 @@ private slots:
         QCOMPARE(storedDays(), -1);  // the sequence stopped before the reminder
     }
 
+    // "Reports" opens the one selection window of the run, modally, on the items the main window
+    // shows, with its top at the main window's top.
+    void reportsOpensTheSelectionWindow() {
+        core::CreateNewDataset();
+        addItem(QStringLiteral("Lamp"));
+        storeDays(core::DayNumber(kNow.date()));
+        ui::ScriptedDialogs dialogs;
+        Window win;
+        win.w.show();
+        QAction* entry = child<QAction>(win.w, "Reports2");
+        QVERIFY(entry->isEnabled());
+        QWidget* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = QApplication::activeModalWidget();
+            if (shown)
+                shown->close();
+        });
+        entry->trigger();
+        QCOMPARE(shown, static_cast<QWidget*>(&win.report));
+        QCOMPARE(win.report.y(), win.w.y());
+    }
+
     void firstStartAcceptedCreatesEmptyTable() {
         ui::ScriptedDialogs dialogs;
         dialogs.expectMessage(MessageKind::Error, kNotFound);
