@@ -49,7 +49,11 @@ if [ "$mode" = run ]; then
     exec build/release/bin/belongo
 fi
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBELONGO_SANITIZE=ON "${launcher[@]}"
+# One format for all code: a file that drifts from .clang-format fails the run.
+find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBELONGO_SANITIZE=ON -DBELONGO_WERROR=ON "${launcher[@]}"
 cmake --build build/test -j "$jobs"
 cd build/test
 ctest --output-on-failure -j "$jobs"

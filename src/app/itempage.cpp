@@ -388,7 +388,7 @@ void ItemPage::FillMemo() {
     table::Table* t = m_source->table();
     if (!t || !t->active())
         return;
-    m_summary->setPlainText(app::itemSummary(t->record(), sys::now()).join(QChar('\n')));
+    m_summary->setPlainText(app::itemSummary(t->record(), sys::now()).join(QLatin1Char('\n')));
 }
 
 void ItemPage::DoDepreciation() {

@@ -11,7 +11,9 @@ namespace app {
 
 namespace {
 
-QString joined(std::initializer_list<QString> parts) { return QStringList(parts).join(QChar(' ')); }
+QString joined(std::initializer_list<QString> parts) {
+    return QStringList(parts).join(QLatin1Char(' '));
+}
 
 QString dateLine(const char* caption, const QDate& date) {
     // An empty date shows as day zero of the date count, with no phrase.
@@ -47,7 +49,7 @@ QStringList itemSummary(const table::Record& item, const QDateTime& now) {
         if (months > 0) {
             QString line = joined({core::translate(QStringLiteral("Warranty (months) :")), QString::number(months)});
             const QString ending = warrantyEnding(purchased, months, now);
-            if (!ending.isEmpty()) line += QChar(' ') + ending;
+            if (!ending.isEmpty()) line += QLatin1Char(' ') + ending;
             lines << line;
         }
     }

@@ -102,7 +102,8 @@ bool hasControlCharacter(const QString& name) {
 
 // "a/b\c.txt" -> "c.txt"
 QString lastComponent(const QString& name) {
-    const qsizetype cut = std::max(name.lastIndexOf(QChar('/')), name.lastIndexOf(QChar('\\')));
+    const qsizetype cut =
+        std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     return name.mid(cut + 1);
 }
 
@@ -178,10 +179,11 @@ void Restore::chooseMembers() {
             refuse(QStringLiteral("the name of its member %1 holds control characters").arg(i + 1));
 
         // Names that point outside the folder mark an archive made to harm, whatever they name.
-        if (name.startsWith(QChar('/')) || name.startsWith(QChar('\\')) ||
-            (name.size() >= 2 && name.at(1) == QChar(':') && name.at(0).isLetter()))
+        if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
+            (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()))
             refuse(QStringLiteral("its member %1 has an absolute path").arg(shown));
-        const QStringList parts = QString(name).replace(QChar('\\'), QChar('/')).split(QChar('/'));
+        const QStringList parts =
+            QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
         if (parts.contains(QStringLiteral("..")))
             refuse(QStringLiteral("its member %1 has a path leading out of its folder").arg(shown));
 
@@ -332,7 +334,7 @@ void Restore::unpackAll(const QString& toFolder) {
 QString withoutFolder(QString why, const QString& folder) {
     why.replace(QStringLiteral(" in ") + native(folder), QString());
     why.replace(native(folder) + QDir::separator(), QString());
-    if (why.endsWith(QChar('.')))
+    if (why.endsWith(QLatin1Char('.')))
         why.chop(1);
     return why;
 }

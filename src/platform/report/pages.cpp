@@ -126,7 +126,8 @@ void Pages::prepare() {
         const int index = record.fieldIndex(name);
         if (index < 0)
             throw Error(
-                tr("The report prints the field %1, which the table does not have.").arg(name));
+                tr(QStringLiteral("The report prints the field %1, which the table does not have."))
+                    .arg(name));
         return index;
     };
 
@@ -176,7 +177,8 @@ void Pages::prepare() {
             if (element.kind == Element::Kind::Total) {
                 const auto it = std::find(m_totalNames.begin(), m_totalNames.end(), element.total);
                 if (it == m_totalNames.end())
-                    throw Error(tr("The report prints the total %1, which it does not keep.")
+                    throw Error(tr(QStringLiteral(
+                                       "The report prints the total %1, which it does not keep."))
                                     .arg(element.total));
                 p->total = int(it - m_totalNames.begin());
             }
@@ -241,7 +243,7 @@ QSizeF Pages::paperDots() const {
 
 void Pages::paint(int index, QPainter& painter) {
     if (!hasPage(index))
-        throw Error(tr("The report has no page %1.").arg(index + 1));
+        throw Error(tr(QStringLiteral("The report has no page %1.")).arg(index + 1));
     m_painterFont = nullptr;
     const Checkpoint from = m_starts[std::size_t(index)];
     noteNext(index, run(from, index, &painter));
@@ -442,7 +444,7 @@ std::optional<Pages::Checkpoint> Pages::run(const Checkpoint& from, int page, QP
         // Taller than the room a page has: printed in slices, page after page, each cut above
         // the first line of text that would not fit whole.
         if (bottom - y < kLeastSlice)
-            throw Error(tr("The page leaves no room for the report's bands."));
+            throw Error(tr(QStringLiteral("The page leaves no room for the report's bands.")));
         const double cut = cutBefore(*band, laid, state.done, state.done + (bottom - y));
         if (painter) {
             painter->save();
@@ -633,10 +635,11 @@ void Pages::paintElement(QPainter& painter, const Element& element, const Laid& 
 void Pages::writePdf(const QString& path) {
     ensureStarted();
     if (!hasPage(0))
-        throw Error(tr("The report has no pages to write."));
+        throw Error(tr(QStringLiteral("The report has no pages to write.")));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(tr("The file %1 could not be written: %2").arg(path, file.errorString()));
+        throw Error(tr(QStringLiteral("The file %1 could not be written: %2"))
+                        .arg(path, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(kDpi);
@@ -644,42 +647,44 @@ void Pages::writePdf(const QString& path) {
         writer.setCreator(QStringLiteral("Belongo"));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw Error(tr("The file %1 could not be written: %2").arg(path, file.errorString()));
+            throw Error(tr(QStringLiteral("The file %1 could not be written: %2"))
+                            .arg(path, file.errorString()));
         for (int page = 0; hasPage(page); ++page) {
             if (page > 0 && !writer.newPage())
-                throw Error(
-                    tr("The file %1 could not be written: %2").arg(path, file.errorString()));
+                throw Error(tr(QStringLiteral("The file %1 could not be written: %2"))
+                                .arg(path, file.errorString()));
             paint(page, painter);
         }
         painter.end();
     }
     if (!file.commit())
-        throw Error(tr("The file %1 could not be written: %2").arg(path, file.errorString()));
+        throw Error(tr(QStringLiteral("The file %1 could not be written: %2"))
+                        .arg(path, file.errorString()));
 }
 
 void Pages::print(QPrinter& printer) {
     ensureStarted();
     if (!hasPage(0))
-        throw Error(tr("The report has no pages to print."));
+        throw Error(tr(QStringLiteral("The report has no pages to print.")));
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout(m_report.paperSize));
     printer.setResolution(kDpi);
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int last = printer.toPage() > 0 ? printer.toPage() - 1 : std::numeric_limits<int>::max();
     if (!hasPage(first))
-        throw Error(tr("The report has no page %1.").arg(first + 1));
+        throw Error(tr(QStringLiteral("The report has no page %1.")).arg(first + 1));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(tr("The printer could not be started."));
+        throw Error(tr(QStringLiteral("The printer could not be started.")));
     const double scale = double(printer.resolution()) / kDpi;
     painter.scale(scale, scale);
     for (int page = first; page <= last && hasPage(page); ++page) {
         if (page > first && !printer.newPage())
-            throw Error(tr("The printer stopped before the report was printed."));
+            throw Error(tr(QStringLiteral("The printer stopped before the report was printed.")));
         paint(page, painter);
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw Error(tr("The printer stopped before the report was printed."));
+        throw Error(tr(QStringLiteral("The printer stopped before the report was printed.")));
 }
 
 }  // namespace report

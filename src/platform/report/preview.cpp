@@ -51,38 +51,43 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 PreviewWindow::PreviewWindow(Pages& pages, Translate translate, QWidget* parent)
     : QDialog(parent), m_pages(pages), m_translate(std::move(translate)) {
-    setWindowTitle(say("Print Preview"));
+    setWindowTitle(say(QStringLiteral("Print Preview")));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setSizeGripEnabled(true);
 
-    m_first = toolButton(this, "btFirst", QStyle::SP_MediaSkipBackward, say("First page"));
-    m_prior = toolButton(this, "btPrior", QStyle::SP_MediaSeekBackward, say("Previous page"));
-    m_next = toolButton(this, "btNext", QStyle::SP_MediaSeekForward, say("Next page"));
-    m_last = toolButton(this, "btLast", QStyle::SP_MediaSkipForward, say("Last page"));
+    m_first = toolButton(this, "btFirst", QStyle::SP_MediaSkipBackward,
+                         say(QStringLiteral("First page")));
+    m_prior = toolButton(this, "btPrior", QStyle::SP_MediaSeekBackward,
+                         say(QStringLiteral("Previous page")));
+    m_next =
+        toolButton(this, "btNext", QStyle::SP_MediaSeekForward, say(QStringLiteral("Next page")));
+    m_last =
+        toolButton(this, "btLast", QStyle::SP_MediaSkipForward, say(QStringLiteral("Last page")));
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("sbPage"));
     m_pageBox->setKeyboardTracking(false);
     m_ofPages = new QLabel(this);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
-    m_zoomBox->addItem(say("Fit page"), -1);
-    m_zoomBox->addItem(say("Fit width"), -2);
+    m_zoomBox->addItem(say(QStringLiteral("Fit page")), -1);
+    m_zoomBox->addItem(say(QStringLiteral("Fit width")), -2);
     for (int percent : kPercents) m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent);
     m_zoomBox->setCurrentIndex(1);
-    m_print = toolButton(this, "btPrint", QStyle::SP_FileIcon, say("Print"));
-    m_print->setText(say("&Print..."));
+    m_print = toolButton(this, "btPrint", QStyle::SP_FileIcon, say(QStringLiteral("Print")));
+    m_print->setText(say(QStringLiteral("&Print...")));
     m_print->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_savePdf = toolButton(this, "btSavePdf", QStyle::SP_DialogSaveButton, say("Save as PDF"));
-    m_savePdf->setText(say("Save as P&DF..."));
+    m_savePdf = toolButton(this, "btSavePdf", QStyle::SP_DialogSaveButton,
+                           say(QStringLiteral("Save as PDF")));
+    m_savePdf->setText(say(QStringLiteral("Save as P&DF...")));
     m_savePdf->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* close = new QPushButton(say("&Close"), this);
+    auto* close = new QPushButton(say(QStringLiteral("&Close")), this);
     close->setObjectName(QStringLiteral("btClose"));
     close->setAutoDefault(false);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_first);
     bar->addWidget(m_prior);
-    bar->addWidget(new QLabel(say("Page"), this));
+    bar->addWidget(new QLabel(say(QStringLiteral("Page")), this));
     bar->addWidget(m_pageBox);
     bar->addWidget(m_ofPages);
     bar->addWidget(m_next);
@@ -186,7 +191,9 @@ void PreviewWindow::updateControls() {
     m_pageBox->setRange(any ? 1 : 0, std::max(m_known, any ? 1 : 0));
     m_pageBox->setValue(any ? m_page + 1 : 0);
     m_pageBox->setEnabled(any);
-    m_ofPages->setText((m_counted ? say("of %1") : say("of %1 or more")).arg(m_known));
+    m_ofPages->setText(
+        (m_counted ? say(QStringLiteral("of %1")) : say(QStringLiteral("of %1 or more")))
+            .arg(m_known));
     m_first->setEnabled(any && m_page > 0);
     m_prior->setEnabled(any && m_page > 0);
     const bool more = m_page + 1 < m_known || (!m_counted && !m_failed);
@@ -319,8 +326,8 @@ void PreviewWindow::saveAsPdf() {
     if (m_known == 0)
         return;
     ui::FileRequest request;
-    request.caption = say("Save as PDF");
-    request.filter = say("PDF files (*.pdf)");
+    request.caption = say(QStringLiteral("Save as PDF"));
+    request.filter = say(QStringLiteral("PDF files (*.pdf)"));
     request.defaultSuffix = QStringLiteral("pdf");
     const QString path = ui::dialogs().saveFileName(request);
     if (path.isEmpty())

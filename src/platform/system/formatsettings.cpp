@@ -18,7 +18,7 @@ FormatSettings fromSystemLocale() {
     f.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     f.longTimeFormat = timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
     const QString dp = locale.decimalPoint();
-    f.decimalSeparator = dp.isEmpty() ? QChar('.') : dp.at(0);
+    f.decimalSeparator = dp.isEmpty() ? QLatin1Char('.') : dp.at(0);
     return f;
 }
 
@@ -81,7 +81,7 @@ int runLength(const QString& f, int i) {
 QVector<Piece> compile(const QString& f) {
     QVector<Piece> out;
     const bool twelveHour = f.contains(QLatin1String("AP"), Qt::CaseInsensitive) ||
-                            f.contains(QChar('A')) || f.contains(QChar('a'));
+                            f.contains(QLatin1Char('A')) || f.contains(QLatin1Char('a'));
     auto text = [&](const QString& t) {
         if (!out.isEmpty() && out.last().kind == Piece::Text)
             out.last().text += t;
@@ -93,11 +93,11 @@ QVector<Piece> compile(const QString& f) {
         int n = runLength(f, i);
         switch (c.unicode()) {
         case '\'':
-            if (i + 1 < f.size() && f[i + 1] == QChar('\'')) {
+            if (i + 1 < f.size() && f[i + 1] == QLatin1Char('\'')) {
                 text(QStringLiteral("'"));
                 i += 2;
             } else {
-                const int end = f.indexOf(QChar('\''), i + 1);
+                const int end = f.indexOf(QLatin1Char('\''), i + 1);
                 text(f.mid(i + 1, end < 0 ? -1 : end - i - 1));
                 i = end < 0 ? int(f.size()) : end + 1;
             }
@@ -143,8 +143,10 @@ QVector<Piece> compile(const QString& f) {
             break;
         case 'A':
         case 'a':
-            n = (i + 1 < f.size() && (f[i + 1] == QChar('P') || f[i + 1] == QChar('p'))) ? 2 : 1;
-            out.append(Piece{c == QChar('A') ? Piece::AmPm : Piece::ampm, {}});
+            n = (i + 1 < f.size() && (f[i + 1] == QLatin1Char('P') || f[i + 1] == QLatin1Char('p')))
+                    ? 2
+                    : 1;
+            out.append(Piece{c == QLatin1Char('A') ? Piece::AmPm : Piece::ampm, {}});
             break;
         case 't':
             break;  // a time of day has no zone
@@ -174,9 +176,9 @@ void number(QString& out, int v, int width) {
         digits[n++] = char('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    if (negative) out += QChar('-');
-    for (int i = n; i < width; ++i) out += QChar('0');
-    while (n > 0) out += QChar(digits[--n]);
+    if (negative) out += QLatin1Char('-');
+    for (int i = n; i < width; ++i) out += QLatin1Char('0');
+    while (n > 0) out += QLatin1Char(digits[--n]);
 }
 
 QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
@@ -308,7 +310,7 @@ bool parseFloat(const QString& text, double* value) {
     QString t = text.trimmed();
     if (t.isEmpty()) return false;
     const QChar sep = formatSettings().decimalSeparator;
-    if (sep != QChar('.')) t.replace(sep, QChar('.'));
+    if (sep != QLatin1Char('.')) t.replace(sep, QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     if (ok && value) *value = v;

@@ -524,7 +524,7 @@ void Database::readCatalogue() {
         while (s.step()) {
             IndexDef ix;
             ix.name = s.columnText(0);
-            ix.fields = s.columnText(1).split(QChar(';'), Qt::SkipEmptyParts);
+            ix.fields = s.columnText(1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             ix.primary = s.columnInt(2) != 0;
             ix.unique = s.columnInt(3) != 0;
             ix.caseInsensitive = s.columnInt(4) != 0;

@@ -116,8 +116,8 @@ void exec(sqlite3* db, const QString& text) {
 
 QString quoted(const QString& identifier) {
     QString s = identifier;
-    s.replace(QChar('"'), QLatin1String("\"\""));
-    return QChar('"') + s + QChar('"');
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
 namespace {

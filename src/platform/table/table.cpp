@@ -74,7 +74,8 @@ QString engineText(const FieldDef& f, const QVariant& v) {
 QStringList recordsColumns(const Schema& s) {
     QStringList cols{QStringLiteral("rid INTEGER PRIMARY KEY")};
     for (int f : s.dataFields)
-        cols << sql::quoted(s.def.fields[f].name) + QChar(' ') + columnType(s.def.fields[f].type);
+        cols << sql::quoted(s.def.fields[f].name) + QLatin1Char(' ') +
+                    columnType(s.def.fields[f].type);
     for (int f = 0; f < s.def.fields.size(); ++f)
         if (s.folded[f]) cols << sql::quoted(foldColumn(s.def.fields[f].name)) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
     return cols;
@@ -142,7 +143,7 @@ void writeCatalogue(sqlite3* db, const QString& schema, const TableDef& def) {
         const IndexDef& ix = def.indexes[i];
         x.bind(1, qint64(i + 1));
         x.bind(2, ix.name.toUtf8());
-        x.bind(3, ix.fields.join(QChar(';')).toUtf8());
+        x.bind(3, ix.fields.join(QLatin1Char(';')).toUtf8());
         x.bind(4, qint64(ix.primary));
         x.bind(5, qint64(ix.unique));
         x.bind(6, qint64(ix.caseInsensitive));
@@ -361,8 +362,8 @@ QString shapeDifference(const TableDef& expected, const TableDef& actual) {
         const IndexDef& e = expected.indexes[i];
         const IndexDef& a = actual.indexes[i];
         if (e.name.compare(a.name, Qt::CaseInsensitive) != 0 ||
-            e.fields.join(QChar(';')).compare(a.fields.join(QChar(';')), Qt::CaseInsensitive) !=
-                0 ||
+            e.fields.join(QLatin1Char(';'))
+                    .compare(a.fields.join(QLatin1Char(';')), Qt::CaseInsensitive) != 0 ||
             e.primary != a.primary || e.unique != a.unique ||
             e.caseInsensitive != a.caseInsensitive || e.descending != a.descending)
             return QStringLiteral("it has other indexes");
@@ -1293,7 +1294,7 @@ void Query::setSql(const QStringList& lines) {
 
 void Query::open() {
     if (active()) return;
-    const QString text = m_sql.join(QChar(' ')).simplified();
+    const QString text = m_sql.join(QLatin1Char(' ')).simplified();
     static const QRegularExpression form(
         QStringLiteral("^select \\* from ([A-Za-z][A-Za-z0-9_]*)(?:\\.dat)?(?: order by (.+))?$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -1307,7 +1308,7 @@ void Query::open() {
     if (m.hasCaptured(2)) {
         static const QRegularExpression termForm(QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)(?: (asc|desc))?$"),
                                                  QRegularExpression::CaseInsensitiveOption);
-        for (const QString& part : m.captured(2).split(QChar(','))) {
+        for (const QString& part : m.captured(2).split(QLatin1Char(','))) {
             const auto t = termForm.match(part.trimmed());
             if (!t.hasMatch()) throw Error(QStringLiteral("The query's order cannot be read at \"%1\".").arg(part.trimmed()));
             int field = -1;
