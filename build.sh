@@ -21,6 +21,7 @@ packages=(
     libzip-dev zip unzip
     libsodium-dev
     fonts-liberation fonts-liberation2
+    poppler-utils
 )
 
 missing=()
