@@ -26,7 +26,8 @@ class PaintWatch : public QObject {
 public:
     bool painted = false;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted = true;
+        if (e->type() == QEvent::Paint)
+            painted = true;
         return QObject::eventFilter(o, e);
     }
 };

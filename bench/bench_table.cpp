@@ -91,7 +91,8 @@ int measure(const QString& folder) {
 
     QList<int> fields;
     for (int i = 0; i < t.fieldCount(); ++i)
-        if (!table::isBlobType(t.fieldDef(i).type)) fields << i;
+        if (!table::isBlobType(t.fieldDef(i).type))
+            fields << i;
     FILE* sink = std::fopen("/dev/null", "w");
     int rows = 0;
     // Best of three, as the reference is timed.
@@ -119,7 +120,8 @@ int measure(const QString& folder) {
     figure("next_step_middle", (bench::nowMs() - start), "us");  // 1000 steps in ms = us per step
 
     std::vector<QString> keys;
-    for (t.first(); keys.size() < 1000 && !t.eof(); t.moveBy(97)) keys.push_back(t.asString(QStringLiteral("ItemName")));
+    for (t.first(); keys.size() < 1000 && !t.eof(); t.moveBy(97))
+        keys.push_back(t.asString(QStringLiteral("ItemName")));
     start = bench::nowMs();
     for (const QString& k : keys) t.findKey({k});
     figure("find_key", (bench::nowMs() - start) * 1000.0 / double(keys.size()), "us");
@@ -142,7 +144,8 @@ int measure(const QString& folder) {
     figure("edit_post", (bench::nowMs() - start) / 20, "ms");
 
     // A filter that keeps half the records: first record shown, then the whole count.
-    t.setOnFilterRecord([](const table::Record& r) { return r.asBoolean(QStringLiteral("Personal")); });
+    t.setOnFilterRecord(
+        [](const table::Record& r) { return r.asBoolean(QStringLiteral("Personal")); });
     start = bench::nowMs();
     t.setFiltered(true);
     (void)t.asString(QStringLiteral("ItemName"));
@@ -192,7 +195,8 @@ int main(int argc, char** argv) {
             figure("generate", bench::nowMs() - start, "ms");
             return 0;
         }
-        if (args.size() == 3 && args[1] == QLatin1String("measure")) return measure(args[2]);
+        if (args.size() == 3 && args[1] == QLatin1String("measure"))
+            return measure(args[2]);
     } catch (const table::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     int stamped = 0;
     const QDate today = QDate::currentDate();
     for (items.first(); !items.eof(); items.next())
-        stamped += items.asBoolean(QStringLiteral("Marked")) && items.asDate(QStringLiteral("DateChanged")) == today;
+        stamped += items.asBoolean(QStringLiteral("Marked")) &&
+                   items.asDate(QStringLiteral("DateChanged")) == today;
     figure("mark_all_stamped", marked ? stamped : -1, "count");
 
     // The lookup window: opened and painted, then scrolled screen by screen to the end.
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
         }
         const double rowsShown = double(screens) * (bar->pageStep() + 1);
         figure("lookup_scroll_200_screens", bench::nowMs() - start, "ms");
-        figure("lookup_scroll_loads_per_row_shown", double(table::stats().rowLoads - scrollBefore) / std::max(1.0, rowsShown), "ratio");
+        figure("lookup_scroll_loads_per_row_shown",
+               double(table::stats().rowLoads - scrollBefore) / std::max(1.0, rowsShown), "ratio");
     }
 
     // One depreciation page with the longest lifetime the page offers.

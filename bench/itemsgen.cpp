@@ -17,20 +17,24 @@ namespace bench {
 
 namespace {
 
-const char* const kNames[] = {"Lamp", "Sofa", "Television", "Refrigerator", "Microwave", "Laptop",
-    "Camera", "Bicycle", "Guitar", "Piano", "Desk", "Chair", "Bookcase", "Rug", "Mirror", "Clock",
-    "Vase", "Painting", "Necklace", "Ring", "Watch", "Drill", "Lawn Mower", "Toaster", "Blender",
-    "Dishwasher", "Washer", "Dryer", "Printer", "Monitor", "Speaker", "Headphones", "Tablet",
-    "Phone", "Coffee Maker", "Vacuum", "Heater", "Fan", "Bed", "Dresser"};
-const char* const kBrands[] = {"Acme", "Nordik", "Helios", "Vantage", "Orion", "Kestrel", "Maple",
-    "Zenith", "Atlas", "Lumen"};
-const char* const kRooms[] = {"Living room", "Kitchen", "Bedroom", "Attic", "Garage", "Basement",
-    "Office", "Dining room", "Hall", "Bathroom", "Nursery", "Shed"};
-const char* const kCategories[] = {"Furniture", "Electronics", "Appliances", "Jewelry", "Tools",
-    "Art", "Musical instruments", "Sports", "Kitchenware", "Books"};
+const char* const kNames[] = {
+    "Lamp",    "Sofa",       "Television", "Refrigerator", "Microwave",  "Laptop",   "Camera",
+    "Bicycle", "Guitar",     "Piano",      "Desk",         "Chair",      "Bookcase", "Rug",
+    "Mirror",  "Clock",      "Vase",       "Painting",     "Necklace",   "Ring",     "Watch",
+    "Drill",   "Lawn Mower", "Toaster",    "Blender",      "Dishwasher", "Washer",   "Dryer",
+    "Printer", "Monitor",    "Speaker",    "Headphones",   "Tablet",     "Phone",    "Coffee Maker",
+    "Vacuum",  "Heater",     "Fan",        "Bed",          "Dresser"};
+const char* const kBrands[] = {"Acme",    "Nordik", "Helios", "Vantage", "Orion",
+                               "Kestrel", "Maple",  "Zenith", "Atlas",   "Lumen"};
+const char* const kRooms[] = {"Living room", "Kitchen",  "Bedroom", "Attic",
+                              "Garage",      "Basement", "Office",  "Dining room",
+                              "Hall",        "Bathroom", "Nursery", "Shed"};
+const char* const kCategories[] = {"Furniture",   "Electronics", "Appliances",          "Jewelry",
+                                   "Tools",       "Art",         "Musical instruments", "Sports",
+                                   "Kitchenware", "Books"};
 const char* const kMethods[] = {"Cash", "Credit card", "Check", "Gift", "Inherited"};
-const char* const kShops[] = {"Main Street Store", "Online", "Department store", "Flea market",
-    "Antique shop", "Outlet"};
+const char* const kShops[] = {"Main Street Store", "Online",       "Department store",
+                              "Flea market",       "Antique shop", "Outlet"};
 const char* const kConditions[] = {"New", "Excellent", "Good", "Fair", "Poor"};
 const char* const kPeople[] = {"Anna", "Ben", "Clara", "David", "Eva", "Frank"};
 
@@ -70,9 +74,11 @@ double nowMs() {
 
 double residentMb() {
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
 
@@ -89,8 +95,10 @@ void generateItems(const QString& folder, int count, unsigned seed) {
         const QString name = pick(rng, kNames) + QStringLiteral(" %1").arg(i);
         t.insert();
         t.setValue(QStringLiteral("ItemName"), name);
-        t.setValue(QStringLiteral("Model"), pick(rng, kBrands) + QStringLiteral(" %1").arg(rng() % 9000 + 1000));
-        t.setValue(QStringLiteral("SerialNo"), QStringLiteral("SN%1").arg(rng() % 100000000, 8, 10, QChar('0')));
+        t.setValue(QStringLiteral("Model"),
+                   pick(rng, kBrands) + QStringLiteral(" %1").arg(rng() % 9000 + 1000));
+        t.setValue(QStringLiteral("SerialNo"),
+                   QStringLiteral("SN%1").arg(rng() % 100000000, 8, 10, QChar('0')));
         t.setValue(QStringLiteral("Location"), pick(rng, kRooms));
         t.setValue(QStringLiteral("PurchaseMethod"), pick(rng, kMethods));
         t.setValue(QStringLiteral("Category"), pick(rng, kCategories));
@@ -114,8 +122,10 @@ void generateItems(const QString& folder, int count, unsigned seed) {
         t.setValue(QStringLiteral("Marked"), false);
         if (i % 5 == 0)
             t.setValue(QStringLiteral("Notes"),
-                       QStringLiteral("{\\rtf1\\ansi Bought at %1 for the %2.\\par}").arg(pick(rng, kShops), pick(rng, kRooms)));
-        if (i % 50 == 0) t.setValue(QStringLiteral("Graphic"), storedPicture(rng));
+                       QStringLiteral("{\\rtf1\\ansi Bought at %1 for the %2.\\par}")
+                           .arg(pick(rng, kShops), pick(rng, kRooms)));
+        if (i % 50 == 0)
+            t.setValue(QStringLiteral("Graphic"), storedPicture(rng));
         t.setValue(QStringLiteral("DateAdded"), bought.addDays(1));
         t.setValue(QStringLiteral("TimeAdded"), QTime(int(rng() % 24), int(rng() % 60)));
         t.setValue(QStringLiteral("DateChanged"), bought.addDays(2));

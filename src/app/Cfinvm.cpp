@@ -446,9 +446,10 @@ bool TfrmMain::openItems() {
     for (const table::files::MovedJournal& moved : table::files::takeMovedJournals())
         ui::dialogs().messageBox(
             ui::MessageKind::Warning,
-            core::translate(QStringLiteral(
-                "The file %1 did not belong to these data files and was not applied.  "
-                "It has been kept as %2."))
+            core::translate(
+                QStringLiteral(
+                    "The file %1 did not belong to these data files and was not applied.  "
+                    "It has been kept as %2."))
                 .arg(QDir::toNativeSeparators(moved.journal),
                      QDir::toNativeSeparators(moved.movedTo)),
             ui::Buttons::Ok);

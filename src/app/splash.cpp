@@ -7,7 +7,8 @@
 #include <QScreen>
 
 TfrmSplash::TfrmSplash(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen) {
+    : QWidget(parent,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Belongo - Personal Inventory Manager"));
     setFixedSize(600, 394);

@@ -17,7 +17,9 @@ QFont timesFont(int pixels, bool bold, bool italic) {
     return f;
 }
 
-TileBackground::TileBackground(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+TileBackground::TileBackground(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+}
 
 void TileBackground::setTile(const QPixmap& tile) {
     m_tile = tile;
@@ -53,7 +55,8 @@ void GradientShadow::paintEvent(QPaintEvent*) {
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
     QLabel::mouseReleaseEvent(e);
 }
 
@@ -68,8 +71,9 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
                                         "Move to next record (PgDn)", "Move to last record",
                                         "Locate a specific record"};
     static const artwork::NavigatorButton glyphs[] = {
-        artwork::NavigatorButton::First, artwork::NavigatorButton::Prior, artwork::NavigatorButton::Next,
-        artwork::NavigatorButton::Last, artwork::NavigatorButton::Locate};
+        artwork::NavigatorButton::First, artwork::NavigatorButton::Prior,
+        artwork::NavigatorButton::Next, artwork::NavigatorButton::Last,
+        artwork::NavigatorButton::Locate};
     for (int i = 0; i < 5; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(names[i]));
@@ -86,14 +90,24 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
 }
 
 void Navigator::move(Button b) {
-    if (!m_table || !m_table->active()) return;
+    if (!m_table || !m_table->active())
+        return;
     try {
         switch (b) {
-        case First: m_table->first(); break;
-        case Prior: m_table->prior(); break;
-        case Next: m_table->next(); break;
-        case Last: m_table->last(); break;
-        case Locate: break;
+            case First:
+                m_table->first();
+                break;
+            case Prior:
+                m_table->prior();
+                break;
+            case Next:
+                m_table->next();
+                break;
+            case Last:
+                m_table->last();
+                break;
+            case Locate:
+                break;
         }
     } catch (const table::Abort&) {
     } catch (const table::Error& e) {

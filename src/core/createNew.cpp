@@ -13,22 +13,38 @@ table::TableDef ItemsTableDef(bool withDefaults) {
         int size;
     };
     static const F fields[] = {
-        {"ItemName", FieldType::String, 30},       {"Model", FieldType::String, 30},
-        {"SerialNo", FieldType::String, 30},       {"Location", FieldType::String, 30},
-        {"PurchaseMethod", FieldType::String, 20}, {"Category", FieldType::String, 30},
-        {"DatePurchased", FieldType::Date, 0},     {"OriginalCost", FieldType::Currency, 0},
-        {"ReplaceCost", FieldType::Currency, 0},   {"Condition", FieldType::String, 30},
-        {"SalvageValue", FieldType::Currency, 0},  {"Lifetime", FieldType::Float, 0},
-        {"Paid", FieldType::Boolean, 0},           {"Insured", FieldType::Boolean, 0},
-        {"WarrantyLife", FieldType::Integer, 0},   {"Quantity", FieldType::Float, 0},
-        {"Weight", FieldType::Float, 0},           {"Personal", FieldType::Boolean, 0},
-        {"WherePurchased", FieldType::String, 30}, {"Owner", FieldType::String, 40},
-        {"Heir", FieldType::String, 40},           {"Marked", FieldType::Boolean, 0},
-        {"Notes", FieldType::Memo, 0},             {"Graphic", FieldType::Graphic, 0},
-        {"AppraisedBy", FieldType::String, 40},    {"AppraisalNotes", FieldType::Memo, 0},
-        {"AppraisalDate", FieldType::Date, 0},     {"AppraisalValue", FieldType::Currency, 0},
-        {"DateAdded", FieldType::Date, 0},         {"TimeAdded", FieldType::Time, 0},
-        {"DateChanged", FieldType::Date, 0},       {"TimeChanged", FieldType::Time, 0},
+        {"ItemName", FieldType::String, 30},
+        {"Model", FieldType::String, 30},
+        {"SerialNo", FieldType::String, 30},
+        {"Location", FieldType::String, 30},
+        {"PurchaseMethod", FieldType::String, 20},
+        {"Category", FieldType::String, 30},
+        {"DatePurchased", FieldType::Date, 0},
+        {"OriginalCost", FieldType::Currency, 0},
+        {"ReplaceCost", FieldType::Currency, 0},
+        {"Condition", FieldType::String, 30},
+        {"SalvageValue", FieldType::Currency, 0},
+        {"Lifetime", FieldType::Float, 0},
+        {"Paid", FieldType::Boolean, 0},
+        {"Insured", FieldType::Boolean, 0},
+        {"WarrantyLife", FieldType::Integer, 0},
+        {"Quantity", FieldType::Float, 0},
+        {"Weight", FieldType::Float, 0},
+        {"Personal", FieldType::Boolean, 0},
+        {"WherePurchased", FieldType::String, 30},
+        {"Owner", FieldType::String, 40},
+        {"Heir", FieldType::String, 40},
+        {"Marked", FieldType::Boolean, 0},
+        {"Notes", FieldType::Memo, 0},
+        {"Graphic", FieldType::Graphic, 0},
+        {"AppraisedBy", FieldType::String, 40},
+        {"AppraisalNotes", FieldType::Memo, 0},
+        {"AppraisalDate", FieldType::Date, 0},
+        {"AppraisalValue", FieldType::Currency, 0},
+        {"DateAdded", FieldType::Date, 0},
+        {"TimeAdded", FieldType::Time, 0},
+        {"DateChanged", FieldType::Date, 0},
+        {"TimeChanged", FieldType::Time, 0},
     };
     table::TableDef def;
     for (const F& f : fields) {
@@ -66,7 +82,8 @@ void CreateNewDataset() {
     const QString folder = sys::exeFolder();
     const QString name = QString::fromLatin1(kItemsTable);
     // An existing data file, whole or broken, is never touched.
-    if (table::files::exists(folder, name)) return;
+    if (table::files::exists(folder, name))
+        return;
     table::files::create(folder, name, ItemsTableDef(false));
     table::files::restructure(folder, name, ItemsTableDef(true));
 }

@@ -22,7 +22,8 @@ namespace safety {
 namespace {
 
 [[noreturn]] void fileError(const QString& path, const QString& what, const QString& reason) {
-    throw table::Error(QStringLiteral("The file %1 %2: %3.").arg(QDir::toNativeSeparators(path), what, reason));
+    throw table::Error(
+        QStringLiteral("The file %1 %2: %3.").arg(QDir::toNativeSeparators(path), what, reason));
 }
 
 // Holds the display and the hourglass for the walk, and gives both back on every exit.
@@ -43,23 +44,29 @@ private:
 
 const QStringList& exportFields() {
     static const QStringList fields{
-        QStringLiteral("ItemName"),      QStringLiteral("Model"),          QStringLiteral("SerialNo"),
-        QStringLiteral("Location"),      QStringLiteral("PurchaseMethod"), QStringLiteral("Category"),
-        QStringLiteral("DatePurchased"), QStringLiteral("OriginalCost"),   QStringLiteral("ReplaceCost"),
-        QStringLiteral("Condition"),     QStringLiteral("SalvageValue"),   QStringLiteral("Lifetime"),
-        QStringLiteral("Paid"),          QStringLiteral("Insured"),        QStringLiteral("WarrantyLife"),
-        QStringLiteral("Quantity"),      QStringLiteral("Weight"),         QStringLiteral("Personal"),
-        QStringLiteral("WherePurchased"), QStringLiteral("Owner"),         QStringLiteral("Heir"),
-        QStringLiteral("Marked"),        QStringLiteral("AppraisedBy"),    QStringLiteral("AppraisalDate"),
-        QStringLiteral("AppraisalValue"), QStringLiteral("DateAdded"),     QStringLiteral("TimeAdded"),
-        QStringLiteral("DateChanged"),   QStringLiteral("TimeChanged")};
+        QStringLiteral("ItemName"),       QStringLiteral("Model"),
+        QStringLiteral("SerialNo"),       QStringLiteral("Location"),
+        QStringLiteral("PurchaseMethod"), QStringLiteral("Category"),
+        QStringLiteral("DatePurchased"),  QStringLiteral("OriginalCost"),
+        QStringLiteral("ReplaceCost"),    QStringLiteral("Condition"),
+        QStringLiteral("SalvageValue"),   QStringLiteral("Lifetime"),
+        QStringLiteral("Paid"),           QStringLiteral("Insured"),
+        QStringLiteral("WarrantyLife"),   QStringLiteral("Quantity"),
+        QStringLiteral("Weight"),         QStringLiteral("Personal"),
+        QStringLiteral("WherePurchased"), QStringLiteral("Owner"),
+        QStringLiteral("Heir"),           QStringLiteral("Marked"),
+        QStringLiteral("AppraisedBy"),    QStringLiteral("AppraisalDate"),
+        QStringLiteral("AppraisalValue"), QStringLiteral("DateAdded"),
+        QStringLiteral("TimeAdded"),      QStringLiteral("DateChanged"),
+        QStringLiteral("TimeChanged")};
     return fields;
 }
 
 QByteArray exportHeader() {
     QByteArray line;
     for (const QString& f : exportFields()) {
-        if (!line.isEmpty()) line += ',';
+        if (!line.isEmpty())
+            line += ',';
         line += '"' + f.toUtf8() + '"';
     }
     return line + "\r\n";
@@ -80,7 +87,9 @@ QVector<int> fieldIndexes(const table::Record& item) {
     QVector<int> out;
     for (const QString& f : exportFields()) {
         const int i = item.fieldIndex(f);
-        if (i < 0) throw table::Error(QStringLiteral("The field %1 is not found in the items table.").arg(f));
+        if (i < 0)
+            throw table::Error(
+                QStringLiteral("The field %1 is not found in the items table.").arg(f));
         out << i;
     }
     return out;
@@ -89,66 +98,80 @@ QVector<int> fieldIndexes(const table::Record& item) {
 int digits(QByteArrayView b, int from, int count) {
     int v = 0;
     for (int i = from; i < from + count; ++i) {
-        if (i >= b.size() || b[i] < '0' || b[i] > '9') return -1;
+        if (i >= b.size() || b[i] < '0' || b[i] > '9')
+            return -1;
         v = v * 10 + (b[i] - '0');
     }
     return v;
 }
 
 // The stored forms "yyyy-MM-dd" and "HH:mm:ss.zzz".
-QDate storedDate(QByteArrayView b) { return QDate(digits(b, 0, 4), digits(b, 5, 2), digits(b, 8, 2)); }
+QDate storedDate(QByteArrayView b) {
+    return QDate(digits(b, 0, 4), digits(b, 5, 2), digits(b, 8, 2));
+}
 QTime storedTime(QByteArrayView b) {
-    return QTime(digits(b, 0, 2), digits(b, 3, 2), digits(b, 6, 2), b.size() >= 12 ? digits(b, 9, 3) : 0);
+    return QTime(digits(b, 0, 2), digits(b, 3, 2), digits(b, 6, 2),
+                 b.size() >= 12 ? digits(b, 9, 3) : 0);
 }
 
 // One field's plain text, formatted from the stored value exactly as the record's text is.
 void appendStored(QByteArray& out, const table::RawRecord& raw, int field, table::FieldType type) {
-    if (raw.isNull(field)) return;
+    if (raw.isNull(field))
+        return;
     switch (type) {
-    case table::FieldType::String: out += raw.text(field); break;
-    case table::FieldType::Integer: {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, raw.integer(field));
-        out.append(buf, r.ptr - buf);
-        break;
-    }
-    case table::FieldType::Float:
-    case table::FieldType::Currency: {
-        const QChar separator = sys::formatSettings().decimalSeparator;
-        if (separator.unicode() > 0x7f) {
-            appendUtf8(out, sys::formatFloat(raw.number(field)));
+        case table::FieldType::String:
+            out += raw.text(field);
+            break;
+        case table::FieldType::Integer: {
+            char buf[24];
+            const auto r = std::to_chars(buf, buf + sizeof buf, raw.integer(field));
+            out.append(buf, r.ptr - buf);
             break;
         }
-        const sys::GeneralNumber number(raw.number(field));
-        const qsizetype at = out.size();
-        out.append(number.text().data(), qsizetype(number.text().size()));
-        if (separator != u'.')
-            std::replace(out.begin() + at, out.end(), '.', char(separator.unicode()));
-        break;
-    }
-    case table::FieldType::Boolean: out += raw.integer(field) != 0 ? "True" : "False"; break;
-    case table::FieldType::Date:
-        appendUtf8(out, sys::formatShortDate(storedDate(raw.text(field))));
-        break;
-    case table::FieldType::Time:
-        appendUtf8(out, sys::formatLongTime(storedTime(raw.text(field))));
-        break;
-    case table::FieldType::Memo:
-    case table::FieldType::Graphic: break;
+        case table::FieldType::Float:
+        case table::FieldType::Currency: {
+            const QChar separator = sys::formatSettings().decimalSeparator;
+            if (separator.unicode() > 0x7f) {
+                appendUtf8(out, sys::formatFloat(raw.number(field)));
+                break;
+            }
+            const sys::GeneralNumber number(raw.number(field));
+            const qsizetype at = out.size();
+            out.append(number.text().data(), qsizetype(number.text().size()));
+            if (separator != u'.')
+                std::replace(out.begin() + at, out.end(), '.', char(separator.unicode()));
+            break;
+        }
+        case table::FieldType::Boolean:
+            out += raw.integer(field) != 0 ? "True" : "False";
+            break;
+        case table::FieldType::Date:
+            appendUtf8(out, sys::formatShortDate(storedDate(raw.text(field))));
+            break;
+        case table::FieldType::Time:
+            appendUtf8(out, sys::formatLongTime(storedTime(raw.text(field))));
+            break;
+        case table::FieldType::Memo:
+        case table::FieldType::Graphic:
+            break;
     }
 }
 
 }  // namespace
 
 void writeExport(table::Table& items, const QString& path) {
-    if (QFileInfo(path).isDir()) fileError(path, QStringLiteral("cannot be created"), QStringLiteral("it is a folder"));
+    if (QFileInfo(path).isDir())
+        fileError(path, QStringLiteral("cannot be created"), QStringLiteral("it is a folder"));
     // Replaced, never appended to. Only a plain file is deleted; a device is written as it is.
     if (QFileInfo(path).isFile() && !QFile::remove(path))
-        fileError(path, QStringLiteral("cannot be replaced"), QStringLiteral("it cannot be deleted"));
+        fileError(path, QStringLiteral("cannot be replaced"),
+                  QStringLiteral("it cannot be deleted"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) fileError(path, QStringLiteral("cannot be created"), file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        fileError(path, QStringLiteral("cannot be created"), file.errorString());
     auto write = [&](const QByteArray& bytes) {
-        if (file.write(bytes) != bytes.size()) fileError(path, QStringLiteral("cannot be written"), file.errorString());
+        if (file.write(bytes) != bytes.size())
+            fileError(path, QStringLiteral("cannot be written"), file.errorString());
     };
     write(exportHeader());
     {
@@ -159,7 +182,8 @@ void writeExport(table::Table& items, const QString& path) {
         items.formatAll(
             [&](const table::RawRecord& raw, QByteArray& line) {
                 for (int i = 0; i < fields.size(); ++i) {
-                    if (i > 0) line += ',';
+                    if (i > 0)
+                        line += ',';
                     line += '"';
                     appendStored(line, raw, fields[i], types[i]);
                     line += '"';
@@ -168,9 +192,11 @@ void writeExport(table::Table& items, const QString& path) {
             },
             write);
     }
-    if (!file.flush()) fileError(path, QStringLiteral("cannot be written"), file.errorString());
+    if (!file.flush())
+        fileError(path, QStringLiteral("cannot be written"), file.errorString());
     file.close();
-    if (file.error() != QFileDevice::NoError) fileError(path, QStringLiteral("cannot be written"), file.errorString());
+    if (file.error() != QFileDevice::NoError)
+        fileError(path, QStringLiteral("cannot be written"), file.errorString());
 }
 
 void ExportData(table::Table& items) {
@@ -178,14 +204,16 @@ void ExportData(table::Table& items) {
     request.caption = core::translate(QStringLiteral("Export Data"));
     request.folder = sys::exeFolder();
     request.fileName = QStringLiteral("ITEMS.CSV");
-    request.filter = QStringLiteral("Comma-Delimited (*.CSV);;Comma-Delimited (*.TXT);;All Files (*.*)");
+    request.filter =
+        QStringLiteral("Comma-Delimited (*.CSV);;Comma-Delimited (*.TXT);;All Files (*.*)");
     request.defaultSuffix = QStringLiteral("CSV");
     request.confirmOverwrite = true;
     const QString path = ui::dialogs().saveFileName(request);
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     writeExport(items, path);
-    core::InfoBox(core::translate(QStringLiteral("Comma-delimited file created:")) + QStringLiteral("\n\n") +
-                  QFileInfo(path).absoluteFilePath());
+    core::InfoBox(core::translate(QStringLiteral("Comma-delimited file created:")) +
+                  QStringLiteral("\n\n") + QFileInfo(path).absoluteFilePath());
 }
 
 }  // namespace safety

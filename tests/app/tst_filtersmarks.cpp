@@ -13,10 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
-#include <QTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using fixture::AppEnvironment;
@@ -55,7 +55,8 @@ private:
     static QStringList shown(TfrmMain& w) {
         QStringList names;
         const qint64 here = items(w).recordId();
-        for (items(w).first(); !items(w).eof(); items(w).next()) names << items(w).asString("ItemName");
+        for (items(w).first(); !items(w).eof(); items(w).next())
+            names << items(w).asString("ItemName");
         items(w).gotoRecordId(here);
         return names;
     }
@@ -80,7 +81,8 @@ private slots:
         QVERIFY(child<QMenu>(w, "Markedrecords1")->menuAction()->isChecked());
         QVERIFY(!child<QAction>(w, "All1")->isChecked());
         QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: On"));
-        QVERIFY(child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("red")));
+        QVERIFY(
+            child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("red")));
         QCOMPARE(child<QMenu>(w, "Filter1")->title(), QStringLiteral("FILTER"));
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Chair"));
         child<QAction>(w, "Insure1")->trigger();
@@ -95,10 +97,13 @@ private slots:
         QCOMPARE(shown(w), QStringList{"Lamp"});
         child<QAction>(w, "Clearallfilters1")->trigger();
         QCOMPARE(shown(w), (QStringList{"Chair", "Desk", "Lamp", "Vase"}));
-        QVERIFY(child<QAction>(w, "All1")->isChecked() && child<QAction>(w, "All2")->isChecked() && child<QAction>(w, "All3")->isChecked());
-        QVERIFY(!child<QMenu>(w, "Markedrecords1")->menuAction()->isChecked() && !child<QMenu>(w, "Insureditems1")->menuAction()->isChecked());
+        QVERIFY(child<QAction>(w, "All1")->isChecked() && child<QAction>(w, "All2")->isChecked() &&
+                child<QAction>(w, "All3")->isChecked());
+        QVERIFY(!child<QMenu>(w, "Markedrecords1")->menuAction()->isChecked() &&
+                !child<QMenu>(w, "Insureditems1")->menuAction()->isChecked());
         QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
-        QVERIFY(child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("navy")));
+        QVERIFY(
+            child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("navy")));
     }
 
     void markAllVisitsOnlyFilteredItemsAndStampsThem() {
@@ -109,23 +114,30 @@ private slots:
         child<QAction>(w, "Personal1")->trigger();  // Chair, Desk
         items(w).last();
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Desk"));
-        dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"), Button::No);
+        dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"),
+                              Button::No);
         child<QAction>(w, "Markallitemrecords1")->trigger();
-        dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"), Button::Yes);
+        dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"),
+                              Button::Yes);
         dialogs.expectMessage(MessageKind::Information, QStringLiteral("Marks on items were set"));
         child<QAction>(w, "Markallitemrecords1")->trigger();
-        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Desk"));  // back on the same item
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(),
+                 QStringLiteral("Desk"));  // back on the same item
         child<QAction>(w, "Clearallfilters1")->trigger();
         QStringList marked, stamped;
         for (items(w).first(); !items(w).eof(); items(w).next()) {
-            if (items(w).asBoolean("Marked")) marked << items(w).asString("ItemName");
-            if (items(w).asDate("DateChanged") == kNow.date()) stamped << items(w).asString("ItemName");
+            if (items(w).asBoolean("Marked"))
+                marked << items(w).asString("ItemName");
+            if (items(w).asDate("DateChanged") == kNow.date())
+                stamped << items(w).asString("ItemName");
         }
         QCOMPARE(marked, (QStringList{"Chair", "Desk", "Lamp"}));
         QCOMPARE(stamped, (QStringList{"Chair", "Desk"}));
 
-        dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really clear all marks on items?"), Button::Yes);
-        dialogs.expectMessage(MessageKind::Information, QStringLiteral("Marks on all items were cleared"));
+        dialogs.expectMessage(MessageKind::Confirmation,
+                              QStringLiteral("Really clear all marks on items?"), Button::Yes);
+        dialogs.expectMessage(MessageKind::Information,
+                              QStringLiteral("Marks on all items were cleared"));
         child<QAction>(w, "Clearallmarks1")->trigger();
         child<QAction>(w, "Marked1")->trigger();
         QCOMPARE(shown(w), QStringList{});
@@ -137,9 +149,12 @@ private slots:
         TfrmMain& w = app.w;
         w.show();
         QTest::keyClicks(child<data::DBEdit>(w, "edSerial"), "1");
-        dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"), Button::Yes);
-        dialogs.expectMessage(MessageKind::Error,
-                              QStringLiteral("First save or cancel changes made to this item before marking/clearing."));
+        dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Really mark all items?"),
+                              Button::Yes);
+        dialogs.expectMessage(
+            MessageKind::Error,
+            QStringLiteral(
+                "First save or cancel changes made to this item before marking/clearing."));
         child<QAction>(w, "Markallitemrecords1")->trigger();
         QCOMPARE(items(w).state(), table::State::Edit);
         items(w).cancel();
@@ -159,12 +174,14 @@ private slots:
                 rows = lookup->model()->rowCount();
                 lookup->grid->setCurrentIndex(lookup->model()->index(1, 0));
             }
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
         });
         child<QPushButton>(w, "btLookup")->click();
         QCOMPARE(rows, 2);
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Lamp"));
-        QCOMPARE(child<QLabel>(w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+        QCOMPARE(child<QLabel>(w, "LblName")->text(),
+                 QStringLiteral("Depreciation Schedules - Lamp"));
     }
 };
 

@@ -10,22 +10,22 @@
 #include "platform/data/dbcontrols.h"
 #include "platform/data/dbdateedit.h"
 #include "platform/data/locate.h"
-#include "platform/ui/radiogroup.h"
 #include "platform/richtext/dbrichedit.h"
 #include "platform/table/table.h"
+#include "platform/ui/radiogroup.h"
 #include "platform/ui/scripteddialogs.h"
 
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using fixture::AppEnvironment;
@@ -39,8 +39,8 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 6, 12), QTime(10, 30));
 
-void addItem(const QString& folder, const QString& name, const QString& model, const QString& location, double cost,
-             const QDate& added = QDate(2020, 1, 2)) {
+void addItem(const QString& folder, const QString& name, const QString& model,
+             const QString& location, double cost, const QDate& added = QDate(2020, 1, 2)) {
     fixture::addItem(folder, {{QStringLiteral("ItemName"), name},
                               {QStringLiteral("Model"), model},
                               {QStringLiteral("Location"), location},
@@ -51,9 +51,11 @@ void addItem(const QString& folder, const QString& name, const QString& model, c
 
 QStringList fileLines(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     const QByteArray bytes = f.readAll();
-    if (!bytes.isEmpty() && !bytes.endsWith("\r\n")) return {QStringLiteral("<no final CR LF>")};
+    if (!bytes.isEmpty() && !bytes.endsWith("\r\n"))
+        return {QStringLiteral("<no final CR LF>")};
     return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
@@ -99,9 +101,13 @@ private slots:
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QString());
         // While inserting only save and cancel are offered.
         QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Inserting"));
-        QVERIFY(child<QPushButton>(w, "btSave")->isEnabled() && child<QPushButton>(w, "btCancel")->isEnabled());
-        QVERIFY(!child<QPushButton>(w, "btAdd")->isEnabled() && !child<QPushButton>(w, "btDelete")->isEnabled() && !child<app::Navigator>(w, "nav")->isEnabled());
-        QVERIFY(!child<QAction>(w, "NextItem1")->isEnabled() && !child<QAction>(w, "PreviousItems1")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "btSave")->isEnabled() &&
+                child<QPushButton>(w, "btCancel")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "btAdd")->isEnabled() &&
+                !child<QPushButton>(w, "btDelete")->isEnabled() &&
+                !child<app::Navigator>(w, "nav")->isEnabled());
+        QVERIFY(!child<QAction>(w, "NextItem1")->isEnabled() &&
+                !child<QAction>(w, "PreviousItems1")->isEnabled());
     }
 
     void newItemCopiesTheCurrentItem() {
@@ -119,7 +125,8 @@ private slots:
         QVERIFY(items(w).isNull("Model"));
         QVERIFY(items(w).isNull("SerialNo"));
         QCOMPARE(items(w).asDate("DateAdded"), kNow.date());
-        QCOMPARE(child<data::DBComboBox>(w, "cbLocation")->currentText(), QStringLiteral("living room"));
+        QCOMPARE(child<data::DBComboBox>(w, "cbLocation")->currentText(),
+                 QStringLiteral("living room"));
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QString());
     }
 
@@ -146,7 +153,8 @@ private slots:
         QTest::keyClicks(child<data::DBEdit>(w, "edModel"), "a");
         child<QAction>(w, "NextTab1")->trigger();
         QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 1);
-        dialogs.expectMessage(MessageKind::Error, QStringLiteral("Duplicate item name.  Change the item name."));
+        dialogs.expectMessage(MessageKind::Error,
+                              QStringLiteral("Duplicate item name.  Change the item name."));
         child<QPushButton>(w, "btSave")->click();
         QVERIFY(dialogs.transcript().contains(QStringLiteral("beep Warning")));
         QCOMPARE(items(w).state(), table::State::Insert);
@@ -170,7 +178,8 @@ private slots:
         w.show();
         child<QPushButton>(w, "btAdd")->click();
         QTest::keyClicks(child<data::DBEdit>(w, "edName"), "   ");
-        dialogs.expectMessage(MessageKind::Error, QStringLiteral("The item name must not be blank"));
+        dialogs.expectMessage(MessageKind::Error,
+                              QStringLiteral("The item name must not be blank"));
         child<QPushButton>(w, "btSave")->click();
         QCOMPARE(items(w).state(), table::State::Insert);
         QCOMPARE(items(w).recordCount(), 0);
@@ -222,18 +231,23 @@ private slots:
         QTest::keyClicks(child<data::DBEdit>(w, "edSerial"), "X");
         QCOMPARE(items(w).state(), table::State::Edit);
         QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Editing"));
-        dialogs.expectMessage(MessageKind::Information, QStringLiteral("Cancel Changes?"), yes ? Button::Yes : Button::No);
+        dialogs.expectMessage(MessageKind::Information, QStringLiteral("Cancel Changes?"),
+                              yes ? Button::Yes : Button::No);
         child<QPushButton>(w, "btCancel")->click();
         QCOMPARE(items(w).state(), yes ? table::State::Browse : table::State::Edit);
-        QCOMPARE(child<data::DBEdit>(w, "edSerial")->text(), yes ? QStringLiteral("SN-1") : QStringLiteral("SN-1X"));
-        if (!yes) items(w).cancel();
+        QCOMPARE(child<data::DBEdit>(w, "edSerial")->text(),
+                 yes ? QStringLiteral("SN-1") : QStringLiteral("SN-1X"));
+        if (!yes)
+            items(w).cancel();
         QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
 
-        dialogs.expectMessage(MessageKind::Information, QStringLiteral("Delete Item?  Items cannot be undeleted!"),
+        dialogs.expectMessage(MessageKind::Information,
+                              QStringLiteral("Delete Item?  Items cannot be undeleted!"),
                               yes ? Button::Yes : Button::No);
         child<QPushButton>(w, "btDelete")->click();
         QCOMPARE(items(w).recordCount(), yes ? 1 : 2);
-        QCOMPARE(child<data::DBEdit>(w, "edName")->text(), yes ? QStringLiteral("Desk") : QStringLiteral("Chair"));
+        QCOMPARE(child<data::DBEdit>(w, "edName")->text(),
+                 yes ? QStringLiteral("Desk") : QStringLiteral("Chair"));
     }
 
     void movingPostsAndShowsTheNextItem() {
@@ -244,7 +258,8 @@ private slots:
         TfrmMain& w = app.w;
         w.show();
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Chair"));
-        QCOMPARE(child<QLabel>(w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Chair"));
+        QCOMPARE(child<QLabel>(w, "LblName")->text(),
+                 QStringLiteral("Depreciation Schedules - Chair"));
         child<QAction>(w, "NextItem1")->trigger();
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Desk"));
         QCOMPARE(child<data::DBComboBox>(w, "cbLocation")->currentText(), QStringLiteral("office"));
@@ -281,12 +296,14 @@ private slots:
                 dialog->findFirst();
                 dialog->findNext();
             }
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
         });
         child<app::Navigator>(w, "nav")->button(app::Navigator::Locate)->click();
         QVERIFY(ran);
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Lamp"));
-        QCOMPARE(child<QLabel>(w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+        QCOMPARE(child<QLabel>(w, "LblName")->text(),
+                 QStringLiteral("Depreciation Schedules - Lamp"));
     }
 
     void notesAreStoredAsRichText() {
@@ -302,12 +319,14 @@ private slots:
         child<QPushButton>(w, "btSave")->click();
         QCOMPARE(items(w).state(), table::State::Browse);
         const QByteArray stored = items(w).asBlob("Notes");
-        QVERIFY2(stored.startsWith("{\\rtf1") && stored.contains("Bought in Paris"), stored.constData());
+        QVERIFY2(stored.startsWith("{\\rtf1") && stored.contains("Bought in Paris"),
+                 stored.constData());
         child<QAction>(w, "NextItem1")->trigger();
         QCOMPARE(child<data::DBRichEdit>(w, "edNotes")->toPlainText(), QString());
         QVERIFY(items(w).isNull("Notes"));  // an untouched empty note stays empty
         child<QAction>(w, "PreviousItems1")->trigger();
-        QCOMPARE(child<data::DBRichEdit>(w, "edNotes")->toPlainText(), QStringLiteral("Bought in Paris"));
+        QCOMPARE(child<data::DBRichEdit>(w, "edNotes")->toPlainText(),
+                 QStringLiteral("Bought in Paris"));
     }
 
     void depreciationFollowsTheItemAndTheMethod() {
@@ -339,7 +358,8 @@ private slots:
         const QString doubleFirst = child<QTableWidget>(w, "SgDec")->item(1, 1)->text();
         child<ui::RadioGroup>(w, "RadioGroup1")->button(1)->click();  // straight line: 180 a year
         QVERIFY(child<QTableWidget>(w, "SgDec")->item(1, 1)->text() != doubleFirst);
-        QVERIFY(child<QTableWidget>(w, "SgDec")->item(1, 1)->text().contains(QStringLiteral("180")));
+        QVERIFY(
+            child<QTableWidget>(w, "SgDec")->item(1, 1)->text().contains(QStringLiteral("180")));
         QCOMPARE(child<app::ItemPage>(w, "Notebook1")->sgLine().rowCount(), 6);
         QCOMPARE(child<app::ItemPage>(w, "Notebook1")->sgDouble().rowCount(), 6);
         // An item without cost or lifetime shows the warning instead.
@@ -401,7 +421,8 @@ private slots:
         QVERIFY(lines.value(3).startsWith(QStringLiteral("Date Added ")));
         QTest::keyClicks(child<data::DBEdit>(w, "edName"), "s");
         child<data::DBEdit>(w, "edName")->updateRecord();
-        QCOMPARE(child<QTextEdit>(w, "Memo1")->toPlainText().split('\n').value(0), QStringLiteral("Item - Lamps"));
+        QCOMPARE(child<QTextEdit>(w, "Memo1")->toPlainText().split('\n').value(0),
+                 QStringLiteral("Item - Lamps"));
         QCOMPARE(child<QLabel>(w, "lblPicture")->text(), QStringLiteral("Picture - Lamps"));
     }
 
@@ -429,16 +450,19 @@ private slots:
         QTest::addColumn<int>("warranty");
         QTest::addColumn<QStringList>("starts");
         const QStringList base{"Item - Vase", "Location - "};
-        QTest::newRow("no cost, no date") << 0.0 << QDate() << 12 << (base + QStringList{"Date Added", "Date Changed"});
+        QTest::newRow("no cost, no date")
+            << 0.0 << QDate() << 12 << (base + QStringList{"Date Added", "Date Changed"});
         QTest::newRow("cost, date today")
             << 5.0 << kNow.date() << 0
             << (base + QStringList{"Purchased for", "Purchased on", "Date Added", "Date Changed"});
-        QTest::newRow("future date") << 5.0 << kNow.date().addDays(3) << 12
-                                     << (base + QStringList{"Purchased for", "Date Added", "Date Changed"});
-        QTest::newRow("warranty")
-            << 0.0 << kNow.date().addDays(-100) << 12
-            << (base + QStringList{"Purchased on", "Warranty (months) : 12 (about 8 months left)", "Date Added",
-                                   "Date Changed"});
+        QTest::newRow("future date")
+            << 5.0 << kNow.date().addDays(3) << 12
+            << (base + QStringList{"Purchased for", "Date Added", "Date Changed"});
+        QTest::newRow("warranty") << 0.0 << kNow.date().addDays(-100) << 12
+                                  << (base +
+                                      QStringList{"Purchased on",
+                                                  "Warranty (months) : 12 (about 8 months left)",
+                                                  "Date Added", "Date Changed"});
     }
 
     void summaryLinesDependOnCostAndDates() {
@@ -460,7 +484,8 @@ private slots:
         QCOMPARE(lines.size(), starts.size());
         for (int i = 0; i < lines.size(); ++i)
             QVERIFY2(lines[i].startsWith(starts[i]), qPrintable(lines[i] + " / " + starts[i]));
-        if (purchased == kNow.date()) QVERIFY(lines[3].endsWith(QStringLiteral(" Today")));
+        if (purchased == kNow.date())
+            QVERIFY(lines[3].endsWith(QStringLiteral(" Today")));
         // A record without the added date shows day zero and no phrase.
         QVERIFY(lines.last().contains(QStringLiteral("1899")));
     }
@@ -482,8 +507,9 @@ private slots:
         auto* marked = child<data::DBCheckBox>(w, "cbMarked");
         QVERIFY(!marked->isChecked());
         const QPoint at(6, marked->height() / 2);
-        QCoreApplication::postEvent(marked, new QMouseEvent(QEvent::MouseButtonRelease, at, marked->mapToGlobal(at),
-                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            marked, new QMouseEvent(QEvent::MouseButtonRelease, at, marked->mapToGlobal(at),
+                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         QTest::mousePress(marked, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
         QVERIFY(!marked->isDown());

@@ -13,20 +13,20 @@
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
 #include "platform/table/table.h"
+#include "platform/ui/radiogroup.h"
 #include "platform/ui/recorders.h"
 #include "platform/ui/scripteddialogs.h"
-#include "platform/ui/radiogroup.h"
 #include "reports/Invrep.h"
 #include "safety/password.h"
 
 #include <QCryptographicHash>
-#include <QRadioButton>
-#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,22 +47,29 @@ using ui::MessageKind;
 
 namespace {
 
-const QString kNotFound = QStringLiteral("The items.dat file was not found. This file contains inventory data!");
+const QString kNotFound =
+    QStringLiteral("The items.dat file was not found. This file contains inventory data!");
 const QString kCreate = QStringLiteral("Create a new empty dataset?");
 const QString kBroken = QStringLiteral("The items.dat file is broken.  Attempt to repair?");
-const QString kRestore = QStringLiteral("You may have to restore or unzip a backup copy of the data");
-const QString kNotRepaired = QStringLiteral("The items.dat file could not be repaired.  You must go to a backup!");
+const QString kRestore =
+    QStringLiteral("You may have to restore or unzip a backup copy of the data");
+const QString kNotRepaired =
+    QStringLiteral("The items.dat file could not be repaired.  You must go to a backup!");
 const QString kReminder = QStringLiteral(
-    "It has been over 6 weeks since checking for a new version.  Click on the Help | Version Check menu to "
+    "It has been over 6 weeks since checking for a new version.  Click on the Help | Version Check "
+    "menu to "
     "make sure you have the latest version.");
-const QString kEditing = QStringLiteral("Item is being edited.  Closing will lose changes.  Really close?");
-const QString kOld = QStringLiteral("This version is over a year old.  Check www.tarvelle.example for the latest version");
+const QString kEditing =
+    QStringLiteral("Item is being edited.  Closing will lose changes.  Really close?");
+const QString kOld = QStringLiteral(
+    "This version is over a year old.  Check www.tarvelle.example for the latest version");
 
 const QDateTime kNow(QDate(2024, 6, 12), QTime(10, 30));
 
 QString buddyLabel(QWidget* field) {
     for (QLabel* l : field->parentWidget()->findChildren<QLabel*>())
-        if (l->buddy() == field) return l->text();
+        if (l->buddy() == field)
+            return l->text();
     return {};
 }
 
@@ -80,7 +87,9 @@ private:
     // A main window with its exit hook recorded instead of ending the test.
     using Window = fixture::AppWindow;
 
-    void addItem(const QString& name) { fixture::addItem(folder(), {{QStringLiteral("ItemName"), name}}); }
+    void addItem(const QString& name) {
+        fixture::addItem(folder(), {{QStringLiteral("ItemName"), name}});
+    }
 
 private slots:
     void init() {
@@ -100,7 +109,8 @@ private slots:
 
     void firstStartDeclinedLeavesWindowWithoutTable() {
         // A lang.dat that would translate the question does not: translation starts later.
-        fixture::makeTable(folder(), {{kCreate, QStringLiteral("Neuen leeren Datenbestand anlegen?")}});
+        fixture::makeTable(folder(),
+                           {{kCreate, QStringLiteral("Neuen leeren Datenbestand anlegen?")}});
         ui::ScriptedDialogs dialogs;
         dialogs.expectMessage(MessageKind::Error, kNotFound);
         dialogs.expectMessage(MessageKind::Confirmation, kCreate, Button::No);
@@ -142,14 +152,16 @@ private slots:
         dialogs.expectMessage(MessageKind::Confirmation, kCreate, Button::Yes);
         Window win;
         win.w.show();
-        for (const char* f : {"items.dat", "items.idx", "items.blb"}) QVERIFY(QFile::exists(folder() + "/" + f));
+        for (const char* f : {"items.dat", "items.idx", "items.blb"})
+            QVERIFY(QFile::exists(folder() + "/" + f));
         QVERIFY(items(win.w).active());
         QVERIFY(child<table::Table>(win.w, "tblCopy")->active());
         QVERIFY(items(win.w).isEmpty());
         QCOMPARE(items(win.w).fieldCount(), 32);
         QVERIFY(child<QTimer>(win.w, "Timer1")->isActive());
         QVERIFY(!child<QFrame>(win.w, "pnlPassword")->isVisible());
-        QCOMPARE(child<QLabel>(win.w, "LblName")->text(), QStringLiteral("Depreciation Schedules - "));
+        QCOMPARE(child<QLabel>(win.w, "LblName")->text(),
+                 QStringLiteral("Depreciation Schedules - "));
         QCOMPARE(storedDays(), core::DayNumber(kNow.date()));
         QCOMPARE(win.w.windowTitle(), QStringLiteral("Belongo 1.5.1"));
         QCOMPARE(win.w.centralWidget()->size(), QSize(623, 420));
@@ -171,7 +183,8 @@ private slots:
         }
         const auto before = fixture::snapshot(folder());
         ui::ScriptedDialogs dialogs;
-        dialogs.expectMessage(MessageKind::Confirmation, kBroken, repair ? Button::Yes : Button::No);
+        dialogs.expectMessage(MessageKind::Confirmation, kBroken,
+                              repair ? Button::Yes : Button::No);
         if (repair)
             dialogs.expectMessage(MessageKind::Error, kNotRepaired);
         else
@@ -256,7 +269,8 @@ private slots:
         QCOMPARE(win.exitCode, -1);
         QVERIFY(items(win.w).active());
         QVERIFY(!core::langOpen());
-        QVERIFY(child<QFrame>(win.w, "pnlPassword")->isVisible());  // an unreadable store keeps the lock on
+        QVERIFY(child<QFrame>(win.w, "pnlPassword")
+                    ->isVisible());  // an unreadable store keeps the lock on
     }
 
     // A second copy of the program on the same folder: the files are intact and must stay so.
@@ -387,7 +401,8 @@ private slots:
         settings::RegIniFile(core::RegKeyPath())
             .writeString(QStringLiteral("Options"), QStringLiteral("Days"), stored);
         ui::ScriptedDialogs dialogs;
-        if (reminds) dialogs.expectMessage(MessageKind::Information, kReminder);
+        if (reminds)
+            dialogs.expectMessage(MessageKind::Information, kReminder);
         Window win;
         win.w.show();
         QCOMPARE(storedDays(), after);
@@ -399,23 +414,29 @@ private slots:
         QStringList english, translated;
         for (bool withLang : {false, true}) {
             if (withLang)
-                fixture::makeTable(folder(), {{QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
-                                     {QStringLiteral("File"), QStringLiteral("Datei")},
-                                     {QStringLiteral("&New Item"), QStringLiteral("&Neuer Gegenstand")},
-                                     {QStringLiteral("Item Na&me:"), QStringLiteral("Na&me:")},
-                                     {QStringLiteral("Details"), QStringLiteral("Einzelheiten")},
-                                     {QStringLiteral("Move to first record"), QStringLiteral("Zum ersten Datensatz")},
-                                     {QStringLiteral("Notes - %s"), QStringLiteral("Notizen - %s")},
-                                     {QStringLiteral("Item name must be unique"), QString()}});
+                fixture::makeTable(
+                    folder(), {{QStringLiteral("E&xit"), QStringLiteral("&Beenden")},
+                               {QStringLiteral("File"), QStringLiteral("Datei")},
+                               {QStringLiteral("&New Item"), QStringLiteral("&Neuer Gegenstand")},
+                               {QStringLiteral("Item Na&me:"), QStringLiteral("Na&me:")},
+                               {QStringLiteral("Details"), QStringLiteral("Einzelheiten")},
+                               {QStringLiteral("Move to first record"),
+                                QStringLiteral("Zum ersten Datensatz")},
+                               {QStringLiteral("Notes - %s"), QStringLiteral("Notizen - %s")},
+                               {QStringLiteral("Item name must be unique"), QString()}});
             ui::ScriptedDialogs dialogs;
             Window win;
             win.w.show();
             QCOMPARE(core::langOpen(), withLang);
             QStringList& out = withLang ? translated : english;
-            out << child<QAction>(win.w, "Exit1")->text() << child<QMenu>(win.w, "File1")->title() << child<QPushButton>(win.w, "btAdd")->text()
+            out << child<QAction>(win.w, "Exit1")->text() << child<QMenu>(win.w, "File1")->title()
+                << child<QPushButton>(win.w, "btAdd")->text()
                 << buddyLabel(child<data::DBEdit>(win.w, "edName"))
-                << child<QTabBar>(win.w, "TabSet1")->tabText(1) << child<app::Navigator>(win.w, "nav")->button(app::Navigator::First)->toolTip()
-                << child<QLabel>(win.w, "lblNotes")->text() << child<data::DBEdit>(win.w, "edName")->toolTip() << child<QPushButton>(win.w, "btSave")->text();
+                << child<QTabBar>(win.w, "TabSet1")->tabText(1)
+                << child<app::Navigator>(win.w, "nav")->button(app::Navigator::First)->toolTip()
+                << child<QLabel>(win.w, "lblNotes")->text()
+                << child<data::DBEdit>(win.w, "edName")->toolTip()
+                << child<QPushButton>(win.w, "btSave")->text();
         }
         QCOMPARE(english.mid(0, 2), (QStringList{"E&xit", "File"}));
         QCOMPARE(translated.at(0), QStringLiteral("&Beenden"));
@@ -452,10 +473,13 @@ private slots:
         ui::ScriptedDialogs dialogs;
         Window win;
         win.w.show();
-        QCOMPARE(child<QLabel>(win.w, "LblName")->text(), QStringLiteral("Depreciation Schedules - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "LblName")->text(),
+                 QStringLiteral("Depreciation Schedules - Lamp"));
         QCOMPARE(child<QLabel>(win.w, "lblNotes")->text(), QStringLiteral("Notes - Lamp"));
-        QCOMPARE(child<QLabel>(win.w, "LblDetail")->text(), QStringLiteral("Detailed Information - Lamp"));
-        QCOMPARE(child<QLabel>(win.w, "lblAppraise")->text(), QStringLiteral("Appraisal Information - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "LblDetail")->text(),
+                 QStringLiteral("Detailed Information - Lamp"));
+        QCOMPARE(child<QLabel>(win.w, "lblAppraise")->text(),
+                 QStringLiteral("Appraisal Information - Lamp"));
         QCOMPARE(child<QLabel>(win.w, "lblPicture")->text(), QStringLiteral("Picture - Lamp"));
     }
 
@@ -516,8 +540,10 @@ private slots:
         core::CreateNewDataset();
         storeDays(core::DayNumber(kNow.date()));
         settings::RegIniFile ini(core::RegKeyPath());
-        ini.writeString(QStringLiteral("Master"), QStringLiteral("Passwd"), QStringLiteral("stored"));
-        ini.writeString(QStringLiteral("Master"), QStringLiteral("Hint"), QStringLiteral("the dog"));
+        ini.writeString(QStringLiteral("Master"), QStringLiteral("Passwd"),
+                        QStringLiteral("stored"));
+        ini.writeString(QStringLiteral("Master"), QStringLiteral("Hint"),
+                        QStringLiteral("the dog"));
         ui::ScriptedDialogs dialogs;
         Window win;
         win.w.show();
@@ -531,7 +557,8 @@ private slots:
     void passwordUnlocksAndRestoresTheMenus() {
         core::CreateNewDataset();
         storeDays(core::DayNumber(kNow.date()));
-        safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")), QStringLiteral("the dog"));
+        safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")),
+                                 QStringLiteral("the dog"));
         ui::ScriptedDialogs dialogs;
         Window win;
         win.w.show();
@@ -542,12 +569,14 @@ private slots:
         child<QPushButton>(win.w, "btPassOK")->click();
         QVERIFY(child<QFrame>(win.w, "pnlPassword")->isVisible());
         QCOMPARE(child<QLineEdit>(win.w, "edPassword")->text(), QString());
-        QTest::keyClicks(child<QLineEdit>(win.w, "edPassword"), "SECRET");  // typed letters become lower case
+        QTest::keyClicks(child<QLineEdit>(win.w, "edPassword"),
+                         "SECRET");  // typed letters become lower case
         QTest::keyClick(child<QLineEdit>(win.w, "edPassword"), Qt::Key_Return);
         QVERIFY(!child<QFrame>(win.w, "pnlPassword")->isVisible());
         QVERIFY(child<QAction>(win.w, "Exit1")->isEnabled());
         QVERIFY(child<QMenu>(win.w, "File1")->menuAction()->isEnabled());
-        QVERIFY(!win.w.findChild<QAction*>(QStringLiteral("Reports2"))->isEnabled());  // not built, stays off
+        QVERIFY(!win.w.findChild<QAction*>(QStringLiteral("Reports2"))
+                     ->isEnabled());  // not built, stays off
         QVERIFY(!win.w.terminated());
     }
 
@@ -569,7 +598,8 @@ private slots:
         QFETCH(bool, unlocked);
         core::CreateNewDataset();
         storeDays(core::DayNumber(kNow.date()));
-        safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")), QStringLiteral("the dog"));
+        safety::StoreThePassword(safety::HashPassword(QStringLiteral("secret")),
+                                 QStringLiteral("the dog"));
         ui::ScriptedDialogs dialogs;
         Window win;
         QSignalSpy closed(&win.w, &TfrmMain::closed);
@@ -580,7 +610,8 @@ private slots:
         auto* target = child<QWidget>(win.w, focus.toLatin1().constData());
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
-        if (!unlocked) dialogs.expectMessage(MessageKind::Plain, kOld);
+        if (!unlocked)
+            dialogs.expectMessage(MessageKind::Plain, kOld);
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(child<QFrame>(win.w, "pnlPassword")->isVisibleTo(&win.w), !unlocked);
         QCOMPARE(closed.count(), unlocked ? 0 : 1);

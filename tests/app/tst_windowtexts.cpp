@@ -1,11 +1,11 @@
 // Every text that translateForm looks up in the program's windows is a key of the English
 // language source, so that the language check (which cannot see them in the code) holds them.
 
-#include "support/app.h"
 #include "langsource.h"
 #include "platform/data/locate.h"
 #include "platform/ui/scripteddialogs.h"
 #include "safety/Chgpass.h"
+#include "support/app.h"
 #include "views/filterdialog.h"
 #include "views/lookup.h"
 

@@ -16,15 +16,19 @@ private slots:
         QTemporaryDir dir;
         sys::setExeFolder(dir.path());
         core::CreateNewDataset();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"items.blb", "items.dat", "items.idx"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{"items.blb", "items.dat", "items.idx"}));
 
-        const table::TableDef def = table::files::definition(dir.path(), QString::fromLatin1(core::kItemsTable));
-        const QStringList names{"ItemName", "Model", "SerialNo", "Location", "PurchaseMethod", "Category",
-                                "DatePurchased", "OriginalCost", "ReplaceCost", "Condition", "SalvageValue",
-                                "Lifetime", "Paid", "Insured", "WarrantyLife", "Quantity", "Weight", "Personal",
-                                "WherePurchased", "Owner", "Heir", "Marked", "Notes", "Graphic", "AppraisedBy",
-                                "AppraisalNotes", "AppraisalDate", "AppraisalValue", "DateAdded", "TimeAdded",
-                                "DateChanged", "TimeChanged"};
+        const table::TableDef def =
+            table::files::definition(dir.path(), QString::fromLatin1(core::kItemsTable));
+        const QStringList names{
+            "ItemName",       "Model",         "SerialNo",       "Location",       "PurchaseMethod",
+            "Category",       "DatePurchased", "OriginalCost",   "ReplaceCost",    "Condition",
+            "SalvageValue",   "Lifetime",      "Paid",           "Insured",        "WarrantyLife",
+            "Quantity",       "Weight",        "Personal",       "WherePurchased", "Owner",
+            "Heir",           "Marked",        "Notes",          "Graphic",        "AppraisedBy",
+            "AppraisalNotes", "AppraisalDate", "AppraisalValue", "DateAdded",      "TimeAdded",
+            "DateChanged",    "TimeChanged"};
         QStringList actual;
         for (const table::FieldDef& f : def.fields) actual << f.name;
         QCOMPARE(actual, names);

@@ -1,8 +1,8 @@
-#include "support/langfixture.h"
 #include "core/translation.h"
 #include "lists/language.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
+#include "support/langfixture.h"
 #include "unprivileged.h"
 
 #include <QDir>
@@ -34,8 +34,7 @@ public:
     Folder() {
         QDir(m_dir.path()).mkdir(QStringLiteral("lang"));
         fixture::makeTable(m_dir.path(), {{"E&xit", "&Beenden"}, {kRestart, "Neu starten!"}});
-        fixture::makeTable(lang(), {{"E&xit", ""}, {kRestart, ""}},
-                               QStringLiteral("engli.dat"));
+        fixture::makeTable(lang(), {{"E&xit", ""}, {kRestart, ""}}, QStringLiteral("engli.dat"));
     }
     ~Folder() { closeTable(); }
 

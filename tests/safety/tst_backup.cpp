@@ -1109,8 +1109,7 @@ private slots:
             safety::restoreBackup(path, data.path(), {}, [](qint64, qint64) { return true; });
             QFAIL("restored");
         } catch (const safety::Error& e) {
-            QVERIFY2(e.text().contains("there is not enough free space in"),
-                     qPrintable(e.text()));
+            QVERIFY2(e.text().contains("there is not enough free space in"), qPrintable(e.text()));
         }
         QCOMPARE(contents(data.path()), before);
     }

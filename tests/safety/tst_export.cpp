@@ -29,7 +29,8 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
         sys::setExeFolder(m_dir.path());
-        table::files::create(m_dir.path(), QString::fromLatin1(core::kItemsTable), core::ItemsTableDef(true));
+        table::files::create(m_dir.path(), QString::fromLatin1(core::kItemsTable),
+                             core::ItemsTableDef(true));
         m_saved = sys::formatSettings();
         sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
         sys::formatSettings().longTimeFormat = QStringLiteral("h:mm AP");
@@ -41,11 +42,28 @@ private slots:
         table::Table t;
         openItems(t);
         t.insert();
-        const QVariantList values{QStringLiteral("Say \"cheese\" camera"), QStringLiteral("X1"), QStringLiteral("S9"),
-                                  QStringLiteral("Attic"), QStringLiteral("Cash"), QStringLiteral("Photo"),
-                                  QDate(2024, 6, 12), 12.5, 1200.0, QStringLiteral("Good"), 1.0 / 3.0, 5.0, true,
-                                  false, 24, 1.0, 0.5, true, QStringLiteral("Shop, Main St"), QStringLiteral("Anna"),
-                                  QStringLiteral("Ben"), true};
+        const QVariantList values{QStringLiteral("Say \"cheese\" camera"),
+                                  QStringLiteral("X1"),
+                                  QStringLiteral("S9"),
+                                  QStringLiteral("Attic"),
+                                  QStringLiteral("Cash"),
+                                  QStringLiteral("Photo"),
+                                  QDate(2024, 6, 12),
+                                  12.5,
+                                  1200.0,
+                                  QStringLiteral("Good"),
+                                  1.0 / 3.0,
+                                  5.0,
+                                  true,
+                                  false,
+                                  24,
+                                  1.0,
+                                  0.5,
+                                  true,
+                                  QStringLiteral("Shop, Main St"),
+                                  QStringLiteral("Anna"),
+                                  QStringLiteral("Ben"),
+                                  true};
         for (int i = 0; i < values.size(); ++i) t.setValue(i, values[i]);
         t.setValue("Notes", QStringLiteral("{\\rtf1 not exported}"));
         t.setValue("AppraisedBy", QStringLiteral("Cara"));
@@ -61,7 +79,9 @@ private slots:
             t.setValue("ItemName", QString::fromLatin1(name));
             t.post();
         }
-        t.setOnFilterRecord([](const table::Record& r) { return r.asString("ItemName") != QLatin1String("Zebra"); });
+        t.setOnFilterRecord([](const table::Record& r) {
+            return r.asString("ItemName") != QLatin1String("Zebra");
+        });
         t.setFiltered(true);
 
         const QString path = m_dir.path() + QStringLiteral("/ITEMS.CSV");
@@ -74,16 +94,24 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray expected =
-            "\"ItemName\",\"Model\",\"SerialNo\",\"Location\",\"PurchaseMethod\",\"Category\",\"DatePurchased\","
-            "\"OriginalCost\",\"ReplaceCost\",\"Condition\",\"SalvageValue\",\"Lifetime\",\"Paid\",\"Insured\","
-            "\"WarrantyLife\",\"Quantity\",\"Weight\",\"Personal\",\"WherePurchased\",\"Owner\",\"Heir\",\"Marked\","
-            "\"AppraisedBy\",\"AppraisalDate\",\"AppraisalValue\",\"DateAdded\",\"TimeAdded\",\"DateChanged\","
+            "\"ItemName\",\"Model\",\"SerialNo\",\"Location\",\"PurchaseMethod\",\"Category\","
+            "\"DatePurchased\","
+            "\"OriginalCost\",\"ReplaceCost\",\"Condition\",\"SalvageValue\",\"Lifetime\",\"Paid\","
+            "\"Insured\","
+            "\"WarrantyLife\",\"Quantity\",\"Weight\",\"Personal\",\"WherePurchased\",\"Owner\","
+            "\"Heir\",\"Marked\","
+            "\"AppraisedBy\",\"AppraisalDate\",\"AppraisalValue\",\"DateAdded\",\"TimeAdded\","
+            "\"DateChanged\","
             "\"TimeChanged\"\r\n"
-            "\"Say \"cheese\" camera\",\"X1\",\"S9\",\"Attic\",\"Cash\",\"Photo\",\"6/12/2024\",\"12.5\",\"1200\","
-            "\"Good\",\"0.333333333333333\",\"5\",\"True\",\"False\",\"24\",\"1\",\"0.5\",\"True\",\"Shop, Main St\","
-            "\"Anna\",\"Ben\",\"True\",\"Cara\",\"1/2/2024\",\"99.99\",\"6/12/2024\",\"1:45 PM\",\"6/13/2024\","
+            "\"Say \"cheese\" "
+            "camera\",\"X1\",\"S9\",\"Attic\",\"Cash\",\"Photo\",\"6/12/2024\",\"12.5\",\"1200\","
+            "\"Good\",\"0.333333333333333\",\"5\",\"True\",\"False\",\"24\",\"1\",\"0.5\",\"True\","
+            "\"Shop, Main St\","
+            "\"Anna\",\"Ben\",\"True\",\"Cara\",\"1/2/2024\",\"99.99\",\"6/12/2024\",\"1:45 "
+            "PM\",\"6/13/2024\","
             "\"9:05 AM\"\r\n"
-            "\"Vase\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"False\",\"\",\"\",\"\",\"True\","
+            "\"Vase\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"False\",\"\","
+            "\"\",\"\",\"True\","
             "\"\",\"\",\"\",\"False\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
         QCOMPARE(f.readAll(), expected);
         // The cursor ends on the last row shown.
@@ -147,7 +175,8 @@ private slots:
 
     void failingTargetRestoresTheDisplay() {
         QFETCH(QString, target);
-        if (target == QLatin1String("/dev/full") && !QFileInfo::exists(target)) QSKIP("no /dev/full here");
+        if (target == QLatin1String("/dev/full") && !QFileInfo::exists(target))
+            QSKIP("no /dev/full here");
         table::Table t;
         openItems(t);
         t.startTransaction();
@@ -176,10 +205,12 @@ private slots:
         ui::ScriptedDialogs dialogs;
         const QString path = m_dir.path() + QStringLiteral("/ITEMS.CSV");
         dialogs.expectSaveFile(QStringLiteral("Export Data"), path);
-        dialogs.expectMessage(ui::MessageKind::Information, QStringLiteral("Comma-delimited file created:\n\n") + path);
+        dialogs.expectMessage(ui::MessageKind::Information,
+                              QStringLiteral("Comma-delimited file created:\n\n") + path);
         safety::ExportData(t);
         QVERIFY(QFile::exists(path));
-        dialogs.expectSaveFile(QStringLiteral("Export Data"), QString());  // cancelled: nothing happens
+        dialogs.expectSaveFile(QStringLiteral("Export Data"),
+                               QString());  // cancelled: nothing happens
         safety::ExportData(t);
     }
 };

@@ -33,7 +33,6 @@ QSize usable(const QSize& size) {
 
 }  // namespace
 
-
 void renderFitted(QPainter& painter, const QRectF& target, const QSize& size,
                   const Renderer& render) {
     const QSize logical = usable(size);

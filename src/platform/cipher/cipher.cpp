@@ -52,7 +52,6 @@ const unsigned char* bytes(const QByteArray& array) {
 
 }  // namespace
 
-
 QString encipher(const QString& plain, const QString& key) {
     initialise();
     const Key k(key);

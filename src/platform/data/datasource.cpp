@@ -150,7 +150,8 @@ bool FieldLink::edit() {
 }
 
 void FieldLink::userChanged() {
-    if (m_loading) return;
+    if (m_loading)
+        return;
     if (edit())
         setModified();
     else

@@ -51,7 +51,6 @@ QString socketFailure(const QAbstractSocket& socket, const QString& host,
 
 }  // namespace
 
-
 Client::Client(QObject* parent) : QObject(parent) {}
 
 Client::~Client() = default;

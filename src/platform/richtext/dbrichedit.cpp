@@ -21,7 +21,8 @@ void DBRichEdit::focusOutEvent(QFocusEvent* event) {
     richtext::RichEditor::focusOutEvent(event);
     // The right-click menu takes the focus for a moment; the note is handed over when the
     // editor is really left.
-    if (event->reason() != Qt::PopupFocusReason) m_link.updateRecord();
+    if (event->reason() != Qt::PopupFocusReason)
+        m_link.updateRecord();
 }
 
 }  // namespace data

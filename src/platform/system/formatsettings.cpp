@@ -34,7 +34,8 @@ QString timeFormatWithoutZone(const QString& format) {
     bool quoted = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
-        if (c == u'\'') quoted = !quoted;
+        if (c == u'\'')
+            quoted = !quoted;
         if (quoted || c != u't') {
             out += c;
             continue;
@@ -52,17 +53,44 @@ QString timeFormatWithoutZone(const QString& format) {
     return out.trimmed();
 }
 
-FormatSettings& formatSettings() { return storage(); }
+FormatSettings& formatSettings() {
+    return storage();
+}
 
-void resetFormatSettings() { storage() = fromSystemLocale(); }
+void resetFormatSettings() {
+    storage() = fromSystemLocale();
+}
 
 namespace {
 
 // A format compiled once into pieces, since every listing and export formats thousands of dates
 // and times with the same one.
 struct Piece {
-    enum Kind { Text, Day, Day2, DayShort, DayLong, Month, Month2, MonthShort, MonthLong, Year2, Year4,
-                Hour, Hour2, Hour24, Hour24_2, Minute, Minute2, Second, Second2, Msec, Msec3, AmPm, ampm };
+    enum Kind {
+        Text,
+        Day,
+        Day2,
+        DayShort,
+        DayLong,
+        Month,
+        Month2,
+        MonthShort,
+        MonthLong,
+        Year2,
+        Year4,
+        Hour,
+        Hour2,
+        Hour24,
+        Hour24_2,
+        Minute,
+        Minute2,
+        Second,
+        Second2,
+        Msec,
+        Msec3,
+        AmPm,
+        ampm
+    };
     Kind kind;
     QString text;
 };
@@ -92,66 +120,77 @@ QVector<Piece> compile(const QString& f) {
         const QChar c = f[i];
         int n = runLength(f, i);
         switch (c.unicode()) {
-        case '\'':
-            if (i + 1 < f.size() && f[i + 1] == QLatin1Char('\'')) {
-                text(QStringLiteral("'"));
-                i += 2;
-            } else {
-                const int end = f.indexOf(QLatin1Char('\''), i + 1);
-                text(f.mid(i + 1, end < 0 ? -1 : end - i - 1));
-                i = end < 0 ? int(f.size()) : end + 1;
-            }
-            continue;
-        case 'd':
-            n = std::min(n, 4);
-            out.append(Piece{n == 1 ? Piece::Day : n == 2 ? Piece::Day2 : n == 3 ? Piece::DayShort : Piece::DayLong, {}});
-            break;
-        case 'M':
-            n = std::min(n, 4);
-            out.append(Piece{n == 1 ? Piece::Month : n == 2 ? Piece::Month2 : n == 3 ? Piece::MonthShort : Piece::MonthLong, {}});
-            break;
-        case 'y':
-            if (n >= 4) {
-                n = 4;
-                out.append(Piece{Piece::Year4, {}});
-            } else if (n >= 2) {
-                n = 2;
-                out.append(Piece{Piece::Year2, {}});
-            } else {
-                text(QStringLiteral("y"));
-            }
-            break;
-        case 'h':
-            n = std::min(n, 2);
-            out.append(Piece{twelveHour ? (n == 1 ? Piece::Hour : Piece::Hour2) : (n == 1 ? Piece::Hour24 : Piece::Hour24_2), {}});
-            break;
-        case 'H':
-            n = std::min(n, 2);
-            out.append(Piece{n == 1 ? Piece::Hour24 : Piece::Hour24_2, {}});
-            break;
-        case 'm':
-            n = std::min(n, 2);
-            out.append(Piece{n == 1 ? Piece::Minute : Piece::Minute2, {}});
-            break;
-        case 's':
-            n = std::min(n, 2);
-            out.append(Piece{n == 1 ? Piece::Second : Piece::Second2, {}});
-            break;
-        case 'z':
-            n = n >= 3 ? 3 : 1;
-            out.append(Piece{n == 3 ? Piece::Msec3 : Piece::Msec, {}});
-            break;
-        case 'A':
-        case 'a':
-            n = (i + 1 < f.size() && (f[i + 1] == QLatin1Char('P') || f[i + 1] == QLatin1Char('p')))
-                    ? 2
-                    : 1;
-            out.append(Piece{c == QLatin1Char('A') ? Piece::AmPm : Piece::ampm, {}});
-            break;
-        case 't':
-            break;  // a time of day has no zone
-        default:
-            text(QString(n, c));
+            case '\'':
+                if (i + 1 < f.size() && f[i + 1] == QLatin1Char('\'')) {
+                    text(QStringLiteral("'"));
+                    i += 2;
+                } else {
+                    const int end = f.indexOf(QLatin1Char('\''), i + 1);
+                    text(f.mid(i + 1, end < 0 ? -1 : end - i - 1));
+                    i = end < 0 ? int(f.size()) : end + 1;
+                }
+                continue;
+            case 'd':
+                n = std::min(n, 4);
+                out.append(Piece{n == 1   ? Piece::Day
+                                 : n == 2 ? Piece::Day2
+                                 : n == 3 ? Piece::DayShort
+                                          : Piece::DayLong,
+                                 {}});
+                break;
+            case 'M':
+                n = std::min(n, 4);
+                out.append(Piece{n == 1   ? Piece::Month
+                                 : n == 2 ? Piece::Month2
+                                 : n == 3 ? Piece::MonthShort
+                                          : Piece::MonthLong,
+                                 {}});
+                break;
+            case 'y':
+                if (n >= 4) {
+                    n = 4;
+                    out.append(Piece{Piece::Year4, {}});
+                } else if (n >= 2) {
+                    n = 2;
+                    out.append(Piece{Piece::Year2, {}});
+                } else {
+                    text(QStringLiteral("y"));
+                }
+                break;
+            case 'h':
+                n = std::min(n, 2);
+                out.append(Piece{twelveHour ? (n == 1 ? Piece::Hour : Piece::Hour2)
+                                            : (n == 1 ? Piece::Hour24 : Piece::Hour24_2),
+                                 {}});
+                break;
+            case 'H':
+                n = std::min(n, 2);
+                out.append(Piece{n == 1 ? Piece::Hour24 : Piece::Hour24_2, {}});
+                break;
+            case 'm':
+                n = std::min(n, 2);
+                out.append(Piece{n == 1 ? Piece::Minute : Piece::Minute2, {}});
+                break;
+            case 's':
+                n = std::min(n, 2);
+                out.append(Piece{n == 1 ? Piece::Second : Piece::Second2, {}});
+                break;
+            case 'z':
+                n = n >= 3 ? 3 : 1;
+                out.append(Piece{n == 3 ? Piece::Msec3 : Piece::Msec, {}});
+                break;
+            case 'A':
+            case 'a':
+                n = (i + 1 < f.size() &&
+                     (f[i + 1] == QLatin1Char('P') || f[i + 1] == QLatin1Char('p')))
+                        ? 2
+                        : 1;
+                out.append(Piece{c == QLatin1Char('A') ? Piece::AmPm : Piece::ampm, {}});
+                break;
+            case 't':
+                break;  // a time of day has no zone
+            default:
+                text(QString(n, c));
         }
         i += n;
     }
@@ -176,7 +215,8 @@ void number(QString& out, int v, int width) {
         digits[n++] = char('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    if (negative) out += QLatin1Char('-');
+    if (negative)
+        out += QLatin1Char('-');
     for (int i = n; i < width; ++i) out += QLatin1Char('0');
     while (n > 0) out += QLatin1Char(digits[--n]);
 }
@@ -187,29 +227,75 @@ QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
     out.reserve(24);
     for (const Piece& p : pieces) {
         switch (p.kind) {
-        case Piece::Text: out += p.text; break;
-        case Piece::Day: number(out, d.day(), 1); break;
-        case Piece::Day2: number(out, d.day(), 2); break;
-        case Piece::DayShort: out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat); break;
-        case Piece::DayLong: out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat); break;
-        case Piece::Month: number(out, d.month(), 1); break;
-        case Piece::Month2: number(out, d.month(), 2); break;
-        case Piece::MonthShort: out += locale.monthName(d.month(), QLocale::ShortFormat); break;
-        case Piece::MonthLong: out += locale.monthName(d.month(), QLocale::LongFormat); break;
-        case Piece::Year2: number(out, ((d.year() % 100) + 100) % 100, 2); break;
-        case Piece::Year4: number(out, d.year(), 4); break;
-        case Piece::Hour: number(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 1); break;
-        case Piece::Hour2: number(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2); break;
-        case Piece::Hour24: number(out, t.hour(), 1); break;
-        case Piece::Hour24_2: number(out, t.hour(), 2); break;
-        case Piece::Minute: number(out, t.minute(), 1); break;
-        case Piece::Minute2: number(out, t.minute(), 2); break;
-        case Piece::Second: number(out, t.second(), 1); break;
-        case Piece::Second2: number(out, t.second(), 2); break;
-        case Piece::Msec: number(out, t.msec(), 1); break;
-        case Piece::Msec3: number(out, t.msec(), 3); break;
-        case Piece::AmPm: out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toUpper(); break;
-        case Piece::ampm: out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toLower(); break;
+            case Piece::Text:
+                out += p.text;
+                break;
+            case Piece::Day:
+                number(out, d.day(), 1);
+                break;
+            case Piece::Day2:
+                number(out, d.day(), 2);
+                break;
+            case Piece::DayShort:
+                out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+                break;
+            case Piece::DayLong:
+                out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+                break;
+            case Piece::Month:
+                number(out, d.month(), 1);
+                break;
+            case Piece::Month2:
+                number(out, d.month(), 2);
+                break;
+            case Piece::MonthShort:
+                out += locale.monthName(d.month(), QLocale::ShortFormat);
+                break;
+            case Piece::MonthLong:
+                out += locale.monthName(d.month(), QLocale::LongFormat);
+                break;
+            case Piece::Year2:
+                number(out, ((d.year() % 100) + 100) % 100, 2);
+                break;
+            case Piece::Year4:
+                number(out, d.year(), 4);
+                break;
+            case Piece::Hour:
+                number(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 1);
+                break;
+            case Piece::Hour2:
+                number(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2);
+                break;
+            case Piece::Hour24:
+                number(out, t.hour(), 1);
+                break;
+            case Piece::Hour24_2:
+                number(out, t.hour(), 2);
+                break;
+            case Piece::Minute:
+                number(out, t.minute(), 1);
+                break;
+            case Piece::Minute2:
+                number(out, t.minute(), 2);
+                break;
+            case Piece::Second:
+                number(out, t.second(), 1);
+                break;
+            case Piece::Second2:
+                number(out, t.second(), 2);
+                break;
+            case Piece::Msec:
+                number(out, t.msec(), 1);
+                break;
+            case Piece::Msec3:
+                number(out, t.msec(), 3);
+                break;
+            case Piece::AmPm:
+                out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toUpper();
+                break;
+            case Piece::ampm:
+                out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toLower();
+                break;
         }
     }
     return out;
@@ -218,20 +304,23 @@ QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
 }  // namespace
 
 QString formatShortDate(const QDate& date) {
-    if (!date.isValid()) return {};
+    if (!date.isValid())
+        return {};
     static Compiled cache;
     return render(compiled(formatSettings().shortDateFormat, cache), date, QTime());
 }
 
 QString formatLongTime(const QTime& time) {
-    if (!time.isValid()) return {};
+    if (!time.isValid())
+        return {};
     static Compiled cache;
     return render(compiled(formatSettings().longTimeFormat, cache), QDate(), time);
 }
 
 QDate parseShortDate(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty()) return {};
+    if (t.isEmpty())
+        return {};
     const QLocale locale = QLocale::system();
     QString format = formatSettings().shortDateFormat;
     // A two-digit year, typed or in the format itself, reads as 1950 to 2049.
@@ -241,23 +330,29 @@ QDate parseShortDate(const QString& text) {
     };
     const bool fourDigits = format.contains(QLatin1String("yyyy"));
     QDate d = locale.toDate(t, format);
-    if (d.isValid() && !fourDigits && format.contains(QLatin1String("yy"))) d = century(d);
+    if (d.isValid() && !fourDigits && format.contains(QLatin1String("yy")))
+        d = century(d);
     if (!d.isValid() && fourDigits) {
         QString twoDigit = format;
         twoDigit.replace(QLatin1String("yyyy"), QLatin1String("yy"));
         d = locale.toDate(t, twoDigit);
-        if (d.isValid()) d = century(d);
+        if (d.isValid())
+            d = century(d);
     }
-    if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(t, Qt::ISODate);
     return d;
 }
 
 QTime parseLongTime(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty()) return {};
+    if (t.isEmpty())
+        return {};
     QTime time = QLocale::system().toTime(t, formatSettings().longTimeFormat);
-    if (!time.isValid()) time = QTime::fromString(t, Qt::ISODateWithMs);
-    if (!time.isValid()) time = QTime::fromString(t, Qt::ISODate);
+    if (!time.isValid())
+        time = QTime::fromString(t, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QTime::fromString(t, Qt::ISODate);
     return time;
 }
 
@@ -308,12 +403,15 @@ QString formatFloat(double value) {
 
 bool parseFloat(const QString& text, double* value) {
     QString t = text.trimmed();
-    if (t.isEmpty()) return false;
+    if (t.isEmpty())
+        return false;
     const QChar sep = formatSettings().decimalSeparator;
-    if (sep != QLatin1Char('.')) t.replace(sep, QLatin1Char('.'));
+    if (sep != QLatin1Char('.'))
+        t.replace(sep, QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
-    if (ok && value) *value = v;
+    if (ok && value)
+        *value = v;
     return ok;
 }
 

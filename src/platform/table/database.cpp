@@ -82,7 +82,8 @@ void removeStaleSuperJournals(const Paths& p) {
 int digits(const char* p, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9') return -1;
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
         v = v * 10 + (p[i] - '0');
     }
     return v;
@@ -90,15 +91,17 @@ int digits(const char* p, int n) {
 
 // The stored forms are written by this engine, so they are read without a general parser.
 QDate parseIsoDate(const QByteArray& b) {
-    if (b.size() != 10 || b[4] != '-' || b[7] != '-') return QDate::fromString(QString::fromLatin1(b), kDateForm);
-    return QDate(digits(b.constData(), 4), digits(b.constData() + 5, 2), digits(b.constData() + 8, 2));
+    if (b.size() != 10 || b[4] != '-' || b[7] != '-')
+        return QDate::fromString(QString::fromLatin1(b), kDateForm);
+    return QDate(digits(b.constData(), 4), digits(b.constData() + 5, 2),
+                 digits(b.constData() + 8, 2));
 }
 
 QTime parseIsoTime(const QByteArray& b) {
     if (b.size() != 12 || b[2] != ':' || b[5] != ':' || b[8] != '.')
         return QTime::fromString(QString::fromLatin1(b), kTimeForm);
-    return QTime(digits(b.constData(), 2), digits(b.constData() + 3, 2), digits(b.constData() + 6, 2),
-                 digits(b.constData() + 9, 3));
+    return QTime(digits(b.constData(), 2), digits(b.constData() + 3, 2),
+                 digits(b.constData() + 6, 2), digits(b.constData() + 9, 3));
 }
 
 }  // namespace
@@ -107,7 +110,8 @@ Paths pathsFor(const QString& folder, const QString& tableName) {
     Paths p;
     p.folder = folder;
     QString stem = tableName.trimmed();
-    if (stem.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) stem.chop(4);
+    if (stem.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
+        stem.chop(4);
     p.stem = stem;
     const QDir dir(folder);
     p.dat = dir.filePath(stem + QStringLiteral(".dat"));
@@ -133,25 +137,32 @@ QStringList superJournals(const Paths& p) {
     return out;
 }
 
-QString foldColumn(const QString& field) { return QStringLiteral("_ci_") + field; }
+QString foldColumn(const QString& field) {
+    return QStringLiteral("_ci_") + field;
+}
 
 int Schema::primaryIndex() const {
     for (int i = 0; i < def.indexes.size(); ++i)
-        if (def.indexes[i].primary) return i;
+        if (def.indexes[i].primary)
+            return i;
     return -1;
 }
 
 int Schema::indexByName(const QString& name) const {
-    if (name.isEmpty()) return primaryIndex();
+    if (name.isEmpty())
+        return primaryIndex();
     for (int i = 0; i < def.indexes.size(); ++i)
-        if (def.indexes[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (def.indexes[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
 void validate(const TableDef& def) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
-    if (def.fields.isEmpty()) throw Error(QStringLiteral("A table needs at least one field."));
-    if (def.fields.size() > 64) throw Error(QStringLiteral("A table can have at most 64 fields."));
+    if (def.fields.isEmpty())
+        throw Error(QStringLiteral("A table needs at least one field."));
+    if (def.fields.size() > 64)
+        throw Error(QStringLiteral("A table can have at most 64 fields."));
     QSet<QString> names;
     bool blobs = false;
     for (const FieldDef& f : def.fields) {
@@ -162,15 +173,18 @@ void validate(const TableDef& def) {
         names.insert(f.name.toLower());
         if (f.type == FieldType::String && f.size <= 0)
             throw Error(QStringLiteral("The text field %1 needs a size.").arg(f.name));
-        if (isBlobType(f.type)) blobs = true;
-        if (f.defaultValue.isValid() && !f.defaultValue.isNull()) convertValue(f, f.defaultValue);
+        if (isBlobType(f.type))
+            blobs = true;
+        if (f.defaultValue.isValid() && !f.defaultValue.isNull())
+            convertValue(f, f.defaultValue);
     }
     if (def.singleFile && blobs)
         throw Error(QStringLiteral("A single-file table cannot hold memo or graphic fields."));
     int primaries = 0;
     QSet<QString> indexNames;
     for (const IndexDef& ix : def.indexes) {
-        if (ix.primary) ++primaries;
+        if (ix.primary)
+            ++primaries;
         if (!ix.primary && !identifier.match(ix.name).hasMatch())
             throw Error(QStringLiteral("\"%1\" is not a valid index name.").arg(ix.name));
         if (indexNames.contains(ix.name.toLower()))
@@ -183,12 +197,15 @@ void validate(const TableDef& def) {
                 return f.name.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (it == def.fields.end())
-                throw Error(QStringLiteral("The index %1 names the unknown field %2.").arg(ix.name, name));
+                throw Error(
+                    QStringLiteral("The index %1 names the unknown field %2.").arg(ix.name, name));
             if (isBlobType(it->type))
-                throw Error(QStringLiteral("The memo or graphic field %1 cannot be indexed.").arg(name));
+                throw Error(
+                    QStringLiteral("The memo or graphic field %1 cannot be indexed.").arg(name));
         }
     }
-    if (primaries > 1) throw Error(QStringLiteral("A table can have only one primary index."));
+    if (primaries > 1)
+        throw Error(QStringLiteral("A table can have only one primary index."));
 }
 
 Schema makeSchema(const TableDef& def) {
@@ -207,17 +224,20 @@ Schema makeSchema(const TableDef& def) {
         }
     }
     for (const IndexDef& ix : def.indexes) {
-        if (!ix.caseInsensitive) continue;
+        if (!ix.caseInsensitive)
+            continue;
         for (const QString& name : ix.fields) {
             const int f = s.byName.value(name.toLower(), -1);
-            if (f >= 0 && def.fields[f].type == FieldType::String) s.folded[f] = true;
+            if (f >= 0 && def.fields[f].type == FieldType::String)
+                s.folded[f] = true;
         }
     }
     return s;
 }
 
 QVariant convertValue(const FieldDef& field, const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return {};
+    if (!value.isValid() || value.isNull())
+        return {};
     // An invalid date or time is how Qt spells an empty one.
     if ((value.typeId() == QMetaType::QDate && !value.toDate().isValid()) ||
         (value.typeId() == QMetaType::QTime && !value.toTime().isValid()) ||
@@ -229,107 +249,129 @@ QVariant convertValue(const FieldDef& field, const QVariant& value) {
     };
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString() : QString();
-    if (isText && text.isEmpty()) return {};
+    if (isText && text.isEmpty())
+        return {};
     switch (field.type) {
-    case FieldType::String: {
-        QString s = value.toString();
-        if (s.isEmpty()) return {};
-        if (s.size() > field.size) {
-            // The size counts UTF-16 units, as the edit boxes do; a character outside the basic
-            // plane that would be split goes whole, since half of it is no text at all.
-            qsizetype keep = field.size;
-            if (keep > 0 && s.at(keep - 1).isHighSurrogate() && s.at(keep).isLowSurrogate()) --keep;
-            s.truncate(keep);
+        case FieldType::String: {
+            QString s = value.toString();
+            if (s.isEmpty())
+                return {};
+            if (s.size() > field.size) {
+                // The size counts UTF-16 units, as the edit boxes do; a character outside the basic
+                // plane that would be split goes whole, since half of it is no text at all.
+                qsizetype keep = field.size;
+                if (keep > 0 && s.at(keep - 1).isHighSurrogate() && s.at(keep).isLowSurrogate())
+                    --keep;
+                s.truncate(keep);
+            }
+            return s;
         }
-        return s;
-    }
-    case FieldType::Integer: {
-        bool ok = false;
-        qlonglong v = 0;
-        if (isText) {
-            v = text.trimmed().toLongLong(&ok);
-        } else if (value.typeId() == QMetaType::Double) {
-            const double d = value.toDouble();
-            ok = d >= -2147483648.0 && d <= 2147483647.0;
-            v = qlonglong(std::llround(d));
-        } else {
-            v = value.toLongLong(&ok);
+        case FieldType::Integer: {
+            bool ok = false;
+            qlonglong v = 0;
+            if (isText) {
+                v = text.trimmed().toLongLong(&ok);
+            } else if (value.typeId() == QMetaType::Double) {
+                const double d = value.toDouble();
+                ok = d >= -2147483648.0 && d <= 2147483647.0;
+                v = qlonglong(std::llround(d));
+            } else {
+                v = value.toLongLong(&ok);
+            }
+            if (!ok || v < INT_MIN || v > INT_MAX)
+                return bad();
+            return int(v);
         }
-        if (!ok || v < INT_MIN || v > INT_MAX) return bad();
-        return int(v);
-    }
-    case FieldType::Float:
-    case FieldType::Currency: {
-        double d = 0;
-        bool ok = false;
-        if (isText)
-            ok = sys::parseFloat(text, &d);
-        else
-            d = value.toDouble(&ok);
-        if (!ok || !std::isfinite(d)) return bad();
-        return d;
-    }
-    case FieldType::Boolean: {
-        if (isText) {
-            const QString t = text.trimmed();
-            if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-            if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
-            return bad();
+        case FieldType::Float:
+        case FieldType::Currency: {
+            double d = 0;
+            bool ok = false;
+            if (isText)
+                ok = sys::parseFloat(text, &d);
+            else
+                d = value.toDouble(&ok);
+            if (!ok || !std::isfinite(d))
+                return bad();
+            return d;
         }
-        if (value.typeId() == QMetaType::Bool) return value.toBool();
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (!ok) return bad();
-        return d != 0;
-    }
-    case FieldType::Date: {
-        QDate d;
-        if (value.typeId() == QMetaType::QDate)
-            d = value.toDate();
-        else if (value.typeId() == QMetaType::QDateTime)
-            d = value.toDateTime().date();
-        else if (isText) {
-            d = QDate::fromString(text.trimmed(), kDateForm);
-            if (!d.isValid()) d = sys::parseShortDate(text);
+        case FieldType::Boolean: {
+            if (isText) {
+                const QString t = text.trimmed();
+                if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                    return true;
+                if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                    return false;
+                return bad();
+            }
+            if (value.typeId() == QMetaType::Bool)
+                return value.toBool();
+            bool ok = false;
+            const double d = value.toDouble(&ok);
+            if (!ok)
+                return bad();
+            return d != 0;
         }
-        if (!d.isValid()) return bad();
-        return d;
-    }
-    case FieldType::Time: {
-        QTime t;
-        if (value.typeId() == QMetaType::QTime)
-            t = value.toTime();
-        else if (value.typeId() == QMetaType::QDateTime)
-            t = value.toDateTime().time();
-        else if (isText) {
-            t = QTime::fromString(text.trimmed(), kTimeForm);
-            if (!t.isValid()) t = sys::parseLongTime(text);
+        case FieldType::Date: {
+            QDate d;
+            if (value.typeId() == QMetaType::QDate)
+                d = value.toDate();
+            else if (value.typeId() == QMetaType::QDateTime)
+                d = value.toDateTime().date();
+            else if (isText) {
+                d = QDate::fromString(text.trimmed(), kDateForm);
+                if (!d.isValid())
+                    d = sys::parseShortDate(text);
+            }
+            if (!d.isValid())
+                return bad();
+            return d;
         }
-        if (!t.isValid()) return bad();
-        return t;
-    }
-    case FieldType::Memo:
-    case FieldType::Graphic: {
-        QByteArray b = isText ? text.toUtf8() : value.toByteArray();
-        if (b.isEmpty()) return {};
-        return b;
-    }
+        case FieldType::Time: {
+            QTime t;
+            if (value.typeId() == QMetaType::QTime)
+                t = value.toTime();
+            else if (value.typeId() == QMetaType::QDateTime)
+                t = value.toDateTime().time();
+            else if (isText) {
+                t = QTime::fromString(text.trimmed(), kTimeForm);
+                if (!t.isValid())
+                    t = sys::parseLongTime(text);
+            }
+            if (!t.isValid())
+                return bad();
+            return t;
+        }
+        case FieldType::Memo:
+        case FieldType::Graphic: {
+            QByteArray b = isText ? text.toUtf8() : value.toByteArray();
+            if (b.isEmpty())
+                return {};
+            return b;
+        }
     }
     return bad();
 }
 
 QString displayText(const FieldDef& field, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return {};
+    if (!v.isValid() || v.isNull())
+        return {};
     switch (field.type) {
-    case FieldType::String: return v.toString();
-    case FieldType::Integer: return QString::number(v.toInt());
-    case FieldType::Float:
-    case FieldType::Currency: return sys::formatFloat(v.toDouble());
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Date: return sys::formatShortDate(v.toDate());
-    case FieldType::Time: return sys::formatLongTime(v.toTime());
-    case FieldType::Memo:
-    case FieldType::Graphic: return QString::fromUtf8(v.toByteArray());
+        case FieldType::String:
+            return v.toString();
+        case FieldType::Integer:
+            return QString::number(v.toInt());
+        case FieldType::Float:
+        case FieldType::Currency:
+            return sys::formatFloat(v.toDouble());
+        case FieldType::Boolean:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldType::Date:
+            return sys::formatShortDate(v.toDate());
+        case FieldType::Time:
+            return sys::formatLongTime(v.toTime());
+        case FieldType::Memo:
+        case FieldType::Graphic:
+            return QString::fromUtf8(v.toByteArray());
     }
     return {};
 }
@@ -338,11 +380,13 @@ QString displayText(const FieldDef& field, const QVariant& v) {
 
 std::shared_ptr<Database> Database::acquire(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
-    if (!QFileInfo::exists(p.dat)) cannotOpen(p, QStringLiteral("the file does not exist"));
+    if (!QFileInfo::exists(p.dat))
+        cannotOpen(p, QStringLiteral("the file does not exist"));
     const QString key = registryKey(p);
     auto& map = registry();
     if (auto it = map.find(key); it != map.end())
-        if (auto db = it->second.lock()) return db;
+        if (auto db = it->second.lock())
+            return db;
     std::shared_ptr<Database> db(openPrivate(p, false).release());
     map[key] = db;
     return db;
@@ -354,7 +398,9 @@ std::shared_ptr<Database> Database::openInProcess(const Paths& paths) {
     return it == map.end() ? nullptr : it->second.lock();
 }
 
-bool Database::isOpenInProcess(const Paths& paths) { return openInProcess(paths) != nullptr; }
+bool Database::isOpenInProcess(const Paths& paths) {
+    return openInProcess(paths) != nullptr;
+}
 
 std::unique_ptr<Database> Database::openPrivate(const Paths& paths, bool allowOlderFormat) {
     std::unique_ptr<Database> db(new Database);
@@ -369,7 +415,8 @@ Database::~Database() {
     m_loadStatement.reset();
     m_batchStatement.reset();
     m_statements.clear();
-    if (m_db) sqlite3_close_v2(m_db);
+    if (m_db)
+        sqlite3_close_v2(m_db);
     auto& map = registry();
     for (auto it = map.begin(); it != map.end();) {
         if (it->second.expired())
@@ -380,14 +427,16 @@ Database::~Database() {
 }
 
 QString Database::meta(const QString& schema, const QString& key) {
-    sql::Statement s(m_db, QStringLiteral("SELECT value FROM %1.table_meta WHERE key = ?").arg(schema));
+    sql::Statement s(m_db,
+                     QStringLiteral("SELECT value FROM %1.table_meta WHERE key = ?").arg(schema));
     s.bind(1, key.toUtf8());
     return s.step() ? s.columnText(0) : QString();
 }
 
 void Database::openFiles(bool allowOlderFormat) {
     const Paths& p = m_paths;
-    if (const QString why = sql::checkFile(p.dat); !why.isEmpty()) cannotOpen(p, why);
+    if (const QString why = sql::checkFile(p.dat); !why.isEmpty())
+        cannotOpen(p, why);
     const QStringList all{p.dat, p.idx, p.blb};
     for (const QString& path : all)
         if (sql::isRegularFile(path) && sql::lockedByOther(path))
@@ -406,7 +455,8 @@ void Database::openFiles(bool allowOlderFormat) {
 void Database::openChecked(bool allowOlderFormat) {
     const Paths& p = m_paths;
     const QByteArray datPath = QFile::encodeName(p.dat);
-    if (sqlite3_open_v2(datPath.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(datPath.constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
         sqlite3_close_v2(m_db);
@@ -428,7 +478,8 @@ void Database::openChecked(bool allowOlderFormat) {
             throw;
         cannotOpen(p, QStringLiteral("the file is not a table file or is damaged"));
     }
-    if (tableId.isEmpty() || meta(QStringLiteral("main"), QStringLiteral("file_role")) != QLatin1String("data"))
+    if (tableId.isEmpty() ||
+        meta(QStringLiteral("main"), QStringLiteral("file_role")) != QLatin1String("data"))
         cannotOpen(p, QStringLiteral("the file is not a table file"));
     if (layout == QLatin1String("split")) {
         attach(p.idx, QStringLiteral("cat"), QStringLiteral("catalogue"), tableId);
@@ -436,7 +487,8 @@ void Database::openChecked(bool allowOlderFormat) {
     } else if (layout != QLatin1String("single")) {
         cannotOpen(p, QStringLiteral("the file's layout is unknown"));
     }
-    if (blobs == QLatin1String("1")) attach(p.blb, QStringLiteral("blb"), QStringLiteral("blobs"), tableId);
+    if (blobs == QLatin1String("1"))
+        attach(p.blb, QStringLiteral("blb"), QStringLiteral("blobs"), tableId);
 
     try {
         m_formatVersion = meta(m_catalogue, QStringLiteral("format_version")).toInt();
@@ -448,7 +500,8 @@ void Database::openChecked(bool allowOlderFormat) {
     }
     if (m_formatVersion > kFormatVersion)
         cannotOpen(p, QStringLiteral("it was written by a newer version of the program"));
-    if (m_formatVersion < 1) cannotOpen(p, QStringLiteral("its catalogue is damaged"));
+    if (m_formatVersion < 1)
+        cannotOpen(p, QStringLiteral("its catalogue is damaged"));
     if (m_formatVersion < kFormatVersion && !allowOlderFormat)
         cannotOpen(p, QStringLiteral("it must be upgraded first"));
     checkColumns();
@@ -468,7 +521,8 @@ void Database::openChecked(bool allowOlderFormat) {
 void Database::attach(const QString& path, const QString& alias, const QString& role,
                       const QString& tableId) {
     const QString name = QFileInfo(path).fileName();
-    if (!QFileInfo::exists(path)) cannotOpen(m_paths, QStringLiteral("its file %1 is missing").arg(name));
+    if (!QFileInfo::exists(path))
+        cannotOpen(m_paths, QStringLiteral("its file %1 is missing").arg(name));
     if (const QString why = sql::checkFile(path); !why.isEmpty())
         cannotOpen(m_paths, QStringLiteral("its file %1 is damaged (%2)").arg(name, why));
     try {
@@ -482,10 +536,13 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
     } catch (const sql::Failure& f) {
         if (f.locked())
             throw;
-        cannotOpen(m_paths, QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
+        cannotOpen(m_paths,
+                   QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
     } catch (const Error& e) {
-        if (e.text().startsWith(QLatin1String("The table "))) throw;
-        cannotOpen(m_paths, QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
+        if (e.text().startsWith(QLatin1String("The table ")))
+            throw;
+        cannotOpen(m_paths,
+                   QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
     }
 }
 
@@ -509,18 +566,21 @@ void Database::readCatalogue() {
                     known = true;
                 }
             }
-            if (!known) cannotOpen(m_paths, QStringLiteral("the field type %1 is unknown").arg(type));
+            if (!known)
+                cannotOpen(m_paths, QStringLiteral("the field type %1 is unknown").arg(type));
             f.size = int(s.columnInt(2));
             f.required = s.columnInt(3) != 0;
-            if (s.columnType(4) != SQLITE_NULL) f.defaultValue = convertValue(f, s.columnText(4));
+            if (s.columnType(4) != SQLITE_NULL)
+                f.defaultValue = convertValue(f, s.columnText(4));
             def.fields.append(f);
         }
     }
     {
-        sql::Statement s(m_db, QStringLiteral("SELECT name, fields, is_primary, is_unique, "
-                                              "case_insensitive, descending FROM %1.catalogue_indexes "
-                                              "ORDER BY no")
-                                   .arg(m_catalogue));
+        sql::Statement s(m_db,
+                         QStringLiteral("SELECT name, fields, is_primary, is_unique, "
+                                        "case_insensitive, descending FROM %1.catalogue_indexes "
+                                        "ORDER BY no")
+                             .arg(m_catalogue));
         while (s.step()) {
             IndexDef ix;
             ix.name = s.columnText(0);
@@ -544,10 +604,12 @@ void Database::checkColumns() {
     QStringList expected{QStringLiteral("rid")};
     for (int f : m_schema.dataFields) expected << m_schema.def.fields[f].name;
     for (int f = 0; f < m_schema.def.fields.size(); ++f)
-        if (m_schema.folded[f]) expected << foldColumn(m_schema.def.fields[f].name);
+        if (m_schema.folded[f])
+            expected << foldColumn(m_schema.def.fields[f].name);
     QStringList actual;
     try {
-        sql::Statement s(m_db, QStringLiteral("SELECT name FROM pragma_table_info('records', 'main')"));
+        sql::Statement s(m_db,
+                         QStringLiteral("SELECT name FROM pragma_table_info('records', 'main')"));
         while (s.step()) actual << s.columnText(0);
     } catch (const sql::Failure& f) {
         if (f.locked())
@@ -559,39 +621,51 @@ void Database::checkColumns() {
 
     QStringList parts;
     for (int f : m_schema.dataFields) parts << sql::quoted(m_schema.def.fields[f].name);
-    m_loadSql = QStringLiteral("SELECT %1 FROM main.records WHERE rid = ?").arg(parts.join(QLatin1String(", ")));
+    m_loadSql = QStringLiteral("SELECT %1 FROM main.records WHERE rid = ?")
+                    .arg(parts.join(QLatin1String(", ")));
 }
 
 sql::Statement& Database::statement(const QString& text) {
     auto it = m_statements.find(text);
-    if (it == m_statements.end()) it = m_statements.insert(text, std::make_shared<sql::Statement>(m_db, text));
+    if (it == m_statements.end())
+        it = m_statements.insert(text, std::make_shared<sql::Statement>(m_db, text));
     return **it;
 }
 
 QVariant Database::readField(sql::Statement& s, int column, int field) {
-    if (s.columnType(column) == SQLITE_NULL) return {};
+    if (s.columnType(column) == SQLITE_NULL)
+        return {};
     const FieldDef& f = m_schema.def.fields[field];
     switch (f.type) {
-    case FieldType::String: return s.columnText(column);
-    case FieldType::Integer: return int(s.columnInt(column));
-    case FieldType::Float:
-    case FieldType::Currency: return s.columnDouble(column);
-    case FieldType::Boolean: return s.columnInt(column) != 0;
-    case FieldType::Date: return parseIsoDate(s.columnBytes(column));
-    case FieldType::Time: return parseIsoTime(s.columnBytes(column));
-    case FieldType::Memo:
-    case FieldType::Graphic: return s.columnBytes(column);
+        case FieldType::String:
+            return s.columnText(column);
+        case FieldType::Integer:
+            return int(s.columnInt(column));
+        case FieldType::Float:
+        case FieldType::Currency:
+            return s.columnDouble(column);
+        case FieldType::Boolean:
+            return s.columnInt(column) != 0;
+        case FieldType::Date:
+            return parseIsoDate(s.columnBytes(column));
+        case FieldType::Time:
+            return parseIsoTime(s.columnBytes(column));
+        case FieldType::Memo:
+        case FieldType::Graphic:
+            return s.columnBytes(column);
     }
     return {};
 }
 
 void Database::load(qint64 rid, QVector<QVariant>& values) {
-    if (!m_loadStatement) m_loadStatement = std::make_unique<sql::Statement>(m_db, m_loadSql);
+    if (!m_loadStatement)
+        m_loadStatement = std::make_unique<sql::Statement>(m_db, m_loadSql);
     sql::Use s(*m_loadStatement);
     s->bind(1, rid);
     ++stats().rowLoads;
     values.resize(m_schema.def.fields.size());
-    if (!s->step()) throw Error(QStringLiteral("The record has been deleted by another user."));
+    if (!s->step())
+        throw Error(QStringLiteral("The record has been deleted by another user."));
     for (int i = 0; i < m_schema.dataFields.size(); ++i) {
         const int f = m_schema.dataFields[i];
         values[f] = readField(*s, i, f);
@@ -599,13 +673,15 @@ void Database::load(qint64 rid, QVector<QVariant>& values) {
     for (int f : m_schema.blobFields) values[f] = QVariant();
 }
 
-void Database::visitMany(const qint64* rids, int count, const std::function<void(qint64, sql::Statement&)>& row) {
+void Database::visitMany(const qint64* rids, int count,
+                         const std::function<void(qint64, sql::Statement&)>& row) {
     if (!m_batchStatement) {
         QStringList marks;
         for (int i = 0; i < kBatch; ++i) marks << QStringLiteral("?");
         QString text = m_loadSql;
         text.replace(QLatin1String("SELECT "), QLatin1String("SELECT rid, "));
-        text.replace(QLatin1String("rid = ?"), QStringLiteral("rid IN (%1)").arg(marks.join(QLatin1String(", "))));
+        text.replace(QLatin1String("rid = ?"),
+                     QStringLiteral("rid IN (%1)").arg(marks.join(QLatin1String(", "))));
         m_batchStatement = std::make_unique<sql::Statement>(m_db, text);
     }
     sql::Use s(*m_batchStatement);
@@ -635,12 +711,14 @@ void Database::loadMany(const qint64* rids, int count,
 }
 
 QByteArray Database::loadBlob(qint64 rid, int field) {
-    if (!m_schema.hasBlobs() || rid <= 0) return {};
+    if (!m_schema.hasBlobs() || rid <= 0)
+        return {};
     ++stats().blobLoads;
     sql::Use s(statement(QStringLiteral("SELECT %1 FROM blb.blobs WHERE rid = ?")
                              .arg(sql::quoted(m_schema.def.fields[field].name))));
     s->bind(1, rid);
-    if (!s->step() || s->columnType(0) == SQLITE_NULL) return {};
+    if (!s->step() || s->columnType(0) == SQLITE_NULL)
+        return {};
     return s->columnBytes(0);
 }
 
@@ -650,15 +728,29 @@ void Database::bindField(sql::Statement& s, int param, int field, const QVariant
         return;
     }
     switch (m_schema.def.fields[field].type) {
-    case FieldType::String: s.bind(param, v.toString().toUtf8()); break;
-    case FieldType::Integer: s.bind(param, qint64(v.toInt())); break;
-    case FieldType::Float:
-    case FieldType::Currency: s.bind(param, v.toDouble()); break;
-    case FieldType::Boolean: s.bind(param, qint64(v.toBool() ? 1 : 0)); break;
-    case FieldType::Date: s.bind(param, v.toDate().toString(kDateForm).toUtf8()); break;
-    case FieldType::Time: s.bind(param, v.toTime().toString(kTimeForm).toUtf8()); break;
-    case FieldType::Memo:
-    case FieldType::Graphic: s.bindBlob(param, v.toByteArray()); break;
+        case FieldType::String:
+            s.bind(param, v.toString().toUtf8());
+            break;
+        case FieldType::Integer:
+            s.bind(param, qint64(v.toInt()));
+            break;
+        case FieldType::Float:
+        case FieldType::Currency:
+            s.bind(param, v.toDouble());
+            break;
+        case FieldType::Boolean:
+            s.bind(param, qint64(v.toBool() ? 1 : 0));
+            break;
+        case FieldType::Date:
+            s.bind(param, v.toDate().toString(kDateForm).toUtf8());
+            break;
+        case FieldType::Time:
+            s.bind(param, v.toTime().toString(kTimeForm).toUtf8());
+            break;
+        case FieldType::Memo:
+        case FieldType::Graphic:
+            s.bindBlob(param, v.toByteArray());
+            break;
     }
 }
 
@@ -674,16 +766,19 @@ qint64 Database::insert(const QVector<QVariant>& values) {
         marks << QStringLiteral("?");
     }
     for (int f = 0; f < fields.size(); ++f) {
-        if (!m_schema.folded[f]) continue;
+        if (!m_schema.folded[f])
+            continue;
         cols << sql::quoted(foldColumn(fields[f].name));
         marks << QStringLiteral("?");
     }
-    sql::Use s(statement(QStringLiteral("INSERT INTO main.records (%1) VALUES (%2)")
-                             .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))));
+    sql::Use s(
+        statement(QStringLiteral("INSERT INTO main.records (%1) VALUES (%2)")
+                      .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))));
     int p = 1;
     for (int f : m_schema.dataFields) bindField(*s, p++, f, values[f]);
     for (int f = 0; f < fields.size(); ++f)
-        if (m_schema.folded[f]) bindFold(*s, p++, values[f]);
+        if (m_schema.folded[f])
+            bindFold(*s, p++, values[f]);
     s->exec();
     const qint64 rid = sqlite3_last_insert_rowid(m_db);
 
@@ -695,8 +790,9 @@ qint64 Database::insert(const QVector<QVariant>& values) {
             bcols << sql::quoted(fields[f].name);
             bmarks << QStringLiteral("?");
         }
-        sql::Use b(statement(QStringLiteral("INSERT OR REPLACE INTO blb.blobs (%1) VALUES (%2)")
-                                 .arg(bcols.join(QLatin1String(", ")), bmarks.join(QLatin1String(", ")))));
+        sql::Use b(
+            statement(QStringLiteral("INSERT OR REPLACE INTO blb.blobs (%1) VALUES (%2)")
+                          .arg(bcols.join(QLatin1String(", ")), bmarks.join(QLatin1String(", ")))));
         b->bind(1, rid);
         int q = 2;
         for (int f : m_schema.blobFields) bindField(*b, q++, f, values[f]);
@@ -707,7 +803,8 @@ qint64 Database::insert(const QVector<QVariant>& values) {
 
 Database::UpdatePlan& Database::updatePlan(quint64 changedMask) {
     auto it = m_updatePlans.find(changedMask);
-    if (it != m_updatePlans.end()) return *it;
+    if (it != m_updatePlans.end())
+        return *it;
     const auto& fields = m_schema.def.fields;
     UpdatePlan plan;
     QStringList sets;
@@ -722,10 +819,12 @@ Database::UpdatePlan& Database::updatePlan(quint64 changedMask) {
             plan.folds << f;
         }
     for (int f : m_schema.blobFields)
-        if (changedMask & (quint64(1) << f)) plan.blobs << f;
+        if (changedMask & (quint64(1) << f))
+            plan.blobs << f;
     if (!sets.isEmpty())
         plan.records = std::make_shared<sql::Statement>(
-            m_db, QStringLiteral("UPDATE main.records SET %1 WHERE rid = ?").arg(sets.join(QLatin1String(", "))));
+            m_db, QStringLiteral("UPDATE main.records SET %1 WHERE rid = ?")
+                      .arg(sets.join(QLatin1String(", "))));
     if (!plan.blobs.isEmpty()) {
         QStringList cols{QStringLiteral("rid")}, marks{QStringLiteral("?")}, updates;
         for (int f : plan.blobs) {
@@ -735,7 +834,8 @@ Database::UpdatePlan& Database::updatePlan(quint64 changedMask) {
             updates << c + QStringLiteral(" = excluded.") + c;
         }
         plan.blobRow = std::make_shared<sql::Statement>(
-            m_db, QStringLiteral("INSERT INTO blb.blobs (%1) VALUES (%2) ON CONFLICT(rid) DO UPDATE SET %3")
+            m_db, QStringLiteral(
+                      "INSERT INTO blb.blobs (%1) VALUES (%2) ON CONFLICT(rid) DO UPDATE SET %3")
                       .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
                            updates.join(QLatin1String(", "))));
     }
@@ -764,10 +864,11 @@ void Database::update(qint64 rid, const QVector<QVariant>& values, quint64 chang
 }
 
 void Database::run(Command c) {
-    static const char* const texts[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT post",
-                                        "RELEASE post", "ROLLBACK TO post"};
+    static const char* const texts[] = {"BEGIN IMMEDIATE", "COMMIT",       "ROLLBACK",
+                                        "SAVEPOINT post",  "RELEASE post", "ROLLBACK TO post"};
     auto& stmt = m_commands[int(c)];
-    if (!stmt) stmt = std::make_unique<sql::Statement>(m_db, QString::fromLatin1(texts[int(c)]));
+    if (!stmt)
+        stmt = std::make_unique<sql::Statement>(m_db, QString::fromLatin1(texts[int(c)]));
     sql::Use s(*stmt);
     try {
         s->exec();
@@ -796,7 +897,8 @@ WriteScope::WriteScope(Database& db) : m_db(db), m_savepoint(db.userTransaction(
 }
 
 WriteScope::~WriteScope() {
-    if (m_done) return;
+    if (m_done)
+        return;
     try {
         if (m_savepoint) {
             m_db.run(Database::Command::RollbackToSavepoint);

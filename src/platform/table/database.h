@@ -32,8 +32,8 @@ struct Schema {
     TableDef def;
     QVector<int> dataFields;  // non-blob fields in field order
     QVector<int> blobFields;
-    QVector<int> loadColumn;  // field -> column of the load statement, -1 for blobs
-    QVector<bool> folded;     // field has a case-folded shadow column
+    QVector<int> loadColumn;     // field -> column of the load statement, -1 for blobs
+    QVector<bool> folded;        // field has a case-folded shadow column
     QHash<QString, int> byName;  // lower-case name -> field
     bool hasBlobs() const { return !blobFields.isEmpty(); }
     int primaryIndex() const;
@@ -77,7 +77,8 @@ public:
                   const std::function<void(qint64, QVector<QVariant>&&)>& found);
     // The batch statement stepped over up to kBatch records; the callback sees each row's record
     // id and the statement, whose columns follow the record id in data-field order.
-    void visitMany(const qint64* rids, int count, const std::function<void(qint64, sql::Statement&)>& row);
+    void visitMany(const qint64* rids, int count,
+                   const std::function<void(qint64, sql::Statement&)>& row);
     QByteArray loadBlob(qint64 rid, int field);
     qint64 insert(const QVector<QVariant>& values);
     void update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask);

@@ -28,7 +28,8 @@ bool Failure::locked() const {
 }
 
 void fail(sqlite3* db, const QString& context) {
-    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    const QString detail =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     throw Failure(db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM, detail, context);
 }
 
@@ -39,7 +40,9 @@ Statement::Statement(sqlite3* db, const QString& text) : m_db(db) {
         fail(db, QStringLiteral("The table engine could not prepare a statement"));
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
     other.m_stmt = nullptr;
@@ -55,9 +58,15 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-void Statement::bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
-void Statement::bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-void Statement::bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
+void Statement::bindNull(int i) {
+    sqlite3_bind_null(m_stmt, i);
+}
+void Statement::bind(int i, qint64 v) {
+    sqlite3_bind_int64(m_stmt, i, v);
+}
+void Statement::bind(int i, double v) {
+    sqlite3_bind_double(m_stmt, i, v);
+}
 
 void Statement::bind(int i, const QByteArray& utf8Text) {
     sqlite3_bind_text(m_stmt, i, utf8Text.constData(), int(utf8Text.size()), SQLITE_TRANSIENT);
@@ -72,8 +81,10 @@ void Statement::bindBlob(int i, const QByteArray& bytes) {
 
 bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     const int code = sqlite3_extended_errcode(m_db);
     const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_reset(m_stmt);
@@ -95,7 +106,8 @@ void Statement::reset() {
 QByteArray Statement::columnBytes(int i) const {
     const void* data = sqlite3_column_blob(m_stmt, i);
     const int n = sqlite3_column_bytes(m_stmt, i);
-    if (!data) return sqlite3_column_type(m_stmt, i) == SQLITE_NULL ? QByteArray() : QByteArray("");
+    if (!data)
+        return sqlite3_column_type(m_stmt, i) == SQLITE_NULL ? QByteArray() : QByteArray("");
     return QByteArray(static_cast<const char*>(data), n);
 }
 
@@ -176,12 +188,15 @@ bool lockedByOther(const QString& path) {
 
 QString checkFile(const QString& path) {
     QFile f(path);
-    if (!f.exists()) return QStringLiteral("the file is missing");
+    if (!f.exists())
+        return QStringLiteral("the file is missing");
     if (!isRegularFile(path))
         return QStringLiteral("it is not a regular file");
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("the file cannot be read");
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("the file cannot be read");
     const qint64 size = f.size();
-    if (size < 100) return QStringLiteral("the file is too short to be a table file");
+    if (size < 100)
+        return QStringLiteral("the file is too short to be a table file");
     const QByteArray head = f.read(100);
     if (head.size() < 100 || std::memcmp(head.constData(), "SQLite format 3\0", 16) != 0)
         return QStringLiteral("the file is not a table file");
@@ -196,8 +211,10 @@ QString checkFile(const QString& path) {
     const quint32 pageCount = be32(h + 28);
     const quint32 validFor = be32(h + 92);
     if (!hasHotJournal(path)) {
-        if (size % pageSize != 0) return QStringLiteral("the file has been cut short");
-        if (validFor == changeCounter && pageCount > 0 && quint64(size) < quint64(pageCount) * pageSize)
+        if (size % pageSize != 0)
+            return QStringLiteral("the file has been cut short");
+        if (validFor == changeCounter && pageCount > 0 &&
+            quint64(size) < quint64(pageCount) * pageSize)
             return QStringLiteral("the file has been cut short");
     }
     return {};
@@ -372,7 +389,9 @@ JournalCheck checkJournal(const QString& dbPath, const QString& role) {
     return verdict;
 }
 
-QByteArray fold(const QString& text) { return text.toCaseFolded().toUtf8(); }
+QByteArray fold(const QString& text) {
+    return text.toCaseFolded().toUtf8();
+}
 
 namespace {
 
@@ -387,12 +406,16 @@ int foldCompare(void*, int n1, const void* p1, int n2, const void* p2) {
             const QByteArray fb = fold(QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
             const int c = std::memcmp(fa.constData(), fb.constData(),
                                       size_t(fa.size() < fb.size() ? fa.size() : fb.size()));
-            if (c != 0) return c;
+            if (c != 0)
+                return c;
             return fa.size() < fb.size() ? -1 : (fa.size() > fb.size() ? 1 : 0);
         }
-        if (ca >= 'A' && ca <= 'Z') ca = ca - 'A' + 'a';
-        if (cb >= 'A' && cb <= 'Z') cb = cb - 'A' + 'a';
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca >= 'A' && ca <= 'Z')
+            ca = ca - 'A' + 'a';
+        if (cb >= 'A' && cb <= 'Z')
+            cb = cb - 'A' + 'a';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
     return n1 < n2 ? -1 : (n1 > n2 ? 1 : 0);
 }

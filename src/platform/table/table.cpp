@@ -19,19 +19,30 @@ Stats& stats() {
     return s;
 }
 
-bool isBlobType(FieldType type) { return type == FieldType::Memo || type == FieldType::Graphic; }
+bool isBlobType(FieldType type) {
+    return type == FieldType::Memo || type == FieldType::Graphic;
+}
 
 QString fieldTypeName(FieldType type) {
     switch (type) {
-    case FieldType::String: return QStringLiteral("String");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Currency: return QStringLiteral("Currency");
-    case FieldType::Boolean: return QStringLiteral("Boolean");
-    case FieldType::Date: return QStringLiteral("Date");
-    case FieldType::Time: return QStringLiteral("Time");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::Graphic: return QStringLiteral("Graphic");
+        case FieldType::String:
+            return QStringLiteral("String");
+        case FieldType::Integer:
+            return QStringLiteral("Integer");
+        case FieldType::Float:
+            return QStringLiteral("Float");
+        case FieldType::Currency:
+            return QStringLiteral("Currency");
+        case FieldType::Boolean:
+            return QStringLiteral("Boolean");
+        case FieldType::Date:
+            return QStringLiteral("Date");
+        case FieldType::Time:
+            return QStringLiteral("Time");
+        case FieldType::Memo:
+            return QStringLiteral("Memo");
+        case FieldType::Graphic:
+            return QStringLiteral("Graphic");
     }
     return {};
 }
@@ -49,25 +60,35 @@ constexpr int kFormatVersion = 1;
 
 QString columnType(FieldType t) {
     switch (t) {
-    case FieldType::Integer:
-    case FieldType::Boolean: return QStringLiteral("INTEGER");
-    case FieldType::Float:
-    case FieldType::Currency: return QStringLiteral("REAL");
-    case FieldType::Memo:
-    case FieldType::Graphic: return QStringLiteral("BLOB");
-    default: return QStringLiteral("TEXT");
+        case FieldType::Integer:
+        case FieldType::Boolean:
+            return QStringLiteral("INTEGER");
+        case FieldType::Float:
+        case FieldType::Currency:
+            return QStringLiteral("REAL");
+        case FieldType::Memo:
+        case FieldType::Graphic:
+            return QStringLiteral("BLOB");
+        default:
+            return QStringLiteral("TEXT");
     }
 }
 
 QString engineText(const FieldDef& f, const QVariant& v) {
     switch (f.type) {
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Integer: return QString::number(v.toInt());
-    case FieldType::Float:
-    case FieldType::Currency: return QString::number(v.toDouble(), 'g', 17);
-    case FieldType::Date: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    default: return v.toString();
+        case FieldType::Boolean:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldType::Integer:
+            return QString::number(v.toInt());
+        case FieldType::Float:
+        case FieldType::Currency:
+            return QString::number(v.toDouble(), 'g', 17);
+        case FieldType::Date:
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case FieldType::Time:
+            return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        default:
+            return v.toString();
     }
 }
 
@@ -77,13 +98,16 @@ QStringList recordsColumns(const Schema& s) {
         cols << sql::quoted(s.def.fields[f].name) + QLatin1Char(' ') +
                     columnType(s.def.fields[f].type);
     for (int f = 0; f < s.def.fields.size(); ++f)
-        if (s.folded[f]) cols << sql::quoted(foldColumn(s.def.fields[f].name)) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
+        if (s.folded[f])
+            cols << sql::quoted(foldColumn(s.def.fields[f].name)) +
+                        QStringLiteral(" TEXT NOT NULL DEFAULT ''");
     return cols;
 }
 
 QString indexColumn(const Schema& s, const IndexDef& ix, const QString& name) {
     const int f = s.byName.value(name.toLower());
-    const QString col = ix.caseInsensitive && s.folded[f] ? foldColumn(s.def.fields[f].name) : s.def.fields[f].name;
+    const QString col =
+        ix.caseInsensitive && s.folded[f] ? foldColumn(s.def.fields[f].name) : s.def.fields[f].name;
     return sql::quoted(col) + (ix.descending ? QStringLiteral(" DESC") : QString());
 }
 
@@ -92,18 +116,26 @@ QStringList indexStatements(const Schema& s, const QString& schemaName) {
     for (const IndexDef& ix : s.def.indexes) {
         QStringList cols;
         for (const QString& name : ix.fields) cols << indexColumn(s, ix, name);
-        if (!ix.unique) cols << QStringLiteral("rid");
-        const QString name = ix.primary ? QStringLiteral("index_primary") : QStringLiteral("index_") + ix.name;
+        if (!ix.unique)
+            cols << QStringLiteral("rid");
+        const QString name =
+            ix.primary ? QStringLiteral("index_primary") : QStringLiteral("index_") + ix.name;
         out << QStringLiteral("CREATE %1INDEX %2.%3 ON records (%4)")
-                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), schemaName, sql::quoted(name),
-                        cols.join(QLatin1String(", ")));
+                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), schemaName,
+                        sql::quoted(name), cols.join(QLatin1String(", ")));
     }
     return out;
 }
 
 void writeMeta(sqlite3* db, const QString& schema, const QList<QPair<QString, QString>>& pairs) {
-    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.table_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)").arg(schema));
-    sql::Statement s(db, QStringLiteral("INSERT OR REPLACE INTO %1.table_meta (key, value) VALUES (?, ?)").arg(schema));
+    sql::exec(
+        db,
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS %1.table_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+            .arg(schema));
+    sql::Statement s(
+        db, QStringLiteral("INSERT OR REPLACE INTO %1.table_meta (key, value) VALUES (?, ?)")
+                .arg(schema));
     for (const auto& [k, v] : pairs) {
         s.bind(1, k.toUtf8());
         s.bind(2, v.toUtf8());
@@ -113,16 +145,22 @@ void writeMeta(sqlite3* db, const QString& schema, const QList<QPair<QString, QS
 }
 
 void writeCatalogue(sqlite3* db, const QString& schema, const TableDef& def) {
-    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.catalogue_fields (no INTEGER PRIMARY KEY, "
-                                 "name TEXT NOT NULL, type TEXT NOT NULL, size INTEGER NOT NULL, "
-                                 "required INTEGER NOT NULL, default_value TEXT)").arg(schema));
-    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.catalogue_indexes (no INTEGER PRIMARY KEY, "
-                                 "name TEXT NOT NULL, fields TEXT NOT NULL, is_primary INTEGER NOT NULL, "
-                                 "is_unique INTEGER NOT NULL, case_insensitive INTEGER NOT NULL, "
-                                 "descending INTEGER NOT NULL)").arg(schema));
+    sql::exec(db, QStringLiteral(
+                      "CREATE TABLE IF NOT EXISTS %1.catalogue_fields (no INTEGER PRIMARY KEY, "
+                      "name TEXT NOT NULL, type TEXT NOT NULL, size INTEGER NOT NULL, "
+                      "required INTEGER NOT NULL, default_value TEXT)")
+                      .arg(schema));
+    sql::exec(db, QStringLiteral(
+                      "CREATE TABLE IF NOT EXISTS %1.catalogue_indexes (no INTEGER PRIMARY KEY, "
+                      "name TEXT NOT NULL, fields TEXT NOT NULL, is_primary INTEGER NOT NULL, "
+                      "is_unique INTEGER NOT NULL, case_insensitive INTEGER NOT NULL, "
+                      "descending INTEGER NOT NULL)")
+                      .arg(schema));
     sql::exec(db, QStringLiteral("DELETE FROM %1.catalogue_fields").arg(schema));
     sql::exec(db, QStringLiteral("DELETE FROM %1.catalogue_indexes").arg(schema));
-    sql::Statement f(db, QStringLiteral("INSERT INTO %1.catalogue_fields VALUES (?, ?, ?, ?, ?, ?)").arg(schema));
+    sql::Statement f(
+        db,
+        QStringLiteral("INSERT INTO %1.catalogue_fields VALUES (?, ?, ?, ?, ?, ?)").arg(schema));
     for (int i = 0; i < def.fields.size(); ++i) {
         const FieldDef& fd = def.fields[i];
         f.bind(1, qint64(i + 1));
@@ -138,7 +176,9 @@ void writeCatalogue(sqlite3* db, const QString& schema, const TableDef& def) {
         f.exec();
         f.reset();
     }
-    sql::Statement x(db, QStringLiteral("INSERT INTO %1.catalogue_indexes VALUES (?, ?, ?, ?, ?, ?, ?)").arg(schema));
+    sql::Statement x(db,
+                     QStringLiteral("INSERT INTO %1.catalogue_indexes VALUES (?, ?, ?, ?, ?, ?, ?)")
+                         .arg(schema));
     for (int i = 0; i < def.indexes.size(); ++i) {
         const IndexDef& ix = def.indexes[i];
         x.bind(1, qint64(i + 1));
@@ -156,23 +196,28 @@ void writeCatalogue(sqlite3* db, const QString& schema, const TableDef& def) {
 // A new SQLite file written under a temporary name; renamed into place by the caller.
 class NewFile {
 public:
-    explicit NewFile(const QString& finalPath) : m_final(finalPath), m_temp(finalPath + QStringLiteral(".new")) {
+    explicit NewFile(const QString& finalPath)
+        : m_final(finalPath), m_temp(finalPath + QStringLiteral(".new")) {
         QFile::remove(m_temp);
         QFile::remove(m_temp + QStringLiteral("-journal"));
         const QByteArray path = QFile::encodeName(m_temp);
-        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
             const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
             sqlite3_close_v2(m_db);
             m_db = nullptr;
-            throw Error(QStringLiteral("The file %1 cannot be created: %2.").arg(QDir::toNativeSeparators(m_final), why));
+            throw Error(QStringLiteral("The file %1 cannot be created: %2.")
+                            .arg(QDir::toNativeSeparators(m_final), why));
         }
         sql::registerFolding(m_db);
         sql::exec(m_db, QStringLiteral("PRAGMA synchronous = FULL"));
         sql::exec(m_db, QStringLiteral("BEGIN"));
     }
     ~NewFile() {
-        if (m_db) sqlite3_close_v2(m_db);
-        if (!m_placed) QFile::remove(m_temp);
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        if (!m_placed)
+            QFile::remove(m_temp);
     }
     sqlite3* db() const { return m_db; }
     void finish() {
@@ -181,8 +226,10 @@ public:
         m_db = nullptr;
     }
     void place() {
-        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_final).constData()) != 0)
-            throw Error(QStringLiteral("The file %1 cannot be written.").arg(QDir::toNativeSeparators(m_final)));
+        if (std::rename(QFile::encodeName(m_temp).constData(),
+                        QFile::encodeName(m_final).constData()) != 0)
+            throw Error(QStringLiteral("The file %1 cannot be written.")
+                            .arg(QDir::toNativeSeparators(m_final)));
         m_placed = true;
     }
 
@@ -193,12 +240,15 @@ private:
 };
 
 int comparePart(const KeyPart& a, const KeyPart& b) {
-    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
-    if (a.kind == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 1)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
     if (a.kind == 2) {
         const int n = int(std::min(a.text.size(), b.text.size()));
         const int c = std::memcmp(a.text.constData(), b.text.constData(), size_t(n));
-        if (c != 0) return c < 0 ? -1 : 1;
+        if (c != 0)
+            return c < 0 ? -1 : 1;
         return a.text.size() < b.text.size() ? -1 : (a.text.size() > b.text.size() ? 1 : 0);
     }
     return 0;
@@ -220,19 +270,23 @@ struct Table::Order {
     QString rowsSql;
     QString keySql;
     sql::Statement* keyStatement = nullptr;  // owned by the database's statement cache
-    bool placeable = true;  // keys compare in C++ exactly as SQLite orders them
+    bool placeable = true;                   // keys compare in C++ exactly as SQLite orders them
 };
 
 // ---------------------------------------------------------------------------------------------
 // Record
 
-int Record::fieldCount() const { return m_db ? int(m_db->schema().def.fields.size()) : 0; }
+int Record::fieldCount() const {
+    return m_db ? int(m_db->schema().def.fields.size()) : 0;
+}
 
 int Record::fieldIndex(const QString& name) const {
     return m_db ? m_db->schema().byName.value(name.toLower(), -1) : -1;
 }
 
-const FieldDef& Record::fieldDef(int index) const { return m_db->schema().def.fields.at(index); }
+const FieldDef& Record::fieldDef(int index) const {
+    return m_db->schema().def.fields.at(index);
+}
 
 int Record::checkedIndex(const QString& name) const {
     const int i = fieldIndex(name);
@@ -252,20 +306,29 @@ void Record::loadBlob(int index) const {
 }
 
 QVariant Record::value(int index) const {
-    if (index < 0 || index >= m_values.size()) return {};
-    if (isBlobType(fieldDef(index).type)) loadBlob(index);
+    if (index < 0 || index >= m_values.size())
+        return {};
+    if (isBlobType(fieldDef(index).type))
+        loadBlob(index);
     return m_values[index];
 }
 
-QVariant Record::value(const QString& name) const { return value(checkedIndex(name)); }
-bool Record::isNull(const QString& name) const { return value(name).isNull(); }
+QVariant Record::value(const QString& name) const {
+    return value(checkedIndex(name));
+}
+bool Record::isNull(const QString& name) const {
+    return value(name).isNull();
+}
 
 QString Record::asString(int index) const {
-    if (index < 0 || index >= m_values.size()) return {};
+    if (index < 0 || index >= m_values.size())
+        return {};
     return displayText(fieldDef(index), value(index));
 }
 
-QString Record::asString(const QString& name) const { return asString(checkedIndex(name)); }
+QString Record::asString(const QString& name) const {
+    return asString(checkedIndex(name));
+}
 
 double Record::asFloat(const QString& name) const {
     const QVariant v = value(name);
@@ -274,8 +337,10 @@ double Record::asFloat(const QString& name) const {
 
 int Record::asInteger(const QString& name) const {
     const QVariant v = value(name);
-    if (v.isNull()) return 0;
-    if (v.typeId() == QMetaType::Double) return int(std::llround(v.toDouble()));
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return int(std::llround(v.toDouble()));
     return v.toInt();
 }
 
@@ -284,15 +349,23 @@ bool Record::asBoolean(const QString& name) const {
     return !v.isNull() && v.toBool();
 }
 
-QDate Record::asDate(const QString& name) const { return value(name).toDate(); }
-QTime Record::asTime(const QString& name) const { return value(name).toTime(); }
-QByteArray Record::asBlob(const QString& name) const { return value(name).toByteArray(); }
+QDate Record::asDate(const QString& name) const {
+    return value(name).toDate();
+}
+QTime Record::asTime(const QString& name) const {
+    return value(name).toTime();
+}
+QByteArray Record::asBlob(const QString& name) const {
+    return value(name).toByteArray();
+}
 
 // ---------------------------------------------------------------------------------------------
 // RawRecord
 
 namespace {
-sql::Statement& rawStatement(void* p) { return *static_cast<sql::Statement*>(p); }
+sql::Statement& rawStatement(void* p) {
+    return *static_cast<sql::Statement*>(p);
+}
 }  // namespace
 
 bool RawRecord::isNull(int field) const {
@@ -312,7 +385,8 @@ qint64 RawRecord::integer(int field) const {
 
 QByteArrayView RawRecord::text(int field) const {
     const int c = m_columns->value(field, -1);
-    if (c < 0) return {};
+    if (c < 0)
+        return {};
     sqlite3_stmt* h = rawStatement(m_statement).handle();
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
     return data ? QByteArrayView(data, sqlite3_column_bytes(h, c)) : QByteArrayView();
@@ -326,16 +400,20 @@ Table::Table(QObject* parent) : QObject(parent) {}
 Table::~Table() = default;
 
 void Table::setDatabaseName(const QString& folder) {
-    if (active()) throw Error(QStringLiteral("The folder of an open table cannot be changed."));
+    if (active())
+        throw Error(QStringLiteral("The folder of an open table cannot be changed."));
     m_folder = folder;
 }
 
 void Table::setTableName(const QString& name) {
-    if (active()) throw Error(QStringLiteral("The name of an open table cannot be changed."));
+    if (active())
+        throw Error(QStringLiteral("The name of an open table cannot be changed."));
     m_tableName = name;
 }
 
-bool Table::exists() const { return files::exists(m_folder, m_tableName); }
+bool Table::exists() const {
+    return files::exists(m_folder, m_tableName);
+}
 
 void Table::setExpectedDefinition(const TableDef& def) {
     if (active())
@@ -374,16 +452,19 @@ QString shapeDifference(const TableDef& expected, const TableDef& actual) {
 }  // namespace
 
 void Table::checkActive() const {
-    if (!active()) throw Error(QStringLiteral("Cannot perform this operation on a closed table."));
+    if (!active())
+        throw Error(QStringLiteral("Cannot perform this operation on a closed table."));
 }
 
 void Table::checkEditing() const {
     checkActive();
-    if (!editing()) throw Error(QStringLiteral("The table is not in edit or insert mode."));
+    if (!editing())
+        throw Error(QStringLiteral("The table is not in edit or insert mode."));
 }
 
 void Table::setState(State s) {
-    if (m_state == s) return;
+    if (m_state == s)
+        return;
     m_state = s;
     emit stateChanged();
 }
@@ -397,8 +478,10 @@ void Table::notify(int field) {
 }
 
 void Table::open() {
-    if (active()) return;
-    if (m_tableName.isEmpty()) throw Error(QStringLiteral("No table name is set."));
+    if (active())
+        return;
+    if (m_tableName.isEmpty())
+        throw Error(QStringLiteral("No table name is set."));
     auto db = Database::acquire(m_folder, m_tableName);
     const Schema& schema = db->schema();
     const auto refuse = [&](const QString& why) {
@@ -409,7 +492,8 @@ void Table::open() {
         if (const QString why = shapeDifference(*m_expected, schema.def); !why.isEmpty())
             refuse(QStringLiteral("it is not the table expected here (%1)").arg(why));
     if (!m_hasCustomOrder && schema.indexByName(m_indexName) < 0 && !m_indexName.isEmpty())
-        throw Error(QStringLiteral("The index %1 is not found in %2.").arg(m_indexName, db->paths().label));
+        throw Error(
+            QStringLiteral("The index %1 is not found in %2.").arg(m_indexName, db->paths().label));
     m_db = std::move(db);
     m_order.reset();
     m_record = Record();
@@ -462,7 +546,8 @@ void Table::close() {
 }
 
 const Table::Order& Table::order() const {
-    if (m_order) return *m_order;
+    if (m_order)
+        return *m_order;
     auto o = std::make_unique<Order>();
     const Schema& s = m_db->schema();
     if (m_hasCustomOrder) {
@@ -488,15 +573,18 @@ const Table::Order& Table::order() const {
         QString expr = sql::quoted(t.column);
         if (m_hasCustomOrder && s.def.fields[t.field].type == FieldType::String)
             expr += QStringLiteral(" COLLATE FOLD");
-        if (t.descending) expr += QStringLiteral(" DESC");
+        if (t.descending)
+            expr += QStringLiteral(" DESC");
         orderBy << expr;
         keys << sql::quoted(t.column);
         o->keyMask |= quint64(1) << t.field;
     }
     orderBy << QStringLiteral("rid");
-    o->rowsSql = QStringLiteral("SELECT rid FROM main.records ORDER BY %1").arg(orderBy.join(QLatin1String(", ")));
+    o->rowsSql = QStringLiteral("SELECT rid FROM main.records ORDER BY %1")
+                     .arg(orderBy.join(QLatin1String(", ")));
     keys << QStringLiteral("rid");
-    o->keySql = QStringLiteral("SELECT %1 FROM main.records WHERE rid = ?").arg(keys.join(QLatin1String(", ")));
+    o->keySql = QStringLiteral("SELECT %1 FROM main.records WHERE rid = ?")
+                    .arg(keys.join(QLatin1String(", ")));
     o->keyStatement = &m_db->statement(o->keySql);
     m_order = std::move(o);
     return *m_order;
@@ -515,7 +603,8 @@ void Table::buildRows() {
 }
 
 void Table::syncRows() const {
-    if (!m_db || m_rowsVersion == m_db->version()) return;
+    if (!m_db || m_rowsVersion == m_db->version())
+        return;
     // Another cursor changed the table: rebuild the row set and stay on the same record.
     auto* self = const_cast<Table*>(this);
     const qint64 rid = m_pos >= 0 && std::size_t(m_pos) < m_rows.size() ? m_rows[m_pos] : 0;
@@ -530,12 +619,15 @@ void Table::syncRows() const {
         self->m_pos = it - m_rows.begin();
         return;
     }
-    self->m_pos = std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(oldPos, 0), std::ptrdiff_t(m_rows.size()) - 1);
-    if (!editing()) self->loadCurrent();
+    self->m_pos = std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(oldPos, 0),
+                                           std::ptrdiff_t(m_rows.size()) - 1);
+    if (!editing())
+        self->loadCurrent();
 }
 
 bool Table::passes(std::size_t pos) const {
-    if (!m_filtered || !m_filter) return true;
+    if (!m_filtered || !m_filter)
+        return true;
     std::uint8_t& v = m_verdict[pos];
     if (v == 0) {
         Record r;
@@ -592,27 +684,35 @@ void Table::fetch(std::size_t pos, QVector<QVariant>& values) const {
     }
     qint64 batch[Database::kBatch];
     int n = 0;
-    for (std::ptrdiff_t i = p; n < m_run && i >= 0 && i < std::ptrdiff_t(m_rows.size()); i += direction)
+    for (std::ptrdiff_t i = p; n < m_run && i >= 0 && i < std::ptrdiff_t(m_rows.size());
+         i += direction)
         batch[n++] = m_rows[std::size_t(i)];
     m_ahead.clear();
-    m_db->loadMany(batch, n, [this](qint64 r, QVector<QVariant>&& v) { m_ahead.push_back({r, std::move(v)}); });
-    std::sort(m_ahead.begin(), m_ahead.end(), [](const AheadRow& a, const AheadRow& b) { return a.rid < b.rid; });
+    m_db->loadMany(batch, n, [this](qint64 r, QVector<QVariant>&& v) {
+        m_ahead.push_back({r, std::move(v)});
+    });
+    std::sort(m_ahead.begin(), m_ahead.end(),
+              [](const AheadRow& a, const AheadRow& b) { return a.rid < b.rid; });
     const AheadRow* row = findAhead(rid);
-    if (!row) throw Error(QStringLiteral("The record has been deleted by another user."));
+    if (!row)
+        throw Error(QStringLiteral("The record has been deleted by another user."));
     values = row->values;
 }
 
 const Table::AheadRow* Table::findAhead(qint64 rid) const {
-    auto it = std::lower_bound(m_ahead.begin(), m_ahead.end(), rid, [](const AheadRow& a, qint64 r) { return a.rid < r; });
+    auto it = std::lower_bound(m_ahead.begin(), m_ahead.end(), rid,
+                               [](const AheadRow& a, qint64 r) { return a.rid < r; });
     return it != m_ahead.end() && it->rid == rid ? &*it : nullptr;
 }
 
 void Table::keepReadAhead(quint64 versionBefore, qint64 changed) {
     // This cursor's own write changed one record: the rest read ahead is still true.
-    if (m_aheadVersion == versionBefore) m_aheadVersion = m_db->version();
+    if (m_aheadVersion == versionBefore)
+        m_aheadVersion = m_db->version();
     auto it = std::lower_bound(m_ahead.begin(), m_ahead.end(), changed,
                                [](const AheadRow& a, qint64 r) { return a.rid < r; });
-    if (it != m_ahead.end() && it->rid == changed) m_ahead.erase(it);
+    if (it != m_ahead.end() && it->rid == changed)
+        m_ahead.erase(it);
 }
 
 void Table::loadCurrent() {
@@ -658,7 +758,8 @@ void Table::next() {
         notify(-1);
     } else {
         m_eof = true;
-        if (m_pos >= 0) m_bof = false;
+        if (m_pos >= 0)
+            m_bof = false;
     }
 }
 
@@ -672,7 +773,8 @@ void Table::prior() {
         notify(-1);
     } else {
         m_bof = true;
-        if (m_pos >= 0) m_eof = false;
+        if (m_pos >= 0)
+            m_eof = false;
     }
 }
 
@@ -688,23 +790,27 @@ int Table::moveBy(int count) {
         m_bof = m_eof = false;
         notify(-1);
     }
-    if (moved != count) (step > 0 ? m_eof : m_bof) = true;
+    if (moved != count)
+        (step > 0 ? m_eof : m_bof) = true;
     return moved < 0 ? -moved : moved;
 }
 
 bool Table::isEmpty() const {
     checkActive();
     syncRows();
-    if (!m_filtered || !m_filter) return m_rows.empty();
+    if (!m_filtered || !m_filter)
+        return m_rows.empty();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (passes(i)) return false;
+        if (passes(i))
+            return false;
     return true;
 }
 
 int Table::recordCount() const {
     checkActive();
     syncRows();
-    if (!m_filtered || !m_filter) return int(m_rows.size());
+    if (!m_filtered || !m_filter)
+        return int(m_rows.size());
     int n = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) n += passes(i) ? 1 : 0;
     return n;
@@ -712,10 +818,13 @@ int Table::recordCount() const {
 
 int Table::recNo() const {
     checkActive();
-    if (m_state == State::Insert) return 0;
+    if (m_state == State::Insert)
+        return 0;
     syncRows();
-    if (m_pos < 0) return 0;
-    if (!m_filtered || !m_filter) return int(m_pos) + 1;
+    if (m_pos < 0)
+        return 0;
+    if (!m_filtered || !m_filter)
+        return int(m_pos) + 1;
     int n = 0;
     for (std::ptrdiff_t i = 0; i <= m_pos; ++i) n += passes(std::size_t(i)) ? 1 : 0;
     return n;
@@ -723,7 +832,8 @@ int Table::recNo() const {
 
 void Table::insert() {
     checkActive();
-    if (m_readOnly) throw Error(QStringLiteral("The result of a query cannot be changed."));
+    if (m_readOnly)
+        throw Error(QStringLiteral("The result of a query cannot be changed."));
     checkBrowseMode();
     syncRows();
     m_posBeforeInsert = m_pos;
@@ -732,11 +842,13 @@ void Table::insert() {
     const auto& fields = m_db->schema().def.fields;
     fresh.m_values.resize(fields.size());
     fresh.m_blobLoaded.fill(true, fields.size());
-    for (int i = 0; i < fields.size(); ++i) fresh.m_values[i] = convertValue(fields[i], fields[i].defaultValue);
+    for (int i = 0; i < fields.size(); ++i)
+        fresh.m_values[i] = convertValue(fields[i], fields[i].defaultValue);
     m_record = fresh;
     m_changed = 0;
     for (int i = 0; i < fields.size(); ++i)
-        if (!m_record.m_values[i].isNull()) m_changed |= quint64(1) << i;
+        if (!m_record.m_values[i].isNull())
+            m_changed |= quint64(1) << i;
     setState(State::Insert);
     if (onNewRecord) {
         try {
@@ -752,8 +864,10 @@ void Table::insert() {
 
 void Table::edit() {
     checkActive();
-    if (m_readOnly) throw Error(QStringLiteral("The result of a query cannot be changed."));
-    if (editing()) return;
+    if (m_readOnly)
+        throw Error(QStringLiteral("The result of a query cannot be changed."));
+    if (editing())
+        return;
     syncRows();
     if (m_pos < 0) {
         insert();
@@ -767,23 +881,31 @@ void Table::edit() {
 void Table::setValue(int index, const QVariant& value) {
     checkEditing();
     const auto& fields = m_db->schema().def.fields;
-    if (index < 0 || index >= fields.size()) throw Error(QStringLiteral("The field is not found."));
+    if (index < 0 || index >= fields.size())
+        throw Error(QStringLiteral("The field is not found."));
     m_record.m_values[index] = convertValue(fields[index], value);
-    if (index < m_record.m_blobLoaded.size()) m_record.m_blobLoaded[index] = true;
+    if (index < m_record.m_blobLoaded.size())
+        m_record.m_blobLoaded[index] = true;
     m_changed |= quint64(1) << index;
     m_modified = true;
     notify(index);
 }
 
-void Table::setValue(const QString& name, const QVariant& value) { setValue(m_record.checkedIndex(name), value); }
+void Table::setValue(const QString& name, const QVariant& value) {
+    setValue(m_record.checkedIndex(name), value);
+}
 
-void Table::setAsString(const QString& name, const QString& text) { setValue(name, QVariant(text)); }
+void Table::setAsString(const QString& name, const QString& text) {
+    setValue(name, QVariant(text));
+}
 
 void Table::post() {
     checkActive();
-    if (!editing()) return;
+    if (!editing())
+        return;
     emit updateRecord();
-    if (onBeforePost) onBeforePost(*this);  // Abort leaves the record as it is
+    if (onBeforePost)
+        onBeforePost(*this);  // Abort leaves the record as it is
     const bool inserting = m_state == State::Insert;
     syncRows();
     const quint64 versionBefore = m_db->version();
@@ -803,20 +925,25 @@ void Table::post() {
             if (f.code == SQLITE_CONSTRAINT_UNIQUE || f.code == SQLITE_CONSTRAINT_PRIMARYKEY) {
                 const Schema& s = m_db->schema();
                 const int pk = s.primaryIndex();
-                const QString keys = pk >= 0 ? s.def.indexes[pk].fields.join(QStringLiteral(" and ")) : QString();
-                throw Error(QStringLiteral("Key violation: %1 already holds a record with the same %2.")
-                                .arg(m_db->paths().label, keys));
+                const QString keys =
+                    pk >= 0 ? s.def.indexes[pk].fields.join(QStringLiteral(" and ")) : QString();
+                throw Error(
+                    QStringLiteral("Key violation: %1 already holds a record with the same %2.")
+                        .arg(m_db->paths().label, keys));
             }
-            throw Error(QStringLiteral("The record could not be written to %1: %2.").arg(m_db->paths().label, f.detail));
+            throw Error(QStringLiteral("The record could not be written to %1: %2.")
+                            .arg(m_db->paths().label, f.detail));
         }
         try {
             write.commit();
         } catch (const Error& e) {
-            throw Error(QStringLiteral("The record could not be written to %1: %2").arg(m_db->paths().label, e.text()));
+            throw Error(QStringLiteral("The record could not be written to %1: %2")
+                            .arg(m_db->paths().label, e.text()));
         }
     } catch (const Error& e) {
         const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
-        if (action == PostErrorAction::Abort) throw Abort();
+        if (action == PostErrorAction::Abort)
+            throw Abort();
         throw;
     }
     const bool keyChanged = inserting || (m_changed & order().keyMask) != 0;
@@ -834,7 +961,8 @@ void Table::post() {
 
 void Table::cancel() {
     checkActive();
-    if (!editing()) return;
+    if (!editing())
+        return;
     if (m_state == State::Insert) {
         syncRows();
         m_pos = std::min<std::ptrdiff_t>(m_posBeforeInsert, std::ptrdiff_t(m_rows.size()) - 1);
@@ -855,7 +983,8 @@ void Table::cancel() {
 }
 
 void Table::checkBrowseMode() {
-    if (!editing()) return;
+    if (!editing())
+        return;
     emit updateRecord();
     if (m_modified)
         post();
@@ -865,13 +994,15 @@ void Table::checkBrowseMode() {
 
 void Table::deleteRecord() {
     checkActive();
-    if (m_readOnly) throw Error(QStringLiteral("The result of a query cannot be changed."));
+    if (m_readOnly)
+        throw Error(QStringLiteral("The result of a query cannot be changed."));
     if (m_state == State::Insert) {
         cancel();
         return;
     }
     syncRows();
-    if (m_pos < 0) throw Error(QStringLiteral("Cannot perform this operation on an empty table."));
+    if (m_pos < 0)
+        throw Error(QStringLiteral("Cannot perform this operation on an empty table."));
     const qint64 rid = m_rows[std::size_t(m_pos)];
     const quint64 versionBefore = m_db->version();
     {
@@ -894,7 +1025,8 @@ void Table::deleteRecord() {
 }
 
 std::size_t Table::rowPosition(qint64 rid) const {
-    if (m_pos >= 0 && std::size_t(m_pos) < m_rows.size() && m_rows[m_pos] == rid) return std::size_t(m_pos);
+    if (m_pos >= 0 && std::size_t(m_pos) < m_rows.size() && m_rows[m_pos] == rid)
+        return std::size_t(m_pos);
     auto it = std::find(m_rows.begin(), m_rows.end(), rid);
     return it == m_rows.end() ? m_rows.size() : std::size_t(it - m_rows.begin());
 }
@@ -906,15 +1038,17 @@ std::vector<KeyPart> readKey(sql::Statement& s, int count) {
     for (int i = 0; i <= count; ++i) {
         KeyPart& p = key[std::size_t(i)];
         switch (s.columnType(i)) {
-        case SQLITE_NULL: p.kind = 0; break;
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            p.kind = 1;
-            p.number = s.columnDouble(i);
-            break;
-        default:
-            p.kind = 2;
-            p.text = s.columnBytes(i);
+            case SQLITE_NULL:
+                p.kind = 0;
+                break;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                p.kind = 1;
+                p.number = s.columnDouble(i);
+                break;
+            default:
+                p.kind = 2;
+                p.text = s.columnBytes(i);
         }
     }
     return key;
@@ -928,7 +1062,8 @@ std::size_t Table::insertPosition(qint64 rid) const {
     auto keyOf = [&](qint64 r) {
         sql::Use s(*o.keyStatement);
         s->bind(1, r);
-        if (!s->step()) throw Error(QStringLiteral("The record has been deleted by another user."));
+        if (!s->step())
+            throw Error(QStringLiteral("The record has been deleted by another user."));
         return readKey(*s, n);
     };
     const std::vector<KeyPart> key = keyOf(rid);
@@ -940,7 +1075,8 @@ std::size_t Table::insertPosition(qint64 rid) const {
         int c = 0;
         for (int i = 0; i <= n && c == 0; ++i) {
             c = comparePart(other[std::size_t(i)], key[std::size_t(i)]);
-            if (i < n && o.terms[i].descending) c = -c;
+            if (i < n && o.terms[i].descending)
+                c = -c;
         }
         if (c <= 0)
             lo = mid + 1;
@@ -983,25 +1119,25 @@ std::vector<KeyPart> Table::searchKey(const QVariantList& values, int count) con
             want.text = v.isNull() ? QByteArray("") : sql::fold(v.toString());
         } else if (!v.isNull()) {
             switch (f.type) {
-            case FieldType::String:
-                want.kind = 2;
-                want.text = v.toString().toUtf8();
-                break;
-            case FieldType::Date:
-                want.kind = 2;
-                want.text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-                break;
-            case FieldType::Time:
-                want.kind = 2;
-                want.text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
-                break;
-            case FieldType::Boolean:
-                want.kind = 1;
-                want.number = v.toBool() ? 1 : 0;
-                break;
-            default:
-                want.kind = 1;
-                want.number = v.toDouble();
+                case FieldType::String:
+                    want.kind = 2;
+                    want.text = v.toString().toUtf8();
+                    break;
+                case FieldType::Date:
+                    want.kind = 2;
+                    want.text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+                    break;
+                case FieldType::Time:
+                    want.kind = 2;
+                    want.text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+                    break;
+                case FieldType::Boolean:
+                    want.kind = 1;
+                    want.number = v.toBool() ? 1 : 0;
+                    break;
+                default:
+                    want.kind = 1;
+                    want.number = v.toDouble();
             }
         }
     }
@@ -1012,12 +1148,15 @@ int Table::keyCompare(const std::vector<KeyPart>& key, qint64 rid) const {
     const Order& o = order();
     sql::Use s(*o.keyStatement);
     s->bind(1, rid);
-    if (!s->step()) return 1;
+    if (!s->step())
+        return 1;
     const std::vector<KeyPart> row = readKey(*s, int(o.terms.size()));
     for (std::size_t i = 0; i < key.size(); ++i) {
         int c = comparePart(row[i], key[i]);
-        if (o.terms[int(i)].descending) c = -c;
-        if (c != 0) return c;
+        if (o.terms[int(i)].descending)
+            c = -c;
+        if (c != 0)
+            return c;
     }
     return 0;
 }
@@ -1039,9 +1178,11 @@ bool Table::findKey(const QVariantList& values) {
     checkBrowseMode();
     syncRows();
     const int n = std::min(int(values.size()), int(order().terms.size()));
-    if (n == 0 || !order().placeable) return false;
+    if (n == 0 || !order().placeable)
+        return false;
     const std::vector<KeyPart> key = searchKey(values, n);
-    for (std::size_t pos = lowerBound(key); pos < m_rows.size() && keyCompare(key, m_rows[pos]) == 0; ++pos) {
+    for (std::size_t pos = lowerBound(key);
+         pos < m_rows.size() && keyCompare(key, m_rows[pos]) == 0; ++pos) {
         if (passes(pos)) {
             m_pos = std::ptrdiff_t(pos);
             loadCurrent();
@@ -1058,8 +1199,10 @@ bool Table::findNearest(const QVariantList& values) {
     checkBrowseMode();
     syncRows();
     const int n = std::min(int(values.size()), int(order().terms.size()));
-    if (!order().placeable) return false;
-    if (!seekFrom(std::ptrdiff_t(lowerBound(searchKey(values, n))), 1)) return false;
+    if (!order().placeable)
+        return false;
+    if (!seekFrom(std::ptrdiff_t(lowerBound(searchKey(values, n))), 1))
+        return false;
     loadCurrent();
     m_bof = m_eof = false;
     notify(-1);
@@ -1069,13 +1212,16 @@ bool Table::findNearest(const QVariantList& values) {
 QStringList Table::indexNames() const {
     QStringList names;
     if (!m_db) {
-        if (!files::exists(m_folder, m_tableName)) return names;
+        if (!files::exists(m_folder, m_tableName))
+            return names;
         for (const IndexDef& ix : files::definition(m_folder, m_tableName).indexes)
-            if (!ix.name.isEmpty()) names << ix.name;
+            if (!ix.name.isEmpty())
+                names << ix.name;
         return names;
     }
     for (const IndexDef& ix : m_db->schema().def.indexes)
-        if (!ix.name.isEmpty()) names << ix.name;
+        if (!ix.name.isEmpty())
+            names << ix.name;
     return names;
 }
 
@@ -1085,7 +1231,8 @@ void Table::setIndexName(const QString& name) {
         return;
     }
     if (m_db->schema().indexByName(name) < 0 && !name.isEmpty())
-        throw Error(QStringLiteral("The index %1 is not found in %2.").arg(name, m_db->paths().label));
+        throw Error(
+            QStringLiteral("The index %1 is not found in %2.").arg(name, m_db->paths().label));
     checkBrowseMode();
     syncRows();
     const qint64 rid = m_pos >= 0 ? m_rows[std::size_t(m_pos)] : 0;
@@ -1104,13 +1251,16 @@ void Table::setIndexName(const QString& name) {
 
 void Table::setOnFilterRecord(FilterFunc filter) {
     m_filter = std::move(filter);
-    if (active()) refilter();
+    if (active())
+        refilter();
 }
 
 void Table::setFiltered(bool on) {
-    if (m_filtered == on) return;
+    if (m_filtered == on)
+        return;
     m_filtered = on;
-    if (active()) refilter();
+    if (active())
+        refilter();
 }
 
 void Table::refilter() {
@@ -1126,7 +1276,8 @@ void Table::refilter() {
 void Table::refresh() {
     checkActive();
     checkBrowseMode();
-    const qint64 rid = m_pos >= 0 && std::size_t(m_pos) < m_rows.size() ? m_rows[std::size_t(m_pos)] : 0;
+    const qint64 rid =
+        m_pos >= 0 && std::size_t(m_pos) < m_rows.size() ? m_rows[std::size_t(m_pos)] : 0;
     const std::ptrdiff_t oldPos = m_pos;
     buildRows();
     const std::size_t at = rowPosition(rid);
@@ -1147,10 +1298,13 @@ void Table::flushBuffers() {
     checkActive();
 }
 
-void Table::disableControls() { ++m_disableCount; }
+void Table::disableControls() {
+    ++m_disableCount;
+}
 
 void Table::enableControls() {
-    if (m_disableCount == 0) return;
+    if (m_disableCount == 0)
+        return;
     if (--m_disableCount == 0 && m_pendingNotify) {
         m_pendingNotify = false;
         emit dataChanged(-1);
@@ -1159,22 +1313,26 @@ void Table::enableControls() {
 
 void Table::startTransaction() {
     checkActive();
-    if (m_db->userTransaction()) throw Error(QStringLiteral("A transaction is already in progress."));
+    if (m_db->userTransaction())
+        throw Error(QStringLiteral("A transaction is already in progress."));
     sql::exec(m_db->handle(), QStringLiteral("BEGIN IMMEDIATE"));
     m_db->setUserTransaction(true);
 }
 
 void Table::commit() {
     checkActive();
-    if (!m_db->userTransaction()) throw Error(QStringLiteral("No transaction is in progress."));
+    if (!m_db->userTransaction())
+        throw Error(QStringLiteral("No transaction is in progress."));
     sql::exec(m_db->handle(), QStringLiteral("COMMIT"));
     m_db->setUserTransaction(false);
 }
 
 void Table::rollback() {
     checkActive();
-    if (!m_db->userTransaction()) throw Error(QStringLiteral("No transaction is in progress."));
-    if (editing()) cancel();
+    if (!m_db->userTransaction())
+        throw Error(QStringLiteral("No transaction is in progress."));
+    if (editing())
+        cancel();
     sql::exec(m_db->handle(), QStringLiteral("ROLLBACK"));
     m_db->setUserTransaction(false);
     m_db->bumpVersion();
@@ -1186,14 +1344,19 @@ void Table::rollback() {
     notify(-1);
 }
 
-bool Table::inTransaction() const { return m_db && m_db->userTransaction(); }
+bool Table::inTransaction() const {
+    return m_db && m_db->userTransaction();
+}
 
 int Table::fieldCount() const {
-    if (m_db) return int(m_db->schema().def.fields.size());
+    if (m_db)
+        return int(m_db->schema().def.fields.size());
     return 0;
 }
 
-int Table::fieldIndex(const QString& name) const { return m_record.fieldIndex(name); }
+int Table::fieldIndex(const QString& name) const {
+    return m_record.fieldIndex(name);
+}
 const FieldDef& Table::fieldDef(int index) const {
     checkActive();
     return m_db->schema().def.fields.at(index);
@@ -1206,7 +1369,8 @@ QStringList Table::fieldNames() const {
     return names;
 }
 
-void Table::formatAll(const RawFormatter& format, const std::function<void(const QByteArray&)>& sink) {
+void Table::formatAll(const RawFormatter& format,
+                      const std::function<void(const QByteArray&)>& sink) {
     checkActive();
     checkBrowseMode();
     syncRows();
@@ -1225,18 +1389,21 @@ void Table::formatAll(const RawFormatter& format, const std::function<void(const
     for (std::ptrdiff_t pos = 0; pos < n;) {
         batch.clear();
         for (; pos < n && int(batch.size()) < Database::kBatch; ++pos) {
-            if (!passes(std::size_t(pos))) continue;
+            if (!passes(std::size_t(pos)))
+                continue;
             batch.push_back(m_rows[std::size_t(pos)]);
             last = pos;
         }
-        if (batch.empty()) break;
+        if (batch.empty())
+            break;
         places.clear();
         for (int i = 0; i < int(batch.size()); ++i) places.push_back({batch[std::size_t(i)], i});
         std::sort(places.begin(), places.end());
         for (int i = 0; i < int(batch.size()); ++i) out[std::size_t(i)].clear();
         m_db->visitMany(batch.data(), int(batch.size()), [&](qint64 rid, sql::Statement& s) {
             auto it = std::lower_bound(places.begin(), places.end(), std::make_pair(rid, -1));
-            if (it == places.end() || it->first != rid) return;
+            if (it == places.end() || it->first != rid)
+                return;
             raw.m_statement = &s;
             format(raw, out[std::size_t(it->second)]);
         });
@@ -1268,7 +1435,8 @@ bool Table::gotoRecordId(qint64 id) {
     checkBrowseMode();
     syncRows();
     const std::size_t at = rowPosition(id);
-    if (at >= m_rows.size()) return false;
+    if (at >= m_rows.size())
+        return false;
     m_pos = std::ptrdiff_t(at);
     loadCurrent();
     m_bof = m_eof = false;
@@ -1285,39 +1453,55 @@ void Table::setCustomOrder(const QVector<OrderTerm>& order) {
 // ---------------------------------------------------------------------------------------------
 // Query
 
-Query::Query(QObject* parent) : Table(parent) { setReadOnly(true); }
+Query::Query(QObject* parent) : Table(parent) {
+    setReadOnly(true);
+}
 
 void Query::setSql(const QStringList& lines) {
-    if (active()) close();
+    if (active())
+        close();
     m_sql = lines;
 }
 
 void Query::open() {
-    if (active()) return;
+    if (active())
+        return;
     const QString text = m_sql.join(QLatin1Char(' ')).simplified();
     static const QRegularExpression form(
         QStringLiteral("^select \\* from ([A-Za-z][A-Za-z0-9_]*)(?:\\.dat)?(?: order by (.+))?$"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = form.match(text);
     if (!m.hasMatch())
-        throw Error(QStringLiteral("The query cannot be read: \"%1\". It must be \"Select * from <table>\" "
-                                   "with an optional \"order by\" line.").arg(text));
+        throw Error(
+            QStringLiteral("The query cannot be read: \"%1\". It must be \"Select * from <table>\" "
+                           "with an optional \"order by\" line.")
+                .arg(text));
     setTableName(m.captured(1));
     const TableDef def = files::definition(databaseName(), m.captured(1));
     QVector<OrderTerm> terms;
     if (m.hasCaptured(2)) {
-        static const QRegularExpression termForm(QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)(?: (asc|desc))?$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression termForm(
+            QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)(?: (asc|desc))?$"),
+            QRegularExpression::CaseInsensitiveOption);
         for (const QString& part : m.captured(2).split(QLatin1Char(','))) {
             const auto t = termForm.match(part.trimmed());
-            if (!t.hasMatch()) throw Error(QStringLiteral("The query's order cannot be read at \"%1\".").arg(part.trimmed()));
+            if (!t.hasMatch())
+                throw Error(QStringLiteral("The query's order cannot be read at \"%1\".")
+                                .arg(part.trimmed()));
             int field = -1;
             for (int i = 0; i < def.fields.size(); ++i)
-                if (def.fields[i].name.compare(t.captured(1), Qt::CaseInsensitive) == 0) field = i;
-            if (field < 0) throw Error(QStringLiteral("The query orders by %1, which is not a field of the table.").arg(t.captured(1)));
+                if (def.fields[i].name.compare(t.captured(1), Qt::CaseInsensitive) == 0)
+                    field = i;
+            if (field < 0)
+                throw Error(
+                    QStringLiteral("The query orders by %1, which is not a field of the table.")
+                        .arg(t.captured(1)));
             if (isBlobType(def.fields[field].type))
-                throw Error(QStringLiteral("The query cannot order by the memo or graphic field %1.").arg(def.fields[field].name));
-            terms.append({field, t.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
+                throw Error(
+                    QStringLiteral("The query cannot order by the memo or graphic field %1.")
+                        .arg(def.fields[field].name));
+            terms.append(
+                {field, t.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
         }
     }
     setCustomOrder(terms);
@@ -1329,7 +1513,9 @@ void Query::open() {
 
 namespace files {
 
-int currentFormatVersion() { return kFormatVersion; }
+int currentFormatVersion() {
+    return kFormatVersion;
+}
 
 bool exists(const QString& folder, const QString& tableName) {
     return QFileInfo::exists(pathsFor(folder, tableName).dat);
@@ -1338,10 +1524,13 @@ bool exists(const QString& folder, const QString& tableName) {
 QStringList fileNames(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     QStringList names{QFileInfo(p.dat).fileName()};
-    if (!exists(folder, tableName)) return names;
+    if (!exists(folder, tableName))
+        return names;
     const TableDef def = definition(folder, tableName);
-    if (!def.singleFile) names << QFileInfo(p.idx).fileName();
-    if (std::any_of(def.fields.begin(), def.fields.end(), [](const FieldDef& f) { return isBlobType(f.type); }))
+    if (!def.singleFile)
+        names << QFileInfo(p.idx).fileName();
+    if (std::any_of(def.fields.begin(), def.fields.end(),
+                    [](const FieldDef& f) { return isBlobType(f.type); }))
         names << QFileInfo(p.blb).fileName();
     return names;
 }
@@ -1349,9 +1538,11 @@ QStringList fileNames(const QString& folder, const QString& tableName) {
 void create(const QString& folder, const QString& tableName, const TableDef& def) {
     validate(def);
     const Paths p = pathsFor(folder, tableName);
-    if (QFileInfo::exists(p.dat)) throw Error(QStringLiteral("The table %1 already exists.").arg(p.label));
+    if (QFileInfo::exists(p.dat))
+        throw Error(QStringLiteral("The table %1 already exists.").arg(p.label));
     if (!QFileInfo(folder).isDir())
-        throw Error(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+        throw Error(
+            QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
     const Schema s = makeSchema(def);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString version = QString::number(kFormatVersion);
@@ -1360,7 +1551,8 @@ void create(const QString& folder, const QString& tableName, const TableDef& def
     if (!def.singleFile) {
         idx = std::make_unique<NewFile>(p.idx);
         writeMeta(idx->db(), QStringLiteral("main"),
-                  {{QStringLiteral("table_id"), id}, {QStringLiteral("file_role"), QStringLiteral("catalogue")},
+                  {{QStringLiteral("table_id"), id},
+                   {QStringLiteral("file_role"), QStringLiteral("catalogue")},
                    {QStringLiteral("format_version"), version}});
         writeCatalogue(idx->db(), QStringLiteral("main"), def);
         idx->finish();
@@ -1368,19 +1560,26 @@ void create(const QString& folder, const QString& tableName, const TableDef& def
     if (s.hasBlobs()) {
         blb = std::make_unique<NewFile>(p.blb);
         QStringList cols{QStringLiteral("rid INTEGER PRIMARY KEY")};
-        for (int f : s.blobFields) cols << sql::quoted(def.fields[f].name) + QStringLiteral(" BLOB");
-        sql::exec(blb->db(), QStringLiteral("CREATE TABLE blobs (%1)").arg(cols.join(QLatin1String(", "))));
+        for (int f : s.blobFields)
+            cols << sql::quoted(def.fields[f].name) + QStringLiteral(" BLOB");
+        sql::exec(blb->db(),
+                  QStringLiteral("CREATE TABLE blobs (%1)").arg(cols.join(QLatin1String(", "))));
         writeMeta(blb->db(), QStringLiteral("main"),
-                  {{QStringLiteral("table_id"), id}, {QStringLiteral("file_role"), QStringLiteral("blobs")}});
+                  {{QStringLiteral("table_id"), id},
+                   {QStringLiteral("file_role"), QStringLiteral("blobs")}});
         blb->finish();
     }
     NewFile dat(p.dat);
-    sql::exec(dat.db(), QStringLiteral("CREATE TABLE records (%1)").arg(recordsColumns(s).join(QLatin1String(", "))));
-    for (const QString& stmt : indexStatements(s, QStringLiteral("main"))) sql::exec(dat.db(), stmt);
-    QList<QPair<QString, QString>> meta{{QStringLiteral("table_id"), id},
-                                        {QStringLiteral("file_role"), QStringLiteral("data")},
-                                        {QStringLiteral("layout"), def.singleFile ? QStringLiteral("single") : QStringLiteral("split")},
-                                        {QStringLiteral("blobs"), s.hasBlobs() ? QStringLiteral("1") : QStringLiteral("0")}};
+    sql::exec(dat.db(), QStringLiteral("CREATE TABLE records (%1)")
+                            .arg(recordsColumns(s).join(QLatin1String(", "))));
+    for (const QString& stmt : indexStatements(s, QStringLiteral("main")))
+        sql::exec(dat.db(), stmt);
+    QList<QPair<QString, QString>> meta{
+        {QStringLiteral("table_id"), id},
+        {QStringLiteral("file_role"), QStringLiteral("data")},
+        {QStringLiteral("layout"),
+         def.singleFile ? QStringLiteral("single") : QStringLiteral("split")},
+        {QStringLiteral("blobs"), s.hasBlobs() ? QStringLiteral("1") : QStringLiteral("0")}};
     if (def.singleFile) {
         meta.append({QStringLiteral("format_version"), version});
         writeCatalogue(dat.db(), QStringLiteral("main"), def);
@@ -1388,8 +1587,10 @@ void create(const QString& folder, const QString& tableName, const TableDef& def
     writeMeta(dat.db(), QStringLiteral("main"), meta);
     dat.finish();
     // The data file goes last: until it is in place the table does not exist.
-    if (idx) idx->place();
-    if (blb) blb->place();
+    if (idx)
+        idx->place();
+    if (blb)
+        blb->place();
     dat.place();
 }
 
@@ -1397,12 +1598,14 @@ void restructure(const QString& folder, const QString& tableName, const TableDef
     validate(def);
     const Paths p = pathsFor(folder, tableName);
     if (Database::isOpenInProcess(p))
-        throw Error(QStringLiteral("The table %1 is in use and cannot be restructured.").arg(p.label));
+        throw Error(
+            QStringLiteral("The table %1 is in use and cannot be restructured.").arg(p.label));
     auto db = Database::openPrivate(p, false);
     const Schema& old = db->schema();
     const Schema now = makeSchema(def);
     if (def.singleFile != old.def.singleFile || now.hasBlobs() != old.hasBlobs())
-        throw Error(QStringLiteral("Restructuring cannot change which files the table %1 has.").arg(p.label));
+        throw Error(QStringLiteral("Restructuring cannot change which files the table %1 has.")
+                        .arg(p.label));
     sqlite3* h = db->handle();
     auto oldField = [&](const FieldDef& f) -> int {
         const int i = old.byName.value(f.name.toLower(), -1);
@@ -1413,32 +1616,39 @@ void restructure(const QString& folder, const QString& tableName, const TableDef
         QStringList cols{QStringLiteral("rid")}, sources{QStringLiteral("rid")};
         for (int f : now.dataFields) {
             const int o = oldField(def.fields[f]);
-            if (o < 0) continue;
+            if (o < 0)
+                continue;
             cols << sql::quoted(def.fields[f].name);
             sources << sql::quoted(old.def.fields[o].name);
         }
         for (int f = 0; f < def.fields.size(); ++f) {
-            if (!now.folded[f]) continue;
+            if (!now.folded[f])
+                continue;
             const int o = oldField(def.fields[f]);
             cols << sql::quoted(foldColumn(def.fields[f].name));
-            sources << (o >= 0 ? QStringLiteral("fold(%1)").arg(sql::quoted(old.def.fields[o].name)) : QStringLiteral("''"));
+            sources << (o >= 0 ? QStringLiteral("fold(%1)").arg(sql::quoted(old.def.fields[o].name))
+                               : QStringLiteral("''"));
         }
-        sql::exec(h, QStringLiteral("CREATE TABLE main.records_new (%1)").arg(recordsColumns(now).join(QLatin1String(", "))));
+        sql::exec(h, QStringLiteral("CREATE TABLE main.records_new (%1)")
+                         .arg(recordsColumns(now).join(QLatin1String(", "))));
         sql::exec(h, QStringLiteral("INSERT INTO main.records_new (%1) SELECT %2 FROM main.records")
                          .arg(cols.join(QLatin1String(", ")), sources.join(QLatin1String(", "))));
         sql::exec(h, QStringLiteral("DROP TABLE main.records"));
         sql::exec(h, QStringLiteral("ALTER TABLE main.records_new RENAME TO records"));
         for (const QString& stmt : indexStatements(now, QStringLiteral("main"))) sql::exec(h, stmt);
         if (now.hasBlobs()) {
-            QStringList bdefs{QStringLiteral("rid INTEGER PRIMARY KEY")}, bcols{QStringLiteral("rid")}, bsrc{QStringLiteral("rid")};
+            QStringList bdefs{QStringLiteral("rid INTEGER PRIMARY KEY")},
+                bcols{QStringLiteral("rid")}, bsrc{QStringLiteral("rid")};
             for (int f : now.blobFields) {
                 bdefs << sql::quoted(def.fields[f].name) + QStringLiteral(" BLOB");
                 const int o = oldField(def.fields[f]);
-                if (o < 0) continue;
+                if (o < 0)
+                    continue;
                 bcols << sql::quoted(def.fields[f].name);
                 bsrc << sql::quoted(old.def.fields[o].name);
             }
-            sql::exec(h, QStringLiteral("CREATE TABLE blb.blobs_new (%1)").arg(bdefs.join(QLatin1String(", "))));
+            sql::exec(h, QStringLiteral("CREATE TABLE blb.blobs_new (%1)")
+                             .arg(bdefs.join(QLatin1String(", "))));
             sql::exec(h, QStringLiteral("INSERT INTO blb.blobs_new (%1) SELECT %2 FROM blb.blobs")
                              .arg(bcols.join(QLatin1String(", ")), bsrc.join(QLatin1String(", "))));
             sql::exec(h, QStringLiteral("DROP TABLE blb.blobs"));
@@ -1454,16 +1664,20 @@ void restructure(const QString& folder, const QString& tableName, const TableDef
 
 void upgrade(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
-    if (!QFileInfo::exists(p.dat)) return;
-    if (Database::isOpenInProcess(p)) return;  // it opened, so its format is current
+    if (!QFileInfo::exists(p.dat))
+        return;
+    if (Database::isOpenInProcess(p))
+        return;  // it opened, so its format is current
     auto db = Database::openPrivate(p, true);
-    if (db->formatVersion() == kFormatVersion) return;
+    if (db->formatVersion() == kFormatVersion)
+        return;
     // Each format step rewrites what changed from the version before and records the new version;
     // the first format is the current one, so no step exists yet.
     sqlite3* h = db->handle();
     sql::exec(h, QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        writeMeta(h, db->catalogueSchema(), {{QStringLiteral("format_version"), QString::number(kFormatVersion)}});
+        writeMeta(h, db->catalogueSchema(),
+                  {{QStringLiteral("format_version"), QString::number(kFormatVersion)}});
         sql::exec(h, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1477,8 +1691,10 @@ void verify(const QString& folder, const QString& tableName) {
         throw Error(QStringLiteral("The table %1 is in use and cannot be checked.").arg(p.label));
     auto db = Database::openPrivate(p, true);
     QStringList schemas{QStringLiteral("main")};
-    if (db->catalogueSchema() != QLatin1String("main")) schemas << db->catalogueSchema();
-    if (db->schema().hasBlobs()) schemas << QStringLiteral("blb");
+    if (db->catalogueSchema() != QLatin1String("main"))
+        schemas << db->catalogueSchema();
+    if (db->schema().hasBlobs())
+        schemas << QStringLiteral("blb");
     for (const QString& schema : schemas) {
         QString verdict;
         try {
@@ -1523,8 +1739,10 @@ void removeJournals(const QString& folder, const QString& tableName) {
 TableDef definition(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (!QFileInfo::exists(p.dat))
-        throw Error(QStringLiteral("The table %1 does not exist in %2.").arg(p.label, QDir::toNativeSeparators(folder)));
-    if (auto open = Database::openInProcess(p)) return open->schema().def;
+        throw Error(QStringLiteral("The table %1 does not exist in %2.")
+                        .arg(p.label, QDir::toNativeSeparators(folder)));
+    if (auto open = Database::openInProcess(p))
+        return open->schema().def;
     return Database::openPrivate(p, true)->schema().def;
 }
 

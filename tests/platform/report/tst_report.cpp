@@ -639,9 +639,9 @@ private slots:
             pages.writePdf(things.path(name));
             QFAIL("no error");
         } catch (const report::Error& e) {
-            QVERIFY2(e.text().startsWith("T:The file " + things.path(name) +
-                                            " could not be written: "),
-                     qPrintable(e.text()));
+            QVERIFY2(
+                e.text().startsWith("T:The file " + things.path(name) + " could not be written: "),
+                qPrintable(e.text()));
         }
         QVERIFY(!QFileInfo(things.path(name)).isFile());
     }

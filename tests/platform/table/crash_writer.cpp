@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 3) return 2;
+    if (argc < 3)
+        return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int seed = atoi(argv[2]);
     std::mt19937 rng(seed);

@@ -14,7 +14,9 @@ inline QByteArray digest(const QString& name, int v) {
                                     QCryptographicHash::Sha1);
 }
 
-inline QString location(const QString& name, int v) { return QString::fromLatin1(digest(name, v).toHex().left(30)); }
+inline QString location(const QString& name, int v) {
+    return QString::fromLatin1(digest(name, v).toHex().left(30));
+}
 
 inline QByteArray picture(const QString& name, int v) {
     const QByteArray d = digest(name, v);
@@ -24,7 +26,9 @@ inline QByteArray picture(const QString& name, int v) {
     return out;
 }
 
-inline QString notes(const QString& name, int v) { return QString(name + QLatin1Char(' ')).repeated(1 + v % 7); }
+inline QString notes(const QString& name, int v) {
+    return QString(name + QLatin1Char(' ')).repeated(1 + v % 7);
+}
 
 inline void fill(table::Table& t, const QString& name, int v) {
     t.setValue(QStringLiteral("Model"), QStringLiteral("m"));
@@ -40,12 +44,18 @@ inline void fill(table::Table& t, const QString& name, int v) {
 inline QString check(const table::Table& t) {
     const QString name = t.asString(QStringLiteral("ItemName"));
     const int v = int(t.asFloat(QStringLiteral("Qty")));
-    if (t.asString(QStringLiteral("Model")) != QLatin1String("m")) return name + QStringLiteral(": model");
-    if (t.asString(QStringLiteral("Location")) != location(name, v)) return name + QStringLiteral(": location");
-    if (t.asFloat(QStringLiteral("Cost")) != v * 1.5) return name + QStringLiteral(": cost");
-    if (t.asInteger(QStringLiteral("Warranty")) != v % 1000) return name + QStringLiteral(": warranty");
-    if (t.asString(QStringLiteral("Notes")) != notes(name, v)) return name + QStringLiteral(": notes");
-    if (t.asBlob(QStringLiteral("Graphic")) != picture(name, v)) return name + QStringLiteral(": picture");
+    if (t.asString(QStringLiteral("Model")) != QLatin1String("m"))
+        return name + QStringLiteral(": model");
+    if (t.asString(QStringLiteral("Location")) != location(name, v))
+        return name + QStringLiteral(": location");
+    if (t.asFloat(QStringLiteral("Cost")) != v * 1.5)
+        return name + QStringLiteral(": cost");
+    if (t.asInteger(QStringLiteral("Warranty")) != v % 1000)
+        return name + QStringLiteral(": warranty");
+    if (t.asString(QStringLiteral("Notes")) != notes(name, v))
+        return name + QStringLiteral(": notes");
+    if (t.asBlob(QStringLiteral("Graphic")) != picture(name, v))
+        return name + QStringLiteral(": picture");
     return {};
 }
 

@@ -26,8 +26,8 @@ private:
         t.open();
     }
 
-    static void add(Table& t, const QString& name, const QVariant& model = {}, const QVariant& location = {},
-                    const QVariant& cost = {}) {
+    static void add(Table& t, const QString& name, const QVariant& model = {},
+                    const QVariant& location = {}, const QVariant& cost = {}) {
         t.insert();
         t.setValue(QStringLiteral("ItemName"), name);
         t.setValue(QStringLiteral("Model"), model);
@@ -53,10 +53,12 @@ private slots:
     void createsThreeFilesAndRefusesToOverwrite() {
         QCOMPARE(table::files::fileNames(folder(), QStringLiteral("goods.dat")),
                  (QStringList{"goods.dat", "goods.idx", "goods.blb"}));
-        for (const char* f : {"goods.dat", "goods.idx", "goods.blb"}) QVERIFY(QFile::exists(folder() + "/" + QLatin1String(f)));
+        for (const char* f : {"goods.dat", "goods.idx", "goods.blb"})
+            QVERIFY(QFile::exists(folder() + "/" + QLatin1String(f)));
         const auto before = fixture::snapshot(folder());
-        QVERIFY_THROWS_EXCEPTION(table::Error,
-                                 table::files::create(folder(), QStringLiteral("goods"), fixture::goodsDef()));
+        QVERIFY_THROWS_EXCEPTION(
+            table::Error,
+            table::files::create(folder(), QStringLiteral("goods"), fixture::goodsDef()));
         QCOMPARE(fixture::snapshot(folder()), before);
 
         const table::TableDef def = table::files::definition(folder(), QStringLiteral("goods"));
@@ -115,7 +117,8 @@ private slots:
             const char* name;
             QVariant model;
         };
-        for (const Dup& d : {Dup{"LAMP", "a"}, Dup{"ЛАМПА", "X"}, Dup{"vase", QVariant()}, Dup{"VASE", ""}}) {
+        for (const Dup& d :
+             {Dup{"LAMP", "a"}, Dup{"ЛАМПА", "X"}, Dup{"vase", QVariant()}, Dup{"VASE", ""}}) {
             t.insert();
             t.setValue("ItemName", QString::fromUtf8(d.name));
             t.setValue("Model", d.model);
@@ -326,7 +329,8 @@ private slots:
             tt.setValue("Insured", false);
         };
         t.onBeforePost = [](Table& tt) {
-            if (tt.asString("ItemName") == QLatin1String("veto")) throw table::Abort();
+            if (tt.asString("ItemName") == QLatin1String("veto"))
+                throw table::Abort();
             tt.setValue("Bought", QDate(2024, 6, 12));
         };
         QString reported;
@@ -442,13 +446,16 @@ private slots:
         QVERIFY(out.isEmpty());
         QVERIFY(t.eof() && t.bof());
         t.startTransaction();
-        for (int i = 0; i < 150; ++i) add(t, QStringLiteral("n%1").arg(i, 3, 10, QChar('0')), {}, {}, i % 2 ? QVariant(i) : QVariant());
+        for (int i = 0; i < 150; ++i)
+            add(t, QStringLiteral("n%1").arg(i, 3, 10, QChar('0')), {}, {},
+                i % 2 ? QVariant(i) : QVariant());
         t.commit();
         t.last();
         t.edit();
         t.setValue("Bought", QDate(2024, 6, 12));
         t.setValue("ItemName", QStringLiteral("Лампа"));  // a pending edit is posted first
-        t.setOnFilterRecord([](const table::Record& r) { return r.asString("ItemName") != QLatin1String("n001"); });
+        t.setOnFilterRecord(
+            [](const table::Record& r) { return r.asString("ItemName") != QLatin1String("n001"); });
         t.setFiltered(true);
         t.setIndexName("CostIndex");
         const quint64 blobs = table::stats().blobLoads;
@@ -456,13 +463,13 @@ private slots:
         t.formatAll(format, [&](const QByteArray& b) { out += b; });
         QCOMPARE(table::stats().blobLoads, blobs);
         const QList<QByteArray> lines = out.split(';');
-        QCOMPARE(lines.size() - 1, 149);                 // n001 is filtered out
+        QCOMPARE(lines.size() - 1, 149);  // n001 is filtered out
         QCOMPARE(lines.first(), QByteArray("n1491492024-06-12").replace("n149", "Лампа"));
-        QCOMPARE(lines.at(1), QByteArray("n147147"));     // highest cost first
+        QCOMPARE(lines.at(1), QByteArray("n147147"));  // highest cost first
         QVERIFY(!out.contains("n001"));
         QVERIFY(t.eof());
         QVERIFY(!t.asString("Cost").isEmpty() || t.isNull("Cost"));
-        QCOMPARE(t.recNo(), 149);                        // on the last record shown
+        QCOMPARE(t.recNo(), 149);  // on the last record shown
     }
 
     void brokenFilesRefuseToOpenAndStayUntouched_data() {
@@ -482,7 +489,8 @@ private slots:
             Table t;
             open(t);
             t.startTransaction();
-            for (int i = 0; i < 300; ++i) add(t, QStringLiteral("record number %1").arg(i), "model", "loc", i);
+            for (int i = 0; i < 300; ++i)
+                add(t, QStringLiteral("record number %1").arg(i), "model", "loc", i);
             t.commit();
         }
         const QString dat = folder() + "/goods.dat";
@@ -491,21 +499,26 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(bytes);
         };
-        if (damage == "garbage") rewrite(dat, QByteArray(8192, 'x'));
-        if (damage == "empty") rewrite(dat, {});
+        if (damage == "garbage")
+            rewrite(dat, QByteArray(8192, 'x'));
+        if (damage == "empty")
+            rewrite(dat, {});
         if (damage == "truncate") {
             QFile f(dat);
             QVERIFY(f.size() > 8192);
             QVERIFY(f.resize(f.size() / 2));
         }
-        if (damage == "noidx") QFile::remove(folder() + "/goods.idx");
-        if (damage == "noblb") QFile::remove(folder() + "/goods.blb");
+        if (damage == "noidx")
+            QFile::remove(folder() + "/goods.idx");
+        if (damage == "noblb")
+            QFile::remove(folder() + "/goods.blb");
         if (damage == "foreign") {
             table::files::create(folder(), QStringLiteral("other"), fixture::goodsDef());
             QFile::remove(folder() + "/goods.idx");
             QFile::copy(folder() + "/other.idx", folder() + "/goods.idx");
         }
-        if (damage == "badblb") rewrite(folder() + "/goods.blb", QByteArray(4096, '\x7f'));
+        if (damage == "badblb")
+            rewrite(folder() + "/goods.blb", QByteArray(4096, '\x7f'));
         const auto before = fixture::snapshot(folder());
         Table t;
         t.setDatabaseName(folder());
@@ -514,7 +527,8 @@ private slots:
             t.open();
             QFAIL("a damaged table opened");
         } catch (const table::Error& e) {
-            QVERIFY2(e.text().startsWith("The table goods.dat in ") && e.text().contains(" cannot be opened: "),
+            QVERIFY2(e.text().startsWith("The table goods.dat in ") &&
+                         e.text().contains(" cannot be opened: "),
                      qPrintable(e.text()));
         }
         QVERIFY(!t.active());
@@ -872,11 +886,11 @@ private slots:
         QVERIFY(seen >= 3);
         QVERIFY_THROWS_EXCEPTION(table::Error, q.insert());
 
-        for (const QStringList& bad : {QStringList{"Select * from goods", "order by Nope"},
-                                       QStringList{"Select * from goods", "order by ItemName; drop table records"},
-                                       QStringList{"Select * from goods", "order by Notes"},
-                                       QStringList{"Select * from goods where 1=1"},
-                                       QStringList{"Delete from goods"}}) {
+        for (const QStringList& bad :
+             {QStringList{"Select * from goods", "order by Nope"},
+              QStringList{"Select * from goods", "order by ItemName; drop table records"},
+              QStringList{"Select * from goods", "order by Notes"},
+              QStringList{"Select * from goods where 1=1"}, QStringList{"Delete from goods"}}) {
             table::Query bq;
             bq.setDatabaseName(folder());
             bq.setSql(bad);

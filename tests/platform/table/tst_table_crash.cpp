@@ -16,7 +16,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         table::files::create(dir.path(), QStringLiteral("goods"), fixture::goodsDef());
-        const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/table_crash_writer");
+        const QString writer =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/table_crash_writer");
         QVERIFY(QFile::exists(writer));
 
         QHash<QString, int> committed;  // name -> highest version reported durable
@@ -33,7 +34,8 @@ private slots:
             const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
             for (const QByteArray& line : lines) {
                 const QList<QByteArray> parts = line.split(' ');
-                if (parts.size() != 3 || parts[0] != "C") continue;
+                if (parts.size() != 3 || parts[0] != "C")
+                    continue;
                 const QString name = QString::fromUtf8(parts[1]);
                 committed[name] = std::max(committed.value(name, -1), parts[2].toInt());
             }
@@ -47,13 +49,18 @@ private slots:
             QHash<QString, int> stored;
             for (t.first(); !t.eof(); t.next()) {
                 const QString fault = crash::check(t);
-                QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("run %1: half record %2").arg(run).arg(fault)));
-                stored.insert(t.asString(QStringLiteral("ItemName")), int(t.asFloat(QStringLiteral("Qty"))));
+                QVERIFY2(fault.isEmpty(),
+                         qPrintable(QStringLiteral("run %1: half record %2").arg(run).arg(fault)));
+                stored.insert(t.asString(QStringLiteral("ItemName")),
+                              int(t.asFloat(QStringLiteral("Qty"))));
             }
             for (auto it = committed.cbegin(); it != committed.cend(); ++it) {
-                QVERIFY2(stored.contains(it.key()), qPrintable(QStringLiteral("run %1: lost %2").arg(run).arg(it.key())));
+                QVERIFY2(stored.contains(it.key()),
+                         qPrintable(QStringLiteral("run %1: lost %2").arg(run).arg(it.key())));
                 QVERIFY2(stored.value(it.key()) >= it.value(),
-                         qPrintable(QStringLiteral("run %1: %2 went back to an older version").arg(run).arg(it.key())));
+                         qPrintable(QStringLiteral("run %1: %2 went back to an older version")
+                                        .arg(run)
+                                        .arg(it.key())));
             }
             t.close();
             table::files::verify(dir.path(), QStringLiteral("goods"));

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFile>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
