@@ -575,8 +575,8 @@ private slots:
         QVERIFY(!child<QFrame>(win.w, "pnlPassword")->isVisible());
         QVERIFY(child<QAction>(win.w, "Exit1")->isEnabled());
         QVERIFY(child<QMenu>(win.w, "File1")->menuAction()->isEnabled());
-        QVERIFY(!win.w.findChild<QAction*>(QStringLiteral("Reports2"))
-                     ->isEnabled());  // not built, stays off
+        QVERIFY(child<QAction>(win.w, "Reports2")->isEnabled());
+        QVERIFY(!child<QAction>(win.w, "PieChart1")->isEnabled());  // not built, stays off
         QVERIFY(!win.w.terminated());
     }
 
