@@ -4,6 +4,8 @@
 // written to PDF instead of being previewed.
 
 #include "core/createNew.h"
+#include "support/pdf.h"
+
 #include "platform/report/pages.h"
 #include "platform/system/folders.h"
 #include "platform/system/formatsettings.h"
@@ -27,57 +29,6 @@
 #include <utility>
 
 namespace fixture {
-
-inline QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-inline QStringList pdfPages(const QString& path) {
-    QStringList pages =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-            .split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-// A word of a page, its box in millimetres from the paper's top-left corner.
-struct Word {
-    int page = 0;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    QString text;
-};
-
-inline QList<Word> pdfWords(const QString& path) {
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    QList<Word> words;
-    QXmlStreamReader xml(html);
-    int page = 0;
-    constexpr double mm = 25.4 / 72.0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("page")) {
-            ++page;
-        } else if (xml.name() == QLatin1String("word")) {
-            const auto a = xml.attributes();
-            Word w;
-            w.page = page;
-            w.left = a.value(QLatin1String("xMin")).toDouble() * mm;
-            w.top = a.value(QLatin1String("yMin")).toDouble() * mm;
-            w.right = a.value(QLatin1String("xMax")).toDouble() * mm;
-            w.bottom = a.value(QLatin1String("yMax")).toDouble() * mm;
-            w.text = xml.readElementText();
-            words.append(w);
-        }
-    }
-    return words;
-}
 
 inline Word firstWord(const QList<Word>& words, const QString& text) {
     for (const Word& w : words)

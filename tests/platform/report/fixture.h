@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/pdf.h"
+
 #include "platform/report/pages.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
@@ -85,61 +87,6 @@ inline void useUsFormats() {
     sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
     sys::formatSettings().longTimeFormat = QStringLiteral("h:mm:ss AP");
     sys::formatSettings().decimalSeparator = QLatin1Char('.');
-}
-
-inline QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of each page, as pdftotext -layout gives it.
-inline QStringList pdfPages(const QString& path) {
-    QStringList pages =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-            .split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-// A word on a page, its box in millimetres from the paper's top-left corner.
-struct Word {
-    int page = 0;  // 1-based
-    double left = 0;
-    double top = 0;
-    double right = 0;
-    double bottom = 0;
-    QString text;
-};
-
-inline QList<Word> pdfWords(const QString& path) {
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    QList<Word> words;
-    QXmlStreamReader xml(html);
-    int page = 0;
-    constexpr double mm = 25.4 / 72.0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("page")) {
-            ++page;
-        } else if (xml.name() == QLatin1String("word")) {
-            const auto a = xml.attributes();
-            Word w;
-            w.page = page;
-            w.left = a.value(QLatin1String("xMin")).toDouble() * mm;
-            w.top = a.value(QLatin1String("yMin")).toDouble() * mm;
-            w.right = a.value(QLatin1String("xMax")).toDouble() * mm;
-            w.bottom = a.value(QLatin1String("yMax")).toDouble() * mm;
-            w.text = xml.readElementText();
-            words.append(w);
-        }
-    }
-    return words;
 }
 
 inline QList<Word> wordsOf(const QList<Word>& words, const QString& text) {
