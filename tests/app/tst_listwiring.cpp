@@ -3,6 +3,7 @@
 // editor visit keeps; which keys reach their commands from inside a field.
 
 #include "support/app.h"
+#include "support/items.h"
 
 #include "platform/data/dbimage.h"
 #include "platform/table/table.h"
@@ -29,6 +30,8 @@
 
 using fixture::AppEnvironment;
 using fixture::AppWindow;
+using fixture::child;
+using fixture::stored;
 #include <stdexcept>
 
 using ui::Button;
@@ -69,16 +72,8 @@ const ListWiring* wiringOf(const QString& file) {
     throw std::logic_error("no such list file");
 }
 
-template <class T>
-T* find(const QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        throw std::logic_error(std::string("no child named ") + name);
-    return found;
-}
-
 table::Table* itemsOf(const TfrmMain& w) {
-    return find<table::Table>(&w, "tblItems");
+    return &fixture::items(w);
 }
 
 QString listPath(const QString& folder, const char* file) {
@@ -108,10 +103,10 @@ QStringList choicesOf(const QComboBox* box) {
 
 // Brings the page holding the control to the front, as a click on its tab does.
 void showPageOf(TfrmMain& w, QWidget* control) {
-    auto* notebook = find<QStackedWidget>(&w, "Notebook1");
+    auto* notebook = child<QStackedWidget>(w, "Notebook1");
     QWidget* page = control;
     while (page && page->parentWidget() != notebook) page = page->parentWidget();
-    find<QTabBar>(&w, "TabSet1")->setCurrentIndex(notebook->indexOf(page));
+    child<QTabBar>(w, "TabSet1")->setCurrentIndex(notebook->indexOf(page));
 }
 
 void typeInto(TfrmMain& w, QComboBox* box, const QString& text) {
@@ -140,10 +135,10 @@ EditorSeen visitEditor(const std::function<void()>& command) {
         poll.stop();
         if (editor->objectName() == QLatin1String("FrmDefault")) {
             seen.opened = true;
-            seen.title = find<QLabel>(editor, "LblTitle")->text();
-            auto* list = find<QListWidget>(editor, "LbDefault");
+            seen.title = child<QLabel>(*editor, "LblTitle")->text();
+            auto* list = child<QListWidget>(*editor, "LbDefault");
             for (int i = 0; i < list->count(); ++i) seen.entries << list->item(i)->text();
-            find<QPushButton>(editor, "BtnClose")->click();
+            child<QPushButton>(*editor, "BtnClose")->click();
         }
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
@@ -162,24 +157,9 @@ void doubleClick(TfrmMain& w, QComboBox* box) {
 }
 
 void addItem(const QString& folder, const QString& name, const QVariantMap& values = {}) {
-    table::Table t;
-    t.setDatabaseName(folder);
-    t.setTableName(QStringLiteral("items.dat"));
-    t.open();
-    t.insert();
-    t.setValue(QStringLiteral("ItemName"), name);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) t.setValue(it.key(), it.value());
-    t.post();
-}
-
-QVariant stored(const QString& folder, const QString& name, const char* field) {
-    table::Table check;
-    check.setDatabaseName(folder);
-    check.setTableName(QStringLiteral("items.dat"));
-    check.open();
-    if (!check.findKey({name}))
-        return QStringLiteral("<missing>");
-    return check.value(QString::fromLatin1(field));
+    QVariantMap all = values;
+    all.insert(QStringLiteral("ItemName"), name);
+    fixture::addItem(folder, all);
 }
 
 void addListRows() {
@@ -225,7 +205,7 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        auto* box = find<QComboBox>(&w, l.dropDown);
+        auto* box = child<QComboBox>(w, l.dropDown);
         QCOMPARE(choicesOf(box), unsorted(l));
         QVERIFY(box->isEditable());
         QCOMPARE(box->maxVisibleItems(), 8);
@@ -254,12 +234,12 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        auto* box = find<QComboBox>(&w, l.dropDown);
+        auto* box = child<QComboBox>(w, l.dropDown);
         const EditorSeen seen = visitEditor([&] {
             if (byDoubleClick)
                 doubleClick(w, box);
             else
-                find<QAction>(&w, l.editEntry)->trigger();
+                child<QAction>(w, l.editEntry)->trigger();
         });
         QVERIFY(seen.opened);
         QCOMPARE(seen.title, QString::fromLatin1(l.editorTitle));
@@ -268,7 +248,7 @@ private slots:
             const bool visited = &other == &l;
             QCOMPARE(fileLines(listPath(folder(), other.file)),
                      visited ? sorted(other) : unsorted(other));
-            QCOMPARE(choicesOf(find<QComboBox>(&w, other.dropDown)),
+            QCOMPARE(choicesOf(child<QComboBox>(w, other.dropDown)),
                      visited ? sorted(other) : unsorted(other));
         }
     }
@@ -287,21 +267,21 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        find<QPushButton>(&w, "btAdd")->click();
-        QTest::keyClicks(find<QLineEdit>(&w, "edName"), refused ? "chair" : "Stool");
-        QTest::keyClicks(find<QLineEdit>(&w, "edModel"), "a");
+        child<QPushButton>(w, "btAdd")->click();
+        QTest::keyClicks(child<QLineEdit>(w, "edName"), refused ? "chair" : "Stool");
+        QTest::keyClicks(child<QLineEdit>(w, "edModel"), "a");
         for (const ListWiring& l : kLists)
-            typeInto(w, find<QComboBox>(&w, l.dropDown), QStringLiteral("New %1").arg(l.field));
+            typeInto(w, child<QComboBox>(w, l.dropDown), QStringLiteral("New %1").arg(l.field));
         if (refused)
             dialogs.expectMessage(MessageKind::Error,
                                   QStringLiteral("Duplicate item name.  Change the item name."));
-        find<QPushButton>(&w, "btSave")->click();
+        child<QPushButton>(w, "btSave")->click();
         QCOMPARE(itemsOf(w)->state(), refused ? table::State::Insert : table::State::Browse);
         for (const ListWiring& l : kLists) {
             const QString typed = QStringLiteral("New %1").arg(l.field);
             QCOMPARE(fileLines(listPath(folder(), l.file)),
                      l.remembered ? QStringList{typed} : QStringList{"<missing>"});
-            auto* box = find<QComboBox>(&w, l.dropDown);
+            auto* box = child<QComboBox>(w, l.dropDown);
             QCOMPARE(choicesOf(box), l.remembered ? QStringList{typed} : QStringList{});
             QCOMPARE(box->currentText(), typed);  // the item keeps every typed value
             QCOMPARE(itemsOf(w)->asString(QString::fromLatin1(l.field)), typed);
@@ -332,11 +312,11 @@ private slots:
         TfrmMain& w = app.w;
         w.show();
         if (inserting) {
-            find<QPushButton>(&w, "btAdd")->click();
-            QTest::keyClicks(find<QLineEdit>(&w, "edName"), "Stool");
+            child<QPushButton>(w, "btAdd")->click();
+            QTest::keyClicks(child<QLineEdit>(w, "edName"), "Stool");
         }
-        auto* location = find<QComboBox>(&w, "cbLocation");
-        auto* condition = find<QComboBox>(&w, "cbCondition");
+        auto* location = child<QComboBox>(w, "cbLocation");
+        auto* condition = child<QComboBox>(w, "cbCondition");
         location->setFocus();
         location->lineEdit()->selectAll();
         QTest::keyClicks(location->lineEdit(), "Garage");
@@ -348,9 +328,9 @@ private slots:
 
         const EditorSeen seen = visitEditor([&] {
             if (byDoubleClick)
-                doubleClick(w, find<QComboBox>(&w, l.dropDown));
+                doubleClick(w, child<QComboBox>(w, l.dropDown));
             else
-                find<QAction>(&w, l.editEntry)->trigger();
+                child<QAction>(w, l.editEntry)->trigger();
         });
         QVERIFY(seen.opened);
         QCOMPARE(itemsOf(w)->state(), state);
@@ -359,7 +339,7 @@ private slots:
         if (visited == "CLOCAT.TXT")
             QCOMPARE(choicesOf(location), (QStringList{"Attic", "Hall"}));  // reloaded, sorted
 
-        find<QPushButton>(&w, "btSave")->click();
+        child<QPushButton>(w, "btSave")->click();
         QCOMPARE(itemsOf(w)->state(), table::State::Browse);
         const QString name = inserting ? QStringLiteral("Stool") : QStringLiteral("Chair");
         QCOMPARE(stored(folder(), name, "Location"), QVariant("Garage"));
@@ -387,11 +367,11 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         table::Table* items = itemsOf(w);
-        find<QAction>(&w, "NextItem1")->trigger();
+        child<QAction>(w, "NextItem1")->trigger();
         QCOMPARE(items->asString("ItemName"), QStringLiteral("Desk"));
-        auto* control = find<QWidget>(&w, field.toLatin1().constData());
+        auto* control = child<QWidget>(w, field.toLatin1().constData());
         showPageOf(w, control);
-        auto* tabs = find<QTabBar>(&w, "TabSet1");
+        auto* tabs = child<QTabBar>(w, "TabSet1");
         const int tab = tabs->currentIndex();
         control->setFocus();
         QWidget* focus = QApplication::focusWidget();
@@ -415,7 +395,7 @@ private slots:
             QTest::keyClick(focus, key == "Ctrl+N" ? Qt::Key_N : Qt::Key_P, Qt::ControlModifier);
             const int moved = (tab + (key == "Ctrl+N" ? 1 : 5)) % 6;
             QCOMPARE(tabs->currentIndex(), moved);
-            QCOMPARE(find<QStackedWidget>(&w, "Notebook1")->currentIndex(), moved);
+            QCOMPARE(child<QStackedWidget>(w, "Notebook1")->currentIndex(), moved);
             QCOMPARE(items->asString("ItemName"), QStringLiteral("Desk"));
         }
     }
@@ -439,10 +419,10 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        find<QAction>(&w, "Clearwhenadding1")->trigger();
-        find<QPushButton>(&w, "btAdd")->click();
-        QTest::keyClicks(find<QLineEdit>(&w, "edName"), "Lamp 2");
-        find<QPushButton>(&w, "btSave")->click();
+        child<QAction>(w, "Clearwhenadding1")->trigger();
+        child<QPushButton>(w, "btAdd")->click();
+        QTest::keyClicks(child<QLineEdit>(w, "edName"), "Lamp 2");
+        child<QPushButton>(w, "btSave")->click();
         QCOMPARE(itemsOf(w)->state(), table::State::Browse);
         QCOMPARE(stored(folder(), "Lamp 2", "Location"), QVariant("Hall"));
         QCOMPARE(stored(folder(), "Lamp 2", "Notes").toByteArray(), notes);
@@ -450,8 +430,8 @@ private slots:
         QCOMPARE(stored(folder(), "Lamp 2", "Graphic").toByteArray(), graphic);
         QVERIFY(stored(folder(), "Lamp 2", "Model").toString().isEmpty());
         // The copy's page shows them too.
-        QCOMPARE(find<QTextEdit>(&w, "edNotes")->toPlainText(), QStringLiteral("Bought in Paris"));
-        QCOMPARE(find<data::DBImage>(&w, "db1")->image().pixel(1, 1), qRgb(200, 10, 10));
+        QCOMPARE(child<QTextEdit>(w, "edNotes")->toPlainText(), QStringLiteral("Bought in Paris"));
+        QCOMPARE(child<data::DBImage>(w, "db1")->image().pixel(1, 1), qRgb(200, 10, 10));
     }
 };
 

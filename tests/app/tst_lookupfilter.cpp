@@ -3,6 +3,7 @@
 // cannot post the pending edit leaves the filter, its menus and its label as they were.
 
 #include "support/app.h"
+#include "support/items.h"
 
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
@@ -25,6 +26,8 @@
 
 using fixture::AppEnvironment;
 using fixture::AppWindow;
+using fixture::child;
+using fixture::stored;
 #include <stdexcept>
 
 using ui::Button;
@@ -35,16 +38,8 @@ namespace {
 const QDateTime kNow(QDate(2024, 6, 12), QTime(10, 30));
 const QString kArrow = QString(QChar(0x25B6));
 
-template <class T>
-T* find(const QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        throw std::logic_error(std::string("no child named ") + name);
-    return found;
-}
-
 table::Table* itemsOf(const TfrmMain& w) {
-    return find<table::Table>(&w, "tblItems");
+    return &fixture::items(w);
 }
 
 // Chair, Rug and Table are marked, insured and cost 100 or more; Desk is none of these. None is
@@ -71,17 +66,6 @@ void addItems(const QString& folder) {
     }
 }
 
-// A stored value, read through a cursor of its own; "<missing>" when the item is gone.
-QVariant stored(const QString& folder, const QString& name, const char* field) {
-    table::Table check;
-    check.setDatabaseName(folder);
-    check.setTableName(QStringLiteral("items.dat"));
-    check.open();
-    if (!check.findKey({name}))
-        return QStringLiteral("<missing>");
-    return check.value(QString::fromLatin1(field));
-}
-
 QStringList shown(table::Table* items) {
     QStringList names;
     const qint64 here = items->recordId();
@@ -99,17 +83,17 @@ bool inLookup(TfrmMain& w, const std::function<void(QDialog&)>& steps) {
         if (lookup && lookup->objectName() == QLatin1String("frmLookup")) {
             opened = true;
             steps(*lookup);
-            find<QPushButton>(lookup, "btOK")->click();
+            child<QPushButton>(*lookup, "btOK")->click();
         }
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
-    find<QPushButton>(&w, "btLookup")->click();
+    child<QPushButton>(w, "btLookup")->click();
     return opened;
 }
 
 QTableView* gridOf(const QDialog& lookup) {
-    return find<QTableView>(&lookup, "grid");
+    return child<QTableView>(lookup, "grid");
 }
 
 int columnOf(const QTableView* grid, const char* field) {
@@ -174,18 +158,18 @@ void filterCostFrom100(TfrmMain& w) {
                 dialog->close();
             return;
         }
-        auto* fields = find<QListWidget>(dialog, "lbFields");
+        auto* fields = child<QListWidget>(*dialog, "lbFields");
         fields->setCurrentItem(fields->findItems("OriginalCost", Qt::MatchExactly).value(0));
-        auto* match = find<QWidget>(dialog, "rgMatch");
+        auto* match = child<QWidget>(*dialog, "rgMatch");
         for (QRadioButton* b : match->findChildren<QRadioButton*>())
             if (b->text() == QLatin1String("Range"))
                 b->click();
-        find<QLineEdit>(dialog, "edMinimum")->setText(QStringLiteral("100"));
-        find<QPushButton>(dialog, "btOk")->click();
+        child<QLineEdit>(*dialog, "edMinimum")->setText(QStringLiteral("100"));
+        child<QPushButton>(*dialog, "btOk")->click();
         if (dialog->isVisible())
             dialog->close();
     });
-    find<QAction>(&w, "Advanced1")->trigger();
+    child<QAction>(w, "Advanced1")->trigger();
 }
 
 }  // namespace
@@ -223,9 +207,9 @@ private slots:
         w.show();
         table::Table* items = itemsOf(w);
         if (filter == "Mark/Unmark")
-            find<QAction>(&w, "Marked1")->trigger();
+            child<QAction>(w, "Marked1")->trigger();
         else if (filter == "Insured tick")
-            find<QAction>(&w, "Insure1")->trigger();
+            child<QAction>(w, "Insure1")->trigger();
         else
             filterCostFrom100(w);
         QCOMPARE(shown(items), (QStringList{"Chair", "Rug", "Table"}));
@@ -239,7 +223,7 @@ private slots:
             before = standing(grid, items);
             clickCell(grid, "Rug", "ItemName");
             if (filter == "Mark/Unmark") {
-                find<QPushButton>(&lookup, "btMark")->click();
+                child<QPushButton>(lookup, "btMark")->click();
             } else if (filter == "Insured tick") {
                 clickCell(grid, "Rug", "Insured");
             } else {
@@ -295,7 +279,7 @@ private slots:
         }
         QCOMPARE(stored(folder(), "Table", "OriginalCost"), QVariant(300.0));
         // The item page shows the item the lookup left current.
-        QCOMPARE(find<QLineEdit>(&w, "edName")->text(), items->asString("ItemName"));
+        QCOMPARE(child<QLineEdit>(w, "edName")->text(), items->asString("ItemName"));
         QCOMPARE(items->state(), table::State::Browse);
     }
 
@@ -324,7 +308,7 @@ private slots:
         w.show();
         table::Table* items = itemsOf(w);
         if (!before.isEmpty())
-            find<QAction>(&w, before.toLatin1().constData())->trigger();
+            child<QAction>(w, before.toLatin1().constData())->trigger();
         const char* const entries[] = {"All1", "Marked1",   "UnMarked1",
                                        "All2", "Personal1", "Nonpersonal1",
                                        "All3", "Insure1",   "Noninsure1"};
@@ -333,15 +317,15 @@ private slots:
         const auto checks = [&] {
             QStringList on;
             for (const char* name : entries)
-                if (find<QAction>(&w, name)->isChecked())
+                if (child<QAction>(w, name)->isChecked())
                     on << QString::fromLatin1(name);
             for (const char* name : groups)
-                if (find<QAction>(&w, name)->isChecked())
+                if (child<QAction>(w, name)->isChecked())
                     on << QString::fromLatin1(name);
             return on;
         };
-        auto* label = find<QLabel>(&w, "lblFilter");
-        auto* menu = find<QMenu>(&w, "Filter1");
+        auto* label = child<QLabel>(w, "lblFilter");
+        auto* menu = child<QMenu>(w, "Filter1");
         const QStringList checksBefore = checks();
         const QStringList shownBefore = shown(items);
         const QString labelBefore = label->text();
@@ -349,7 +333,7 @@ private slots:
         const QString styleBefore = label->styleSheet();
 
         // The first item shown takes the name of another: its post is refused.
-        auto* name = find<QLineEdit>(&w, "edName");
+        auto* name = child<QLineEdit>(w, "edName");
         const QString other = shownBefore.value(1);
         name->setFocus();
         name->selectAll();
@@ -357,7 +341,7 @@ private slots:
         QCOMPARE(items->state(), table::State::Edit);
         dialogs.expectMessage(MessageKind::Error,
                               QStringLiteral("Duplicate item name.  Change the item name."));
-        find<QAction>(&w, command.toLatin1().constData())->trigger();
+        child<QAction>(w, command.toLatin1().constData())->trigger();
         QVERIFY(dialogs.pending().isEmpty());
         QCOMPARE(items->state(), table::State::Edit);
         QCOMPARE(checks(), checksBefore);
@@ -366,7 +350,7 @@ private slots:
         // Once the edit is dropped, everything shows the filter still in force.
         dialogs.expectMessage(MessageKind::Information, QStringLiteral("Cancel Changes?"),
                               Button::Yes);
-        find<QPushButton>(&w, "btCancel")->click();
+        child<QPushButton>(w, "btCancel")->click();
         QCOMPARE(shown(items), shownBefore);
         QCOMPARE(label->text(), labelBefore);
         QCOMPARE(label->styleSheet(), styleBefore);
@@ -374,16 +358,16 @@ private slots:
         QCOMPARE(checks(), checksBefore);
 
         // The command works once nothing is pending, and the marks follow it.
-        find<QAction>(&w, command.toLatin1().constData())->trigger();
+        child<QAction>(w, command.toLatin1().constData())->trigger();
         if (command == "Clearallfilters1" || command == "All3")
             QCOMPARE(label->text(), QStringLiteral("Filter: Off"));
         else
             QCOMPARE(label->text(), QStringLiteral("Filter: On"));
         if (command != "Clearallfilters1")
-            QVERIFY(find<QAction>(&w, command.toLatin1().constData())->isChecked());
-        QCOMPARE(find<QAction>(&w, "Markedrecords1Item")->isChecked(),
-                 find<QAction>(&w, "Marked1")->isChecked() ||
-                     find<QAction>(&w, "UnMarked1")->isChecked());
+            QVERIFY(child<QAction>(w, command.toLatin1().constData())->isChecked());
+        QCOMPARE(child<QAction>(w, "Markedrecords1Item")->isChecked(),
+                 child<QAction>(w, "Marked1")->isChecked() ||
+                     child<QAction>(w, "UnMarked1")->isChecked());
     }
 };
 

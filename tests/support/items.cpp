@@ -18,6 +18,16 @@ void addItem(const QString& folder, const QVariantMap& values) {
     addRecord(t, values);
 }
 
+QVariant stored(const QString& folder, const QString& name, const char* field) {
+    table::Table check;
+    check.setDatabaseName(folder);
+    check.setTableName(QString::fromLatin1(core::kItemsTable));
+    check.open();
+    if (!check.findKey({name}))
+        return QStringLiteral("<missing>");
+    return check.value(QString::fromLatin1(field));
+}
+
 Items::Items() {
     if (!m_dir.isValid())
         qFatal("no temporary folder");

@@ -19,6 +19,10 @@ void addRecord(table::Table& table, const QVariantMap& values);
 // Adds an item to the item table in the folder, through a cursor of its own.
 void addItem(const QString& folder, const QVariantMap& values);
 
+// A stored value of the item named name, read through a cursor of its own; "<missing>" when the
+// item is gone.
+QVariant stored(const QString& folder, const QString& name, const char* field);
+
 // An empty item table in a temporary folder, open on a cursor.
 class Items {
 public:
