@@ -20,6 +20,7 @@ packages=(
     libsqlite3-dev sqlite3
     libzip-dev zip unzip
     libsodium-dev
+    libtiff-dev libimagequant-dev libsane-dev
     fonts-liberation fonts-liberation2
     poppler-utils
 )

@@ -1,0 +1,87 @@
+#include "platform/imaging/picture.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+
+namespace imaging {
+
+void checkDimensions(std::int64_t width, std::int64_t height, int bitsPerPixel) {
+    if (width <= 0 || height <= 0)
+        throw ImagingError(QCoreApplication::translate("imaging", "The picture has no pixels."));
+    const std::int64_t rowBytes = (width * std::max(bitsPerPixel, 1) + 31) / 32 * 4;
+    if (width > kMaxPictureBytes || height > kMaxPictureBytes ||
+        rowBytes > kMaxPictureBytes / height)
+        throw ImagingError(
+            QCoreApplication::translate("imaging", "The picture is too large: %1 × %2 pixels.")
+                .arg(width)
+                .arg(height));
+}
+
+namespace {
+
+bool grayTable(const QList<QRgb>& table) {
+    for (QRgb c : table)
+        if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+ColorFormat Picture::formatOf(const QImage& image) {
+    switch (image.format()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+            return ColorFormat::BlackWhite;
+        case QImage::Format_Indexed8: {
+            const QList<QRgb> table = image.colorTable();
+            if (table.size() <= 2 && grayTable(table))
+                return ColorFormat::BlackWhite;
+            if (grayTable(table))
+                return table.size() <= 16 ? ColorFormat::Gray16 : ColorFormat::Gray256;
+            return table.size() <= 16 ? ColorFormat::Palette16 : ColorFormat::Palette256;
+        }
+        case QImage::Format_Grayscale8:
+            return ColorFormat::Gray256;
+        default:
+            return ColorFormat::TrueColor;
+    }
+}
+
+QImage Picture::normalized(const QImage& image, ColorFormat format) {
+    if (image.isNull())
+        return {};
+    if (format == ColorFormat::TrueColor)
+        return image.format() == QImage::Format_RGB32 ? image
+                                                      : image.convertToFormat(QImage::Format_RGB32);
+    if (image.format() == QImage::Format_Indexed8)
+        return image;
+    if (image.format() == QImage::Format_Grayscale8) {
+        // Same bytes, each an index into a table of the 256 shades.
+        QImage out(image.size(), QImage::Format_Indexed8);
+        QList<QRgb> table(256);
+        for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+        out.setColorTable(table);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(out.scanLine(y), image.constScanLine(y), size_t(image.width()));
+        return out;
+    }
+    return image.convertToFormat(QImage::Format_Indexed8);
+}
+
+Picture::Picture(const QImage& image, int xDpi, int yDpi)
+    : m_format(formatOf(image)), m_xDpi(xDpi), m_yDpi(yDpi) {
+    m_image = normalized(image, m_format);
+}
+
+Picture::Picture(QImage image, ColorFormat format, int xDpi, int yDpi)
+    : m_image(std::move(image)), m_format(format), m_xDpi(xDpi), m_yDpi(yDpi) {}
+
+bool Picture::operator==(const Picture& other) const {
+    return m_format == other.m_format && m_xDpi == other.m_xDpi && m_yDpi == other.m_yDpi &&
+           m_image == other.m_image;
+}
+
+}  // namespace imaging
