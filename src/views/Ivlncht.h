@@ -57,6 +57,8 @@ protected:
 private:
     void FormCreate(const views::ScheduleGrid& sgDouble, const views::ScheduleGrid& sgLine,
                     const views::ScheduleGrid& sgSum);
+    // The three-line titles. The item's name is known when the window is made, so they are set
+    // then rather than at each showing.
     void FormShow(const QString& itemName);
     void FormResize();
     void pnlBottomResize();
