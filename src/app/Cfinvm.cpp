@@ -10,6 +10,7 @@
 #include "core/commands.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "platform/chart/texts.h"
 #include "platform/data/datasource.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
@@ -349,6 +350,8 @@ void TfrmMain::FormShow() {
         core::setLangOpen(false);
         core::attachTranslationTable(nullptr);
     }
+    // The chart layer's own texts (print, save, the pie's toolbar) follow the same table.
+    chart::setTranslate(core::translate);
 
     // 8. Both long-lived windows in the chosen language.
     core::translateForm(this);

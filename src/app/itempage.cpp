@@ -12,6 +12,7 @@
 #include "platform/system/clock.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/radiogroup.h"
+#include "views/Ivlncht.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -314,7 +315,8 @@ void ItemPage::build() {
     auto* charts = new QPushButton(QStringLiteral("Charts"), depreciation);
     charts->setObjectName(QStringLiteral("BtnLineGraph"));
     charts->setGeometry(10, 212, 100, 27);
-    charts->setEnabled(false);  // the chart arrives later
+    connect(charts, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { BtnLineGraphClick(); }); });
 
     // 6. Appraisal.
     m_appraisalTitle = pageTitle(pages[Appraisal], "lblAppraise", "Appraisal Information");
@@ -391,16 +393,33 @@ void ItemPage::FillMemo() {
     m_summary->setPlainText(app::itemSummary(t->record(), sys::now()).join(QLatin1Char('\n')));
 }
 
-void ItemPage::DoDepreciation() {
+bool ItemPage::DoDepreciation() {
     table::Table* t = m_source->table();
     if (!t || !t->active())
-        return;
-    views::DoDepreciation(views::depreciationInput(t->record(), m_purchaseDate->text()), m_schedule,
-                          m_double, m_line, m_sum, m_noSchedule, m_method->itemIndex());
+        return false;
+    return views::DoDepreciation(views::depreciationInput(t->record(), m_purchaseDate->text()),
+                                 m_schedule, m_double, m_line, m_sum, m_noSchedule,
+                                 m_method->itemIndex());
 }
 
 void ItemPage::RadioGroup1Click() {
     DoDepreciation();
+}
+
+void ItemPage::BtnLineGraphClick() {
+    table::Table* t = m_source->table();
+    if (!t || !t->active())
+        return;
+    const views::DepreciationInput in =
+        views::depreciationInput(t->record(), m_purchaseDate->text());
+    // Otherwise the page already shows why nothing can be charted; so it does without a
+    // readable purchase date.
+    if (!views::canCalculate(in.cost, in.lifetime) || !DoDepreciation())
+        return;
+    TFrmLineGraph frmLineGraph(m_double, m_line, m_sum, t->asString(QStringLiteral("ItemName")),
+                               window());
+    core::translateForm(&frmLineGraph);
+    frmLineGraph.exec();
 }
 
 }  // namespace app

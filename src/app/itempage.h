@@ -61,9 +61,11 @@ public:
     void SetInfo();
     // The item summary on the Details page.
     void FillMemo();
-    // The depreciation schedules of the current item.
-    void DoDepreciation();
+    // The depreciation schedules of the current item; false when they could not be calculated.
+    bool DoDepreciation();
     void RadioGroup1Click();
+    // Opens the depreciation chart of the current item, when its schedules can be calculated.
+    void BtnLineGraphClick();
     // The three schedules the depreciation chart plots.
     const views::ScheduleGrid& sgDouble() const { return m_double; }
     const views::ScheduleGrid& sgLine() const { return m_line; }

@@ -75,6 +75,8 @@ public:
     QString cell(int row, int column) const;
     // The periods behind rows 1 to periods().size().
     const Schedule& periods() const { return m_periods; }
+    // The locale the amounts are written in.
+    const QLocale& locale() const { return m_locale; }
 
     // Blanks every cell; the row count stays.
     void clear() { m_periods.clear(); }

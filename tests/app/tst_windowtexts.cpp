@@ -2,10 +2,13 @@
 // language source, so that the language check (which cannot see them in the code) holds them.
 
 #include "langsource.h"
+#include "platform/chart/texts.h"
 #include "platform/data/locate.h"
 #include "platform/ui/scripteddialogs.h"
 #include "safety/Chgpass.h"
 #include "support/app.h"
+#include "views/Ivlncht.h"
+#include "views/depreciation.h"
 #include "views/filterdialog.h"
 #include "views/lookup.h"
 
@@ -64,6 +67,20 @@ private slots:
             TfrmNewPassword window(&app.w);
             record(&window);
         }
+        {
+            // The chart window translates its check boxes and titles itself, as it is made.
+            views::ScheduleGrid none;
+            core::setTranslationLookup([&asked](const QString& text) -> std::optional<QString> {
+                asked.insert(text);
+                return std::nullopt;
+            });
+            core::setLangOpen(true);
+            TFrmLineGraph window(none, none, none, QString(), &app.w);
+            core::setLangOpen(false);
+            record(&window);
+        }
+        // The chart layer's own texts reach translate through chart::setTranslate.
+        for (const QString& text : chart::texts()) asked.insert(text);
         // Field names listed for choosing are the table's own, not texts of the program.
         QSet<QString> fields;
         for (int f = 0; f < fixture::items(app.w).fieldCount(); ++f)

@@ -1,4 +1,5 @@
-// Renders the splash window, the main window, its depreciation page and the lookup window to PNG
+// Renders the splash window, the main window, its depreciation page, the depreciation chart and
+// the lookup window to PNG
 // files, on a demonstration folder, so the look of the program can be reviewed without a desktop:
 //   belongo_screenshots <output folder>
 
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
         t.setValue(QStringLiteral("Model"), QStringLiteral("Nordik 1200"));
         t.setValue(QStringLiteral("Location"), QStringLiteral("Living room"));
         t.setValue(QStringLiteral("OriginalCost"), 149.0);
+        t.setValue(QStringLiteral("SalvageValue"), 15.0);
+        t.setValue(QStringLiteral("Lifetime"), 10.0);
+        t.setValue(QStringLiteral("DatePurchased"), QDate(2019, 3, 15));
         t.post();
     }
 
@@ -60,6 +65,15 @@ int main(int argc, char** argv) {
     w.findChild<QAction*>(QStringLiteral("DepreciationTab1"))->trigger();
     QApplication::processEvents();
     w.grab().save(out + QStringLiteral("/depreciation.png"));
+    QTimer::singleShot(0, [out] {
+        if (QWidget* chart = QApplication::activeModalWidget()) {
+            // Let the charts settle their axes to the window's size first.
+            QApplication::processEvents();
+            chart->grab().save(out + QStringLiteral("/linegraph.png"));
+            chart->close();
+        }
+    });
+    w.findChild<QPushButton*>(QStringLiteral("BtnLineGraph"))->click();
     QTimer::singleShot(0, [out] {
         if (QWidget* lookup = QApplication::activeModalWidget()) {
             lookup->grab().save(out + QStringLiteral("/lookup.png"));
