@@ -168,14 +168,9 @@ int measure(const QString& folder) {
     // One field of every record in one pass, each record stamped, one transaction.
     start = bench::nowMs();
     t.disableControls();
-    t.startTransaction();
-    for (t.first(); !t.eof(); t.next()) {
-        t.edit();
-        t.setValue(QStringLiteral("Marked"), true);
-        stamp(t);
-        t.post();
-    }
-    t.commit();
+    t.onBeforePost = stamp;
+    t.editEach([](table::Table& r) { r.setValue(QStringLiteral("Marked"), true); });
+    t.onBeforePost = nullptr;
     t.enableControls();
     figure("bulk_update_all", bench::nowMs() - start, "ms");
     figure("memory_after_bulk", bench::residentMb(), "MB");

@@ -45,6 +45,12 @@ views=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_views" "$data"
 echo "$views"
 charts=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_chart" 2>/dev/null)
 echo "$charts"
+# Mark all as SQLite itself does it: one UPDATE of every record, stamped, in one transaction, on a
+# copy of the same file with the engine's journal and sync settings.
+refcopy=$(mktemp -d)
+cp "$data/items.dat" "$refcopy/"
+ref_bulk=$(ms sqlite3 "$refcopy/items.dat" "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE; UPDATE records SET Marked=1, DateChanged=date('now'), TimeChanged=strftime('%H:%M:%f','now'); COMMIT;")
+rm -rf "$refcopy"
 out=$("$bin/bench_table" measure "$data")
 echo "$out"
 get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
@@ -58,7 +64,8 @@ echo "ratio walk_cost $(ratio "$(get walk_cost_total)" "$ref_cost") x sqlite3 (t
 echo "reference sqlite3_csv $ref_csv ms"
 echo "ratio export_csv $(ratio "$(get export_csv)" "$ref_csv") x sqlite3 -csv (target <= 1.5)"
 echo "target open_first_record $(get open_first_record) ms (target < 300, blobs read: $(get blobs_read_by_open))"
-echo "target bulk_update_all $(get bulk_update_all) ms (target < 2000)"
+echo "reference sqlite3_update_all $ref_bulk ms"
+echo "ratio bulk_update_all $(ratio "$(get bulk_update_all)" "$ref_bulk") x sqlite3 UPDATE (target <= 2)"
 echo "target startup_first_paint $(echo "$startup" | awk '$1 == "startup_first_paint" { print $2 }') ms (target < 1000)"
 for k in editing_type_character editing_next_record; do
     echo "target $k $(echo "$editing" | awk -v k=$k '$1 == k { print $2 }') ms (target < 5)"

@@ -491,23 +491,8 @@ bool markAll(table::Table& table, bool mark) {
         throw table::Error(
             QStringLiteral("The field %1 is not found in %2.").arg(markedName, table.tableName()));
 
-    table.startTransaction();
-    try {
-        for (table.first(); !table.eof(); table.next()) {
-            table.edit();
-            table.setValue(marked, mark);
-            table.post();
-        }
-        table.commit();
-    } catch (...) {
-        // The failure of the walk is the one to report; a rollback that fails as well adds nothing.
-        try {
-            if (table.inTransaction())
-                table.rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    // One unit: every record the filter lets through is marked and stamped, or none is.
+    table.editEach([marked, mark](table::Table& t) { t.setValue(marked, mark); });
 
     bool found = false;
     if (!name.isEmpty()) {

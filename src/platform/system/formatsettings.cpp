@@ -221,8 +221,24 @@ void number(QString& out, int v, int width) {
     while (n > 0) out += QLatin1Char(digits[--n]);
 }
 
+// The locale's month and day names, read once: listings format thousands of dates.
+struct Names {
+    QString monthShort[13], monthLong[13], dayShort[8], dayLong[8];
+    explicit Names(const QLocale& locale) {
+        for (int i = 1; i <= 12; ++i) {
+            monthShort[i] = locale.monthName(i, QLocale::ShortFormat);
+            monthLong[i] = locale.monthName(i, QLocale::LongFormat);
+        }
+        for (int i = 1; i <= 7; ++i) {
+            dayShort[i] = locale.dayName(i, QLocale::ShortFormat);
+            dayLong[i] = locale.dayName(i, QLocale::LongFormat);
+        }
+    }
+};
+
 QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
     static const QLocale locale = QLocale::system();
+    static const Names names(locale);
     QString out;
     out.reserve(24);
     for (const Piece& p : pieces) {
@@ -237,10 +253,10 @@ QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
                 number(out, d.day(), 2);
                 break;
             case Piece::DayShort:
-                out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+                out += names.dayShort[d.dayOfWeek()];
                 break;
             case Piece::DayLong:
-                out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+                out += names.dayLong[d.dayOfWeek()];
                 break;
             case Piece::Month:
                 number(out, d.month(), 1);
@@ -249,10 +265,10 @@ QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
                 number(out, d.month(), 2);
                 break;
             case Piece::MonthShort:
-                out += locale.monthName(d.month(), QLocale::ShortFormat);
+                out += names.monthShort[d.month()];
                 break;
             case Piece::MonthLong:
-                out += locale.monthName(d.month(), QLocale::LongFormat);
+                out += names.monthLong[d.month()];
                 break;
             case Piece::Year2:
                 number(out, ((d.year() % 100) + 100) % 100, 2);

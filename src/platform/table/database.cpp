@@ -104,6 +104,33 @@ QTime parseIsoTime(const QByteArray& b) {
                  digits(b.constData() + 6, 2), digits(b.constData() + 9, 3));
 }
 
+void putDigits(char* p, int v, int n) {
+    for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = char('0' + v % 10);
+}
+
+// The stored forms, written without a general formatter: they are written for every stamp.
+QByteArray isoDate(const QDate& d) {
+    if (d.year() < 1 || d.year() > 9999)
+        return d.toString(kDateForm).toUtf8();
+    QByteArray b(10, '-');
+    putDigits(b.data(), d.year(), 4);
+    putDigits(b.data() + 5, d.month(), 2);
+    putDigits(b.data() + 8, d.day(), 2);
+    return b;
+}
+
+QByteArray isoTime(const QTime& t) {
+    if (!t.isValid())
+        return t.toString(kTimeForm).toUtf8();
+    QByteArray b(12, ':');
+    putDigits(b.data(), t.hour(), 2);
+    putDigits(b.data() + 3, t.minute(), 2);
+    putDigits(b.data() + 6, t.second(), 2);
+    b[8] = '.';
+    putDigits(b.data() + 9, t.msec(), 3);
+    return b;
+}
+
 }  // namespace
 
 Paths pathsFor(const QString& folder, const QString& tableName) {
@@ -216,6 +243,7 @@ Schema makeSchema(const TableDef& def) {
     s.folded.fill(false, n);
     for (int i = 0; i < n; ++i) {
         s.byName.insert(def.fields[i].name.toLower(), i);
+        s.byExactName.insert(def.fields[i].name, i);
         if (isBlobType(def.fields[i].type)) {
             s.blobFields.append(i);
         } else {
@@ -742,10 +770,10 @@ void Database::bindField(sql::Statement& s, int param, int field, const QVariant
             s.bind(param, qint64(v.toBool() ? 1 : 0));
             break;
         case FieldType::Date:
-            s.bind(param, v.toDate().toString(kDateForm).toUtf8());
+            s.bind(param, isoDate(v.toDate()));
             break;
         case FieldType::Time:
-            s.bind(param, v.toTime().toString(kTimeForm).toUtf8());
+            s.bind(param, isoTime(v.toTime()));
             break;
         case FieldType::Memo:
         case FieldType::Graphic:
@@ -861,6 +889,31 @@ void Database::update(qint64 rid, const QVector<QVariant>& values, quint64 chang
         for (int f : plan.blobs) bindField(*b, q++, f, values[f]);
         b->exec();
     }
+}
+
+bool Database::updateMany(const qint64* rids, int count, const QVector<QVariant>& values,
+                          quint64 changedMask) {
+    UpdatePlan& plan = updatePlan(changedMask);
+    if (!plan.blobs.isEmpty() || !plan.records || count < 1 || count > kUpdateBatch)
+        return false;
+    if (!plan.many) {
+        QString text = QString::fromUtf8(sqlite3_sql(plan.records->handle()));
+        QStringList marks;
+        for (int i = 0; i < kUpdateBatch; ++i) marks << QStringLiteral("?");
+        text.replace(QLatin1String("WHERE rid = ?"),
+                     QStringLiteral("WHERE rid IN (%1)").arg(marks.join(QLatin1String(", "))));
+        plan.many = std::make_shared<sql::Statement>(m_db, text);
+    }
+    sql::Use s(*plan.many);
+    int p = 1;
+    for (int f : plan.data) bindField(*s, p++, f, values[f]);
+    for (int f : plan.folds) bindFold(*s, p++, values[f]);
+    // Unused places repeat the first record: a record named twice is changed once.
+    for (int i = 0; i < kUpdateBatch; ++i) s->bind(p++, rids[i < count ? i : 0]);
+    s->exec();
+    if (sqlite3_changes(m_db) != count)
+        throw Error(QStringLiteral("The record has been deleted by another user."));
+    return true;
 }
 
 void Database::run(Command c) {

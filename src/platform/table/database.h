@@ -32,9 +32,10 @@ struct Schema {
     TableDef def;
     QVector<int> dataFields;  // non-blob fields in field order
     QVector<int> blobFields;
-    QVector<int> loadColumn;     // field -> column of the load statement, -1 for blobs
-    QVector<bool> folded;        // field has a case-folded shadow column
-    QHash<QString, int> byName;  // lower-case name -> field
+    QVector<int> loadColumn;          // field -> column of the load statement, -1 for blobs
+    QVector<bool> folded;             // field has a case-folded shadow column
+    QHash<QString, int> byName;       // lower-case name -> field
+    QHash<QString, int> byExactName;  // name as defined -> field (the common spelling, no folding)
     bool hasBlobs() const { return !blobFields.isEmpty(); }
     int primaryIndex() const;
     int indexByName(const QString& name) const;  // "" means the primary index; -1 when unknown
@@ -82,6 +83,11 @@ public:
     QByteArray loadBlob(qint64 rid, int field);
     qint64 insert(const QVector<QVariant>& values);
     void update(qint64 rid, const QVector<QVariant>& values, quint64 changedMask);
+    // Writes the same changed fields to up to kUpdateBatch records in one statement; false when
+    // the fields include a blob (those go record by record). Throws when a record is gone.
+    static constexpr int kUpdateBatch = 256;
+    bool updateMany(const qint64* rids, int count, const QVector<QVariant>& values,
+                    quint64 changedMask);
     void remove(qint64 rid);
 
     enum class Command { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
@@ -118,6 +124,7 @@ private:
     struct UpdatePlan {
         QVector<int> data, folds, blobs;
         std::shared_ptr<sql::Statement> records, blobRow;
+        std::shared_ptr<sql::Statement> many;  // records, WHERE rid IN (kUpdateBatch marks)
     };
     QHash<quint64, UpdatePlan> m_updatePlans;
     UpdatePlan& updatePlan(quint64 changedMask);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace table {
 
@@ -281,7 +282,11 @@ int Record::fieldCount() const {
 }
 
 int Record::fieldIndex(const QString& name) const {
-    return m_db ? m_db->schema().byName.value(name.toLower(), -1) : -1;
+    if (!m_db)
+        return -1;
+    const Schema& s = m_db->schema();
+    const auto exact = s.byExactName.constFind(name);
+    return exact != s.byExactName.cend() ? *exact : s.byName.value(name.toLower(), -1);
 }
 
 const FieldDef& Record::fieldDef(int index) const {
@@ -305,9 +310,20 @@ void Record::loadBlob(int index) const {
     }
 }
 
+void Record::loadPending() const {
+    QVector<QVariant> stored;
+    m_db->load(m_rid, stored);
+    for (int i = 0; i < m_values.size(); ++i)
+        if (m_pending & (quint64(1) << i))
+            m_values[i] = std::move(stored[i]);
+    m_pending = 0;
+}
+
 QVariant Record::value(int index) const {
     if (index < 0 || index >= m_values.size())
         return {};
+    if (m_pending & (quint64(1) << index))
+        loadPending();
     if (isBlobType(fieldDef(index).type))
         loadBlob(index);
     return m_values[index];
@@ -720,6 +736,7 @@ void Table::loadCurrent() {
     m_record.m_rid = m_rows.at(std::size_t(m_pos));
     fetch(std::size_t(m_pos), m_record.m_values);
     m_record.m_blobLoaded.fill(false, m_record.m_values.size());
+    m_record.m_pending = 0;
     m_modified = false;
 }
 
@@ -884,6 +901,7 @@ void Table::setValue(int index, const QVariant& value) {
     if (index < 0 || index >= fields.size())
         throw Error(QStringLiteral("The field is not found."));
     m_record.m_values[index] = convertValue(fields[index], value);
+    m_record.m_pending &= ~(quint64(1) << index);
     if (index < m_record.m_blobLoaded.size())
         m_record.m_blobLoaded[index] = true;
     m_changed |= quint64(1) << index;
@@ -911,29 +929,8 @@ void Table::post() {
     const quint64 versionBefore = m_db->version();
     qint64 rid = m_record.m_rid;
     try {
-        const auto& fields = m_db->schema().def.fields;
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].required && m_record.value(i).isNull())
-                throw Error(QStringLiteral("The field %1 must have a value.").arg(fields[i].name));
         WriteScope write(*m_db);
-        try {
-            if (inserting)
-                rid = m_db->insert(m_record.m_values);
-            else
-                m_db->update(rid, m_record.m_values, m_changed);
-        } catch (const sql::Failure& f) {
-            if (f.code == SQLITE_CONSTRAINT_UNIQUE || f.code == SQLITE_CONSTRAINT_PRIMARYKEY) {
-                const Schema& s = m_db->schema();
-                const int pk = s.primaryIndex();
-                const QString keys =
-                    pk >= 0 ? s.def.indexes[pk].fields.join(QStringLiteral(" and ")) : QString();
-                throw Error(
-                    QStringLiteral("Key violation: %1 already holds a record with the same %2.")
-                        .arg(m_db->paths().label, keys));
-            }
-            throw Error(QStringLiteral("The record could not be written to %1: %2.")
-                            .arg(m_db->paths().label, f.detail));
-        }
+        rid = writeCurrent(inserting);
         try {
             write.commit();
         } catch (const Error& e) {
@@ -957,6 +954,182 @@ void Table::post() {
     m_bof = m_eof = false;
     setState(State::Browse);
     notify(-1);
+}
+
+void Table::checkRequired() const {
+    const auto& fields = m_db->schema().def.fields;
+    for (int i = 0; i < fields.size(); ++i)
+        // A field not read since it was stored is as it was stored.
+        if (fields[i].required && !(m_record.m_pending & (quint64(1) << i)) &&
+            m_record.value(i).isNull())
+            throw Error(QStringLiteral("The field %1 must have a value.").arg(fields[i].name));
+}
+
+Error Table::writeError(const sql::Failure& f) const {
+    if (f.code == SQLITE_CONSTRAINT_UNIQUE || f.code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        const Schema& s = m_db->schema();
+        const int pk = s.primaryIndex();
+        const QString keys =
+            pk >= 0 ? s.def.indexes[pk].fields.join(QStringLiteral(" and ")) : QString();
+        return Error(QStringLiteral("Key violation: %1 already holds a record with the same %2.")
+                         .arg(m_db->paths().label, keys));
+    }
+    return Error(QStringLiteral("The record could not be written to %1: %2.")
+                     .arg(m_db->paths().label, f.detail));
+}
+
+qint64 Table::writeCurrent(bool inserting) {
+    checkRequired();
+    qint64 rid = m_record.m_rid;
+    try {
+        if (inserting)
+            rid = m_db->insert(m_record.m_values);
+        else
+            m_db->update(rid, m_record.m_values, m_changed);
+    } catch (const sql::Failure& f) {
+        throw writeError(f);
+    }
+    return rid;
+}
+
+int Table::editEach(const std::function<void(Table&)>& change) {
+    checkActive();
+    if (m_readOnly)
+        throw Error(QStringLiteral("The result of a query cannot be changed."));
+    checkBrowseMode();
+    syncRows();
+    // The records to change, as a walk would meet them; the filter is asked before anything
+    // changes, as the walk asks it of each record before changing it.
+    std::vector<std::ptrdiff_t> visit;
+    for (std::size_t pos = 0; pos < m_rows.size(); ++pos)
+        if (passes(pos))
+            visit.push_back(std::ptrdiff_t(pos));
+    if (visit.empty()) {
+        setCurrentEmpty();
+        notify(-1);
+        return 0;
+    }
+    const std::ptrdiff_t lastPos = visit.back();
+    // Stored order: neighbouring records share pages, so each page is written once.
+    std::sort(visit.begin(), visit.end(), [this](std::ptrdiff_t a, std::ptrdiff_t b) {
+        return m_rows[std::size_t(a)] < m_rows[std::size_t(b)];
+    });
+
+    const Schema& schema = m_db->schema();
+    const int fieldCount = int(schema.def.fields.size());
+    quint64 dataMask = 0;
+    for (int f : schema.dataFields) dataMask |= quint64(1) << f;
+    const bool inOwnTransaction = !m_db->userTransaction();
+    // One write scope for the whole walk: a savepoint inside the caller's transaction, else a
+    // transaction of its own. Nothing reaches storage unless every record was written.
+    std::optional<WriteScope> scope(std::in_place, *m_db);
+    if (inOwnTransaction)
+        m_db->setUserTransaction(true);  // the before-post step may post nothing of its own
+    const qint64 lastRid = m_rows[std::size_t(lastPos)];
+    bool keyChanged = false;
+    std::vector<qint64> batch;
+    QVector<QVariant> batchValues;
+    quint64 batchMask = 0;
+    auto flush = [&] {
+        if (batch.empty())
+            return;
+        try {
+            if (!m_db->updateMany(batch.data(), int(batch.size()), batchValues, batchMask))
+                for (qint64 rid : batch) m_db->update(rid, batchValues, batchMask);
+        } catch (const sql::Failure& f) {
+            batch.clear();
+            throw writeError(f);
+        }
+        batch.clear();
+    };
+    try {
+        for (std::ptrdiff_t pos : visit) {
+            m_pos = pos;
+            Record& r = m_record;
+            r.m_db = m_db;
+            r.m_rid = m_rows[std::size_t(pos)];
+            r.m_values.fill(QVariant(), fieldCount);
+            r.m_blobLoaded.fill(false, fieldCount);
+            r.m_pending = dataMask;
+            m_changed = 0;
+            m_modified = false;
+            m_state = State::Edit;
+            change(*this);
+            if (onBeforePost)
+                onBeforePost(*this);
+            if (m_changed) {
+                try {
+                    checkRequired();
+                    // Records given the same values go to storage together.
+                    if (!sameChange(batchMask, batchValues))
+                        flush();
+                    if (batch.empty()) {
+                        batchMask = m_changed;
+                        batchValues = r.m_values;
+                    }
+                    batch.push_back(r.m_rid);
+                    if (int(batch.size()) == Database::kUpdateBatch)
+                        flush();
+                } catch (const Error& e) {
+                    if (onPostError && onPostError(*this, e) == PostErrorAction::Abort)
+                        throw Abort();
+                    throw;
+                }
+            }
+            keyChanged |= (m_changed & order().keyMask) != 0;
+        }
+        try {
+            flush();
+        } catch (const Error& e) {
+            if (onPostError && onPostError(*this, e) == PostErrorAction::Abort)
+                throw Abort();
+            throw;
+        }
+        if (inOwnTransaction)
+            m_db->setUserTransaction(false);
+        scope->commit();
+    } catch (...) {
+        if (inOwnTransaction)
+            m_db->setUserTransaction(false);
+        scope.reset();  // rolls back
+        m_state = State::Browse;
+        m_changed = 0;
+        m_modified = false;
+        m_ahead.clear();
+        m_db->bumpVersion();
+        syncRows();
+        if (m_pos >= 0 && std::size_t(m_pos) < m_rows.size())
+            loadCurrent();
+        else
+            land(0, 1, true);
+        notify(-1);
+        throw;
+    }
+    scope.reset();
+    m_state = State::Browse;
+    m_changed = 0;
+    m_modified = false;
+    m_saved = Record();
+    m_ahead.clear();
+    if (keyChanged || m_filtered)
+        buildRows();  // new keys reorder the rows; new values may change the filter's verdicts
+    m_rowsVersion = m_db->version();
+    const std::size_t at = keyChanged ? rowPosition(lastRid) : std::size_t(lastPos);
+    m_pos = at < m_rows.size() ? std::ptrdiff_t(at) : std::ptrdiff_t(lastPos);
+    loadCurrent();
+    m_bof = false;
+    m_eof = true;
+    notify(-1);
+    return int(visit.size());
+}
+
+bool Table::sameChange(quint64 mask, const QVector<QVariant>& values) const {
+    if (mask != m_changed)
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        if ((mask & (quint64(1) << i)) && values[i] != m_record.m_values[i])
+            return false;
+    return true;
 }
 
 void Table::cancel() {

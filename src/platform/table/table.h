@@ -122,6 +122,9 @@ void removeJournals(const QString& folder, const QString& tableName);
 class Database;
 class Record;
 struct KeyPart;
+namespace sql {
+class Failure;
+}
 
 // The values of one record as the cursor holds them. Blob fields load when first asked for.
 class Record {
@@ -147,11 +150,15 @@ private:
     friend class Table;
     int checkedIndex(const QString& name) const;
     void loadBlob(int index) const;
+    // Reads the stored values of the fields still pending (a record of the bulk path is read
+    // only when something reads it; fields written meanwhile keep their new values).
+    void loadPending() const;
 
     std::shared_ptr<Database> m_db;
     qint64 m_rid = 0;
     mutable QVector<QVariant> m_values;
     mutable QVector<bool> m_blobLoaded;
+    mutable quint64 m_pending = 0;  // data fields not read yet, by bit
 };
 
 // A record's values as the engine stores them, for formatting many records without converting
@@ -218,6 +225,13 @@ public:
     void deleteRecord();
     // Posts when editing; does nothing in browse state.
     void checkBrowseMode();
+    // The bulk path: does for every record the filter lets through, in the cursor's order, what
+    // edit(), change(*this) and post() would (the before-post step runs on each record), as one
+    // unit: a failure leaves every record as it was and is thrown. A record is read from storage
+    // only when change or the before-post step reads one of its fields, and only the fields
+    // written are stored. The cursor then stands on the last record changed, at the end. A pending
+    // edit is posted first. Returns the number of records changed.
+    int editEach(const std::function<void(Table&)>& change);
 
     // Index order. An empty name is the primary index.
     QStringList indexNames() const;
@@ -325,6 +339,13 @@ private:
     void syncRows() const;
     bool passes(std::size_t pos) const;
     void loadCurrent();
+    // Checks the required fields, then inserts or updates the current record; maps the engine's
+    // failures to the user's texts. Runs inside the caller's write scope.
+    qint64 writeCurrent(bool inserting);
+    void checkRequired() const;
+    Error writeError(const sql::Failure& f) const;
+    // Whether the current record's written fields are these, with these values.
+    bool sameChange(quint64 mask, const QVector<QVariant>& values) const;
     void fetch(std::size_t pos, QVector<QVariant>& values) const;
     void keepReadAhead(quint64 versionBefore, qint64 changed);
     void setCurrentEmpty();

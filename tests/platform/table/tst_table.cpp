@@ -432,6 +432,81 @@ private slots:
         QCOMPARE(u.recordCount(), 21);
     }
 
+    void editEachChangesWhatTheWalkWouldAsOneUnit() {
+        Table t;
+        open(t);
+        // More records than one stored batch, so the batches and their seams are crossed.
+        t.startTransaction();
+        for (int i = 0; i < 700; ++i)
+            add(t, QStringLiteral("item%1").arg(i, 3, 10, QLatin1Char('0')), {},
+                QStringLiteral("room%1").arg(i % 3), i);
+        t.commit();
+        t.setOnFilterRecord(
+            [](const table::Record& r) { return r.asString("Location") != "room0"; });
+        t.setFiltered(true);
+        const int kept = t.recordCount();
+
+        // Each record gets its own values from what it holds: the location read lazily after a
+        // field was written keeps the written one.
+        int stamped = 0;
+        t.onBeforePost = [&](Table& r) {
+            r.setValue("Warranty", ++stamped / 100);  // equal runs, then a change
+        };
+        const int changed = t.editEach([](Table& r) {
+            r.setValue("Model", QStringLiteral("m"));
+            r.setValue("Qty", r.asFloat("Cost") * 2);
+            QCOMPARE(r.asString("Model"), QStringLiteral("m"));
+        });
+        QCOMPARE(changed, kept);
+        QCOMPARE(stamped, kept);
+        QVERIFY(t.eof());
+        QCOMPARE(t.state(), table::State::Browse);
+        t.onBeforePost = nullptr;
+
+        Table u;
+        open(u);
+        int seenChanged = 0;
+        QSet<int> warranties;
+        for (u.first(); !u.eof(); u.next()) {
+            const bool passed = u.asString("Location") != "room0";
+            QCOMPARE(u.asString("Model"), passed ? QStringLiteral("m") : QString());
+            QCOMPARE(u.asFloat("Qty"), passed ? u.asFloat("Cost") * 2 : 0.0);
+            if (passed) {
+                ++seenChanged;
+                warranties.insert(u.asInteger("Warranty"));
+            }
+        }
+        QCOMPARE(seenChanged, kept);
+        QCOMPARE(warranties.size(), kept / 100 + 1);
+
+        // A failure part way leaves every record as it was, in its own transaction and inside
+        // the caller's.
+        for (bool callers : {false, true}) {
+            int n = 0;
+            if (callers)
+                t.startTransaction();
+            QVERIFY_THROWS_EXCEPTION(table::Error, t.editEach([&](Table& r) {
+                r.setValue("Location", QStringLiteral("moved"));
+                if (++n == 450)
+                    throw table::Error(QStringLiteral("stop"));
+            }));
+            if (callers)
+                t.commit();
+            QCOMPARE(t.state(), table::State::Browse);
+            Table v;
+            open(v);
+            QVERIFY(!walk(v, "Location").contains(QStringLiteral("moved")));
+        }
+
+        // A required field written empty is refused and nothing changes.
+        QVERIFY_THROWS_EXCEPTION(table::Error, t.editEach([](Table& r) {
+            if (r.asFloat("Cost") > 600)
+                r.setValue("ItemName", QVariant());
+        }));
+        QCOMPARE(walk(u).size(), 700);
+        QVERIFY(!walk(u).contains(QString()));
+    }
+
     void formatAllVisitsTheShownRecordsInOrderFromStoredValues() {
         Table t;
         open(t);
