@@ -6,6 +6,7 @@
 #include "app/itempage.h"
 #include "app/widgets.h"
 #include "core/translation.h"
+#include "lists/fonts.h"
 #include "platform/data/datasource.h"
 #include "platform/data/locate.h"
 #include "safety/password.h"
@@ -42,6 +43,7 @@ void TfrmMain::buildLayout() {
     adImageMain->setGeometry(68, 4, 471, 65);
     adImageMain->setPixmap(artwork::bannerPicture());
     adImageMain->setCursor(Qt::PointingHandCursor);
+    lists::KeepOwnFont(adImageMain);
 
     pnlCJAd = new QFrame(EsTile1);
     pnlCJAd->setObjectName(QStringLiteral("pnlCJAd"));
@@ -121,6 +123,8 @@ void TfrmMain::buildLayout() {
     lblFilter->setFont(app::timesFont(19));
     lblFilter->setStyleSheet(QStringLiteral("color: navy; background: transparent;"));
     lblFilter->setCursor(Qt::PointingHandCursor);
+    // The filter indicator and the web address are shaded labels, which keep their fonts.
+    lists::KeepOwnFont(lblFilter);
     on(lblFilter, &app::ClickLabel::clicked, [this] { Advanced1Click(); });
 
     lblWeb = new app::ClickLabel(QString::fromLatin1(kWebAddress), EsTile1);
@@ -132,6 +136,7 @@ void TfrmMain::buildLayout() {
     QPalette webPalette = lblWeb->palette();
     webPalette.setColor(QPalette::WindowText, Qt::gray);
     lblWeb->setPalette(webPalette);
+    lists::KeepOwnFont(lblWeb);
 
     pnlPassword = new QFrame(EsTile1);
     pnlPassword->setObjectName(QStringLiteral("pnlPassword"));
