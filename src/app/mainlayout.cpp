@@ -129,7 +129,8 @@ void TfrmMain::buildLayout() {
 
     lblWeb = new app::ClickLabel(QString::fromLatin1(kWebAddress), EsTile1);
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
-    lblWeb->setGeometry(7, 394, 169, 23);
+    // Two pixels wider to the left than the design, where its face is a little wider.
+    lblWeb->setGeometry(5, 394, 171, 23);
     lblWeb->setFont(app::timesFont(19));
     lblWeb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblWeb->setCursor(Qt::PointingHandCursor);

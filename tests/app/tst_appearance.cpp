@@ -8,11 +8,16 @@
 #include "platform/data/dbcontrols.h"
 #include "platform/ui/scripteddialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QtTest>
 
 using fixture::child;
@@ -275,6 +280,77 @@ private slots:
         QVERIFY(win.w.isVisible());
         QCOMPARE(readFile(env.path() + QStringLiteral("/lang.dat")), before);
         QCOMPARE(core::translate(QStringLiteral("E&xit")), QStringLiteral("&Beenden"));
+    }
+
+    // In every shipped language the main window's captions fit their places: no label, check
+    // box, button or tab is cut, and every text has its glyphs.
+    void shippedLanguagesFit_data() {
+        QTest::addColumn<QString>("table");
+        for (const lists::Language& l : lists::Languages())
+            QTest::newRow(l.caption) << QString::fromLatin1(l.prefix) + QStringLiteral("dat");
+    }
+    void shippedLanguagesFit() {
+        QFETCH(QString, table);
+        fixture::AppEnvironment env(kNow);
+        env.prepareQuietStart();
+        QVERIFY(QFile::copy(QStringLiteral(BELONGO_LANG_DIR "/") + table,
+                            env.path() + QStringLiteral("/lang.dat")));
+        ui::ScriptedDialogs dialogs;
+        fixture::AppWindow win;
+        win.w.show();
+        QVERIFY(core::langOpen());
+        QStringList cut;
+        const auto check = [&cut](const QWidget* w, const QString& text, int needed, int room) {
+            const QString plain = QString(text).remove(QLatin1Char('&'));
+            QString fault;
+            if (needed > room)
+                fault = QStringLiteral("\"%1\" needs %2, has %3").arg(plain).arg(needed).arg(room);
+            for (const QChar c : plain)
+                if (!c.isSpace() && !w->fontMetrics().inFont(c))
+                    fault = QStringLiteral("\"%1\" has no glyph for %2").arg(plain, c);
+            if (!fault.isEmpty() && !cut.contains(fault))
+                cut << fault;
+        };
+        // Each page in turn, as its controls are laid out when it shows.
+        for (const char* page : {"InformationTab1", "DetailsTab1", "NotesTab1", "PictureTab1",
+                                 "DepreciationTab1", "AppraisalTab1"}) {
+            child<QAction>(win.w, page)->trigger();
+            QCoreApplication::processEvents();
+            for (const QWidget* w : win.w.findChildren<QWidget*>()) {
+                if (w->window() != &win.w || !w->isVisible())
+                    continue;
+                const QFontMetrics m = w->fontMetrics();
+                if (const auto* label = qobject_cast<const QLabel*>(w);
+                    label && !label->text().isEmpty() && !label->wordWrap() &&
+                    !qobject_cast<const data::DBText*>(w)) {
+                    const QString text = QString(label->text()).remove(QLatin1Char('&'));
+                    check(w, text, m.horizontalAdvance(text), label->contentsRect().width());
+                } else if (const auto* button = qobject_cast<const QAbstractButton*>(w);
+                           button && !button->text().isEmpty()) {
+                    // A push button's frame and padding take about 8 pixels.
+                    const QString text = QString(button->text()).remove(QLatin1Char('&'));
+                    const int needed = qobject_cast<const QPushButton*>(w)
+                                           ? m.horizontalAdvance(text) + 8
+                                           : button->sizeHint().width();
+                    check(w, text, needed, button->width());
+                } else if (const auto* tabs = qobject_cast<const QTabBar*>(w)) {
+                    int needed = 0;
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        needed += tabs->tabRect(i).width();
+                        check(w, tabs->tabText(i), 0, 0);
+                    }
+                    check(w, QStringLiteral("the tabs"), needed, tabs->width());
+                }
+            }
+        }
+        // The filter indicator's other states.
+        const auto* filter = child<QLabel>(win.w, "lblFilter");
+        for (const char* state : {"Filter: On", "Filter: Off", "Inserting", "Editing"}) {
+            const QString text = core::translate(QString::fromLatin1(state));
+            check(filter, text, filter->fontMetrics().horizontalAdvance(text),
+                  filter->contentsRect().width());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 };
 
