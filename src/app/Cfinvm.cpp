@@ -360,7 +360,7 @@ void TfrmMain::FormShow() {
     // 12. Page titles.
     Notebook1->SetInfo();
 
-    // 13.
+    // 13. The label and data fonts.
     m_fonts->ApplyFonts();
 
     // 14. Start in browse state.
