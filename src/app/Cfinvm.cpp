@@ -10,6 +10,8 @@
 #include "core/commands.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "lists/commands.h"
+#include "lists/fonts.h"
 #include "platform/chart/texts.h"
 #include "platform/data/datasource.h"
 #include "platform/settings/reginifile.h"
@@ -103,8 +105,6 @@ void addPendingEntries(core::Commands& commands) {
     const char* const pending[][3] = {
         {"File1", "RecommendBelongotoafriend1", "Recommend Belongo to a friend"},
         {"View2", "PieChart1", "Pi&e Charts"},
-        {"Options1", "SetLabelFont", "Set label font/color"},
-        {"Options1", "SetDataFont", "Set data font/colors"},
         {"Help1", "Versioncheck1", "Version check"},
         {"Help1", "Sendtechsupportemail1", "Send tech support e-mail"},
         {"Help1", "Contents1", "Tarvelle Website"},
@@ -112,15 +112,6 @@ void addPendingEntries(core::Commands& commands) {
     for (const auto& [menu, name, caption] : pending)
         commands.add(
             {QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromLatin1(caption)});
-    const char* const languages[] = {"Dutch",      "English", "French",  "German", "Italian",
-                                     "Portuguese", "Russian", "Spanish", "Catalan"};
-    for (int i = 0; i < 9; ++i) {
-        core::Command language{QStringLiteral("Language1"),
-                               QString::fromLatin1(languages[i]) + QStringLiteral("1"),
-                               QString::fromLatin1(languages[i])};
-        language.tag = i + 1;
-        commands.add(language);
-    }
 }
 
 }  // namespace
@@ -137,7 +128,9 @@ VersionReminder versionReminderFor(int stored, int today) {
 }
 
 TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent), wwFilterDialog1(std::make_unique<views::FilterList>()) {
+    : QMainWindow(parent),
+      wwFilterDialog1(std::make_unique<views::FilterList>()),
+      m_fonts(std::make_unique<lists::Appearance>(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Belongo"));
     setWindowIcon(artwork::appIcon());
@@ -214,6 +207,7 @@ void TfrmMain::buildMenus() {
     Notebook1->registerCommands(commands);
     safety::registerCommands(commands);
     reports::registerCommands(commands, [this] { return m_report; });
+    lists::registerCommands(commands, *m_fonts, *tblLang);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -287,6 +281,7 @@ void TfrmMain::FormCreate() {
     TabSet1->setCurrentIndex(0);
     pnlPassword->hide();
     Notebook1->loadLists();
+    m_fonts->ReadTheFonts();
 }
 
 void TfrmMain::showEvent(QShowEvent* e) {
@@ -367,6 +362,9 @@ void TfrmMain::FormShow() {
 
     // 12. Page titles.
     Notebook1->SetInfo();
+
+    // 13. The label and data fonts.
+    m_fonts->ApplyFonts();
 
     // 14. Start in browse state.
     if (tblItems->editing())
@@ -544,4 +542,5 @@ void TfrmMain::FormClose() {
     // Closing with an edit in progress drops it.
     if (tblItems->editing())
         tblItems->cancel();
+    ui::guarded([this] { m_fonts->WriteTheFonts(); });
 }

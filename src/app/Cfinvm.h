@@ -31,6 +31,9 @@ struct Context;
 namespace data {
 class DataSource;
 }
+namespace lists {
+class Appearance;
+}
 namespace safety {
 class PasswordLock;
 }
@@ -191,5 +194,6 @@ private:
     bool m_terminated = false;
     bool m_showHints = true;
     std::unique_ptr<safety::PasswordLock> m_lock;
+    std::unique_ptr<lists::Appearance> m_fonts;  // the label and data fonts
     QHash<QAction*, bool> m_enabledBeforeLock;
 };

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -112,6 +113,13 @@ T* bound(QWidget* parent, data::DataSource* source, const char* name, const QStr
     return w;
 }
 
+// In the palette, not a style sheet, so that the label font's colour can replace it.
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, color);
+    w->setPalette(palette);
+}
+
 QLabel* fieldLabel(QWidget* page, const char* text, int x, int y, int w, QWidget* buddy) {
     auto* l = new QLabel(QString::fromLatin1(text), page);
     l->setGeometry(x, y, w, 21);
@@ -127,7 +135,7 @@ QLabel* pageTitle(QWidget* page, const char* name, const char* text) {
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(10, 4, 593, 22);
     l->setFont(timesFont(16, true, true));
-    l->setStyleSheet(QStringLiteral("color: navy;"));
+    setTextColor(l, QColor(0x00, 0x00, 0x80));  // navy
     return l;
 }
 
@@ -310,7 +318,7 @@ void ItemPage::build() {
     m_noSchedule->setObjectName(QStringLiteral("LBLNO"));
     m_noSchedule->setGeometry(210, 224, 300, 22);
     m_noSchedule->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_noSchedule->setStyleSheet(QStringLiteral("color: red;"));
+    setTextColor(m_noSchedule, Qt::red);
     m_noSchedule->hide();
     auto* charts = new QPushButton(QStringLiteral("Charts"), depreciation);
     charts->setObjectName(QStringLiteral("BtnLineGraph"));

@@ -6,6 +6,7 @@
 #include "app/itempage.h"
 #include "app/widgets.h"
 #include "core/translation.h"
+#include "lists/fonts.h"
 #include "platform/data/datasource.h"
 #include "platform/data/locate.h"
 #include "safety/password.h"
@@ -42,6 +43,7 @@ void TfrmMain::buildLayout() {
     adImageMain->setGeometry(68, 4, 471, 65);
     adImageMain->setPixmap(artwork::bannerPicture());
     adImageMain->setCursor(Qt::PointingHandCursor);
+    lists::KeepOwnFont(adImageMain);
 
     pnlCJAd = new QFrame(EsTile1);
     pnlCJAd->setObjectName(QStringLiteral("pnlCJAd"));
@@ -121,17 +123,21 @@ void TfrmMain::buildLayout() {
     lblFilter->setFont(app::timesFont(19));
     lblFilter->setStyleSheet(QStringLiteral("color: navy; background: transparent;"));
     lblFilter->setCursor(Qt::PointingHandCursor);
+    // The filter indicator and the web address are shaded labels, which keep their fonts.
+    lists::KeepOwnFont(lblFilter);
     on(lblFilter, &app::ClickLabel::clicked, [this] { Advanced1Click(); });
 
     lblWeb = new app::ClickLabel(QString::fromLatin1(kWebAddress), EsTile1);
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
-    lblWeb->setGeometry(7, 394, 169, 23);
+    // Two pixels wider to the left than the design, where its face is a little wider.
+    lblWeb->setGeometry(5, 394, 171, 23);
     lblWeb->setFont(app::timesFont(19));
     lblWeb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblWeb->setCursor(Qt::PointingHandCursor);
     QPalette webPalette = lblWeb->palette();
     webPalette.setColor(QPalette::WindowText, Qt::gray);
     lblWeb->setPalette(webPalette);
+    lists::KeepOwnFont(lblWeb);
 
     pnlPassword = new QFrame(EsTile1);
     pnlPassword->setObjectName(QStringLiteral("pnlPassword"));

@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "lists/choicelists.h"
+#include "lists/fonts.h"
 #include "platform/report/pages.h"
 #include "platform/report/preview.h"
 #include "platform/report/rowsource.h"
@@ -27,7 +28,6 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -79,29 +79,6 @@ const char* const kListNames[kCriterionCount] = {
     "PLCategories", "PLLocations", "PLMethodofPurchase", "PLWherePurchased", "PlOwner", "PlHeir"};
 
 const QString kSection = QStringLiteral("reportfont");
-
-// A stored colour: RGB with red in the low byte, or a system colour constant (high bit set,
-// the colour's index in the low byte), which becomes the colour it stands for now.
-QColor colorFromStore(int value) {
-    if (value < 0) {
-        const QPalette palette = QGuiApplication::palette();
-        switch (value & 0xff) {
-            case 5:
-                return palette.color(QPalette::Base);
-            case 13:
-                return palette.color(QPalette::Highlight);
-            case 14:
-                return palette.color(QPalette::HighlightedText);
-            case 15:
-                return palette.color(QPalette::Button);
-            case 18:
-                return palette.color(QPalette::ButtonText);
-            default:
-                return palette.color(QPalette::WindowText);
-        }
-    }
-    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
-}
 
 class CursorGuard {
 public:
@@ -366,31 +343,11 @@ void TFrmReport::AdjustScreenHeight() {
 }
 
 void TFrmReport::ReadReportFontSettings() {
-    const settings::RegIniFile store(core::RegKeyPath());
-    QFont font(store.readString(kSection, QStringLiteral("labelfont"), QStringLiteral("Arial")));
-    // A size no font can have (a damaged store) falls back to the default.
-    const int size = store.readInteger(kSection, QStringLiteral("labelsize"), 9);
-    font.setPointSize(size >= 1 && size <= 1638 ? size : 9);
-    const int style = store.readInteger(kSection, QStringLiteral("labelstyle"), 0);
-    font.setBold(style & 2);
-    font.setItalic(style & 4);
-    font.setUnderline(style & 8);
-    font.setStrikeOut(style & 16);
-    m_font.font = font;
-    m_font.color = colorFromStore(store.readInteger(kSection, QStringLiteral("labelcolor"), 0));
+    m_font = lists::ReadFontSetting(kSection, QStringLiteral("label"));
 }
 
 void TFrmReport::SaveReportFontSettings() {
-    settings::RegIniFile store(core::RegKeyPath());
-    const QFont& font = m_font.font;
-    const QColor color = m_font.color;
-    store.writeInteger(kSection, QStringLiteral("labelsize"), font.pointSize());
-    store.writeInteger(kSection, QStringLiteral("labelcolor"),
-                       color.red() | (color.green() << 8) | (color.blue() << 16));
-    store.writeInteger(kSection, QStringLiteral("labelstyle"),
-                       (font.bold() ? 2 : 0) | (font.italic() ? 4 : 0) |
-                           (font.underline() ? 8 : 0) | (font.strikeOut() ? 16 : 0));
-    store.writeString(kSection, QStringLiteral("labelfont"), font.family());
+    lists::WriteFontSetting(kSection, QStringLiteral("label"), m_font);
 }
 
 void TFrmReport::btFontClick() {

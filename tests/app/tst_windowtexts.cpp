@@ -5,6 +5,7 @@
 #include "platform/chart/texts.h"
 #include "platform/data/locate.h"
 #include "platform/ui/scripteddialogs.h"
+#include "reports/reportframe.h"
 #include "safety/Chgpass.h"
 #include "support/app.h"
 #include "views/Ivlncht.h"
@@ -90,6 +91,24 @@ private slots:
         for (const QString& text : asked)
             if (!keys.contains(text) && !fields.contains(text))
                 missing << text;
+        // The captions of the ten report layouts, translated when a report is previewed. A
+        // caption that happens to be a field's name is a text of the report all the same.
+        for (int index = 0; index < 10; ++index) {
+            const std::unique_ptr<reports::ReportLayout> layout =
+                reports::CreateReportLayout(index);
+            QSet<QString> captions;
+            core::setTranslationLookup([&captions](const QString& text) -> std::optional<QString> {
+                captions.insert(text);
+                return std::nullopt;
+            });
+            core::setLangOpen(true);
+            layout->translateForm();
+            core::setLangOpen(false);
+            core::setTranslationLookup(nullptr);
+            for (const QString& text : captions)
+                if (!text.isEmpty() && !keys.contains(text) && !missing.contains(text))
+                    missing << text;
+        }
         missing.sort();
         QVERIFY2(missing.isEmpty(),
                  qPrintable(QStringLiteral("not in lang/engli.txt and lang/formtexts.txt:\n") +

@@ -335,6 +335,39 @@ private slots:
         QVERIFY(pages.first().contains(QLatin1String("Modell")));
         QVERIFY(pages.first().contains(QLatin1String("Seite 1")));
     }
+
+    // With the shipped Russian table in force, a report's title, captions, total and footer
+    // and the items' own Cyrillic texts come out of the PDF as written.
+    void russianTableInThePdf() {
+        Inventory inv;
+        const QString folder = sys::exeFolder();
+        QVERIFY(QFile::copy(QStringLiteral(BELONGO_LANG_DIR "/russi.dat"),
+                            folder + QStringLiteral("/lang.dat")));
+        table::Table lang;
+        lang.setDatabaseName(folder);
+        lang.setTableName(QString::fromLatin1(core::kLangTable));
+        lang.open();
+        core::attachTranslationTable(&lang);
+        core::setLangOpen(true);
+        core::translateForm(&inv.window);
+        inv.add({{"ItemName", QStringLiteral("Настольная лампа")},
+                 {"Model", QStringLiteral("Эра-5")},
+                 {"Location", QStringLiteral("Спальня")}});
+        // Enough for a second page, so that the first has its footer.
+        for (int i = 0; i < 40; ++i) inv.add({{"ItemName", QStringLiteral("Коробка %1").arg(i)}});
+        const QString text = inv.preview(Listing).join(u'\n');
+        core::setLangOpen(false);
+        core::attachTranslationTable(nullptr);
+        for (const QString& expected :
+             {QStringLiteral("Простой список"), QStringLiteral("Название"),
+              QStringLiteral("Модель"), QStringLiteral("Место"), QStringLiteral("Категория"),
+              QStringLiteral("Дата покупки"), QStringLiteral("Число предметов:"),
+              QStringLiteral("Страница 1"), QStringLiteral("Настольная лампа"),
+              QStringLiteral("Эра-5"), QStringLiteral("Спальня")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
+        QVERIFY(!text.contains(QChar::ReplacementCharacter));
+        QVERIFY(!text.contains(QLatin1String("Item Name")));
+    }
 };
 
 QTEST_MAIN(TestReportLayouts)

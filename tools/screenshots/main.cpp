@@ -1,12 +1,13 @@
-// Renders the splash window, the main window, its depreciation page, the depreciation chart and
-// the lookup window to PNG
-// files, on a demonstration folder, so the look of the program can be reviewed without a desktop:
+// Renders the splash window, the main window, its depreciation page, the depreciation chart, the
+// lookup window and the main window in German and in Russian to PNG files, on a demonstration
+// folder, so the look of the program can be reviewed without a desktop:
 //   belongo_screenshots <output folder>
 
 #include "app/Cfinvm.h"
 #include "app/splash.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
+#include "core/translation.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
@@ -16,11 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -56,31 +59,52 @@ int main(int argc, char** argv) {
     TfrmSplash splash;
     splash.grab().save(out + QStringLiteral("/splash.png"));
 
-    TfrmMain w;
-    TFrmReport report(&w);
-    w.setReportWindow(&report);
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(out + QStringLiteral("/mainwindow.png"));
-    w.findChild<QAction*>(QStringLiteral("DepreciationTab1"))->trigger();
-    QApplication::processEvents();
-    w.grab().save(out + QStringLiteral("/depreciation.png"));
-    QTimer::singleShot(0, [out] {
-        if (QWidget* chart = QApplication::activeModalWidget()) {
-            // Let the charts settle their axes to the window's size first.
-            QApplication::processEvents();
-            chart->grab().save(out + QStringLiteral("/linegraph.png"));
-            chart->close();
+    {
+        TfrmMain w;
+        TFrmReport report(&w);
+        w.setReportWindow(&report);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(out + QStringLiteral("/mainwindow.png"));
+        w.findChild<QAction*>(QStringLiteral("DepreciationTab1"))->trigger();
+        QApplication::processEvents();
+        w.grab().save(out + QStringLiteral("/depreciation.png"));
+        QTimer::singleShot(0, [out] {
+            if (QWidget* chart = QApplication::activeModalWidget()) {
+                // Let the charts settle their axes to the window's size first.
+                QApplication::processEvents();
+                chart->grab().save(out + QStringLiteral("/linegraph.png"));
+                chart->close();
+            }
+        });
+        w.findChild<QPushButton*>(QStringLiteral("BtnLineGraph"))->click();
+        QTimer::singleShot(0, [out] {
+            if (QWidget* lookup = QApplication::activeModalWidget()) {
+                lookup->grab().save(out + QStringLiteral("/lookup.png"));
+                lookup->close();
+            }
+        });
+        w.findChild<QAction*>(QStringLiteral("ItemChart1"))->trigger();
+    }
+
+    // The main window in other languages, from the tables built beside this program. One window
+    // at a time: each holds the inventory's files while it lives.
+    const QString tables = QCoreApplication::applicationDirPath() + QStringLiteral("/lang/");
+    const QString langDat = data.filePath(QString::fromLatin1(core::kLangTable));
+    for (const auto& [table, name] : {std::pair{"germa.dat", "mainwindow-de.png"},
+                                      std::pair{"russi.dat", "mainwindow-ru.png"}}) {
+        QFile::remove(langDat);
+        if (!QFile::copy(tables + QString::fromLatin1(table), langDat)) {
+            std::fprintf(stderr, "no language table %s in %s\n", table, qPrintable(tables));
+            return 1;
         }
-    });
-    w.findChild<QPushButton*>(QStringLiteral("BtnLineGraph"))->click();
-    QTimer::singleShot(0, [out] {
-        if (QWidget* lookup = QApplication::activeModalWidget()) {
-            lookup->grab().save(out + QStringLiteral("/lookup.png"));
-            lookup->close();
-        }
-    });
-    w.findChild<QAction*>(QStringLiteral("ItemChart1"))->trigger();
+        TfrmMain w;
+        TFrmReport report(&w);
+        w.setReportWindow(&report);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(out + u'/' + QString::fromLatin1(name));
+    }
     std::printf("%s\n", qPrintable(out));
     return 0;
 }
