@@ -13,7 +13,7 @@ namespace {
 QRadioButton* radio(QGroupBox* group, const QString& name, const QString& caption, int row) {
     auto* button = new QRadioButton(caption, group);
     button->setObjectName(name);
-    button->setGeometry(12, 10 + row * 22, 320, 20);
+    button->setGeometry(8, 10 + row * 22, 334, 20);
     return button;
 }
 
@@ -35,7 +35,7 @@ TPrintOptionForm::TPrintOptionForm(QWidget* owner)
                  core::translate(QStringLiteral("Print Options")), {358, 255}, owner) {
     SizeGroup = new QGroupBox(this);
     SizeGroup->setObjectName(QStringLiteral("SizeGroup"));
-    SizeGroup->setGeometry(8, 8, 342, 148);
+    SizeGroup->setGeometry(6, 8, 346, 148);
     FullPageRB = radio(SizeGroup, QStringLiteral("FullPageRB"),
                        core::translate(QStringLiteral("Full &Page (respect aspect ratio)")), 0);
     OriginalSizeRB =

@@ -1,6 +1,9 @@
-// Renders the splash window, the main window, its depreciation page and the lookup window to PNG
-// files, on a demonstration folder, so the look of the program can be reviewed without a desktop:
+// Renders the splash window, the main window, its depreciation page, the lookup window and the
+// picture editor's dialogs to PNG files, on a demonstration folder, so the look of the program can
+// be reviewed without a desktop:
 //   belongo_screenshots <output folder>
+
+#include "pictures.h"
 
 #include "app/Cfinvm.h"
 #include "app/splash.h"
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
         t.setValue(QStringLiteral("OriginalCost"), 149.0);
         t.post();
     }
+
+    renderPictureDialogs(out);
 
     TfrmSplash splash;
     splash.grab().save(out + QStringLiteral("/splash.png"));
