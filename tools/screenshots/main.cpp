@@ -1,7 +1,9 @@
 // Renders the splash window, the main window, its depreciation page, the depreciation chart, the
-// lookup window and the main window in German and in Russian to PNG files, on a demonstration
-// folder, so the look of the program can be reviewed without a desktop:
+// lookup window, the main window in German and in Russian and the picture editor's dialogs to PNG
+// files, on a demonstration folder, so the look of the program can be reviewed without a desktop:
 //   belongo_screenshots <output folder>
+
+#include "pictures.h"
 
 #include "app/Cfinvm.h"
 #include "app/splash.h"
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
         t.setValue(QStringLiteral("DatePurchased"), QDate(2019, 3, 15));
         t.post();
     }
+
+    renderPictureDialogs(out);
 
     TfrmSplash splash;
     splash.grab().save(out + QStringLiteral("/splash.png"));

@@ -1,0 +1,442 @@
+#include "platform/imaging/scanner.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstring>
+
+namespace imaging {
+
+namespace {
+
+SANE_Handle handleOf(void* handle) {
+    return static_cast<SANE_Handle>(handle);
+}
+
+QString statusText(SANE_Status status) {
+    return QString::fromUtf8(sane_strstatus(status));
+}
+
+[[noreturn]] void fail(const QString& what, SANE_Status status) {
+    throw ScannerError(QStringLiteral("%1: %2").arg(what, statusText(status)));
+}
+
+double fromWord(SANE_Value_Type type, SANE_Word word) {
+    return type == SANE_TYPE_FIXED ? SANE_UNFIX(word) : double(word);
+}
+
+SANE_Word toWord(SANE_Value_Type type, double value) {
+    return type == SANE_TYPE_FIXED ? SANE_FIX(value) : SANE_Word(qRound(value));
+}
+
+// The pixels of one image as SANE delivers them, frame by frame.
+struct Frames {
+    SANE_Parameters params{};
+    QByteArray gray;        // a gray or an interleaved RGB frame
+    QByteArray channel[3];  // three separate colour frames
+    bool separate = false;
+};
+
+int sample(const uchar* row, int index, int depth) {
+    if (depth == 16) {
+        quint16 v;
+        std::memcpy(&v, row + index * 2, 2);
+        return v >> 8;
+    }
+    if (depth == 1)
+        return (row[index / 8] >> (7 - index % 8)) & 1;
+    return row[index];
+}
+
+Picture toPicture(const Frames& f, int lines, int xDpi, int yDpi) {
+    const int width = f.params.pixels_per_line;
+    const int bpl = f.params.bytes_per_line;
+    const int depth = f.params.depth;
+    if (f.separate) {
+        QImage image(width, lines, QImage::Format_RGB32);
+        for (int y = 0; y < lines; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uchar* rows[3];
+            for (int c = 0; c < 3; ++c)
+                rows[c] =
+                    reinterpret_cast<const uchar*>(f.channel[c].constData()) + qsizetype(y) * bpl;
+            for (int x = 0; x < width; ++x) {
+                int v[3];
+                for (int c = 0; c < 3; ++c) {
+                    v[c] = sample(rows[c], x, depth);
+                    if (depth == 1)
+                        v[c] = v[c] ? 255 : 0;
+                }
+                out[x] = qRgb(v[0], v[1], v[2]);
+            }
+        }
+        return Picture(image, ColorFormat::TrueColor, xDpi, yDpi);
+    }
+    const auto* data = reinterpret_cast<const uchar*>(f.gray.constData());
+    if (f.params.format == SANE_FRAME_RGB) {
+        QImage image(width, lines, QImage::Format_RGB32);
+        for (int y = 0; y < lines; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uchar* row = data + qsizetype(y) * bpl;
+            for (int x = 0; x < width; ++x) {
+                int v[3];
+                for (int c = 0; c < 3; ++c) {
+                    v[c] = sample(row, x * 3 + c, depth);
+                    if (depth == 1)
+                        v[c] = v[c] ? 255 : 0;
+                }
+                out[x] = qRgb(v[0], v[1], v[2]);
+            }
+        }
+        return Picture(image, ColorFormat::TrueColor, xDpi, yDpi);
+    }
+    QImage image(width, lines, QImage::Format_Indexed8);
+    if (depth == 1) {
+        // Line art: a set bit is black.
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < lines; ++y) {
+            uchar* out = image.scanLine(y);
+            const uchar* row = data + qsizetype(y) * bpl;
+            for (int x = 0; x < width; ++x) out[x] = sample(row, x, 1) ? 0 : 1;
+        }
+        return Picture(image, ColorFormat::BlackWhite, xDpi, yDpi);
+    }
+    QList<QRgb> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
+    image.setColorTable(table);
+    for (int y = 0; y < lines; ++y) {
+        uchar* out = image.scanLine(y);
+        const uchar* row = data + qsizetype(y) * bpl;
+        for (int x = 0; x < width; ++x) out[x] = uchar(sample(row, x, depth));
+    }
+    return Picture(image, ColorFormat::Gray256, xDpi, yDpi);
+}
+
+// Whether a SANE source name stands for a document feeder.
+bool isFeeder(const QString& source) {
+    const QString s = source.toLower();
+    return s.contains(QLatin1String("adf")) || s.contains(QLatin1String("feeder")) ||
+           s.contains(QLatin1String("duplex"));
+}
+
+int sessions = 0;
+
+}  // namespace
+
+QString ScanDevice::label() const {
+    QString text = QStringLiteral("%1 %2").arg(vendor, model).trimmed();
+    return text.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(text, name);
+}
+
+SaneSession::SaneSession() {
+    if (sessions > 0)
+        throw ScannerError(QStringLiteral("The scanner is already in use."));
+    SANE_Int version = 0;
+    const SANE_Status status = sane_init(&version, nullptr);
+    if (status != SANE_STATUS_GOOD)
+        fail(QStringLiteral("The scanner interface cannot be started"), status);
+    ++sessions;
+}
+
+SaneSession::~SaneSession() {
+    sane_exit();
+    --sessions;
+}
+
+std::vector<ScanDevice> SaneSession::devices() const {
+    const SANE_Device** list = nullptr;
+    const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+    if (status != SANE_STATUS_GOOD)
+        fail(QStringLiteral("The scanners cannot be listed"), status);
+    std::vector<ScanDevice> found;
+    for (; list && *list; ++list) {
+        const SANE_Device* d = *list;
+        found.push_back({QString::fromUtf8(d->name), QString::fromUtf8(d->vendor),
+                         QString::fromUtf8(d->model), QString::fromUtf8(d->type)});
+    }
+    return found;
+}
+
+ScannerDevice::ScannerDevice(const SaneSession&, const QString& name) : m_name(name) {
+    SANE_Handle handle = nullptr;
+    const SANE_Status status = sane_open(name.toUtf8().constData(), &handle);
+    if (status != SANE_STATUS_GOOD)
+        fail(QStringLiteral("The scanner %1 cannot be opened").arg(name), status);
+    m_handle = handle;
+}
+
+ScannerDevice::~ScannerDevice() {
+    sane_cancel(handleOf(m_handle));
+    sane_close(handleOf(m_handle));
+}
+
+int ScannerDevice::indexOf(const QString& name) const {
+    const QByteArray wanted = name.toUtf8();
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(m_handle), i);
+        if (!d)
+            return -1;
+        if (d->name && wanted == d->name)
+            return i;
+    }
+}
+
+std::optional<ScanOption> ScannerDevice::option(const QString& name) const {
+    const int index = indexOf(name);
+    if (index < 0)
+        return std::nullopt;
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(m_handle), index);
+    ScanOption o;
+    o.name = name;
+    o.title = QString::fromUtf8(d->title ? d->title : d->name);
+    o.active = SANE_OPTION_IS_ACTIVE(d->cap);
+    o.settable = SANE_OPTION_IS_SETTABLE(d->cap);
+    if (d->unit == SANE_UNIT_MM)
+        o.unit = QStringLiteral("mm");
+    else if (d->unit == SANE_UNIT_DPI)
+        o.unit = QStringLiteral("dpi");
+    if (d->type == SANE_TYPE_BOOL) {
+        o.kind = ScanOption::Kind::Flag;
+    } else if (d->type == SANE_TYPE_STRING && d->constraint_type == SANE_CONSTRAINT_STRING_LIST) {
+        o.kind = ScanOption::Kind::Texts;
+        for (const SANE_String_Const* s = d->constraint.string_list; s && *s; ++s)
+            o.texts << QString::fromUtf8(*s);
+    } else if ((d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED) &&
+               d->size == SANE_Int(sizeof(SANE_Word))) {
+        if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
+            o.kind = ScanOption::Kind::Numbers;
+            const SANE_Word* list = d->constraint.word_list;
+            for (SANE_Word i = 1; i <= list[0]; ++i) o.numbers << fromWord(d->type, list[i]);
+        } else if (d->constraint_type == SANE_CONSTRAINT_RANGE) {
+            o.kind = ScanOption::Kind::Range;
+            o.minimum = fromWord(d->type, d->constraint.range->min);
+            o.maximum = fromWord(d->type, d->constraint.range->max);
+            o.step = fromWord(d->type, d->constraint.range->quant);
+        } else {
+            o.kind = ScanOption::Kind::Range;
+            o.minimum = d->type == SANE_TYPE_FIXED ? SANE_UNFIX(INT32_MIN) : double(INT32_MIN);
+            o.maximum = d->type == SANE_TYPE_FIXED ? SANE_UNFIX(INT32_MAX) : double(INT32_MAX);
+        }
+    }
+    return o;
+}
+
+QVariant ScannerDevice::value(const QString& name) const {
+    const int index = indexOf(name);
+    if (index < 0)
+        return {};
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(m_handle), index);
+    if (!SANE_OPTION_IS_ACTIVE(d->cap) || d->size <= 0)
+        return {};
+    QByteArray buffer(d->size + 1, '\0');
+    const SANE_Status status = sane_control_option(handleOf(m_handle), index, SANE_ACTION_GET_VALUE,
+                                                   buffer.data(), nullptr);
+    if (status != SANE_STATUS_GOOD)
+        fail(QStringLiteral("The scanner's setting %1 cannot be read").arg(name), status);
+    SANE_Word word = 0;
+    switch (d->type) {
+        case SANE_TYPE_BOOL:
+            std::memcpy(&word, buffer.constData(), sizeof word);
+            return bool(word);
+        case SANE_TYPE_INT:
+        case SANE_TYPE_FIXED:
+            std::memcpy(&word, buffer.constData(), sizeof word);
+            return fromWord(d->type, word);
+        case SANE_TYPE_STRING:
+            return QString::fromUtf8(buffer.constData());
+        default:
+            return {};
+    }
+}
+
+void ScannerDevice::setValue(const QString& name, const QVariant& value) {
+    const int index = indexOf(name);
+    if (index < 0)
+        throw ScannerError(QStringLiteral("The scanner has no setting %1.").arg(name));
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(m_handle), index);
+    SANE_Status status = SANE_STATUS_INVAL;
+    SANE_Int info = 0;
+    if (d->type == SANE_TYPE_STRING) {
+        QByteArray text = value.toString().toUtf8();
+        text.resize(std::max<qsizetype>(text.size() + 1, d->size), '\0');
+        status = sane_control_option(handleOf(m_handle), index, SANE_ACTION_SET_VALUE, text.data(),
+                                     &info);
+    } else if (d->type == SANE_TYPE_BOOL || d->type == SANE_TYPE_INT ||
+               d->type == SANE_TYPE_FIXED) {
+        // Options holding a list of numbers take the value in every place.
+        const int count = std::max<int>(1, d->size / int(sizeof(SANE_Word)));
+        std::vector<SANE_Word> words(size_t(count),
+                                     d->type == SANE_TYPE_BOOL
+                                         ? SANE_Word(value.toBool() ? SANE_TRUE : SANE_FALSE)
+                                         : toWord(d->type, value.toDouble()));
+        status = sane_control_option(handleOf(m_handle), index, SANE_ACTION_SET_VALUE, words.data(),
+                                     &info);
+    }
+    if (status != SANE_STATUS_GOOD)
+        fail(QStringLiteral("The scanner's setting %1 cannot be changed").arg(name), status);
+}
+
+bool ScannerDevice::feedsDocuments() const {
+    const QVariant source = value(scanopt::kSource);
+    return source.isValid() && isFeeder(source.toString());
+}
+
+Picture ScannerDevice::readImage() {
+    Frames frames;
+    SANE_Handle h = handleOf(m_handle);
+    int lines = 0;
+    for (;;) {
+        SANE_Parameters p{};
+        SANE_Status status = sane_get_parameters(h, &p);
+        if (status != SANE_STATUS_GOOD)
+            fail(QStringLiteral("The scanner gives no picture"), status);
+        if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0 ||
+            (p.depth != 1 && p.depth != 8 && p.depth != 16))
+            throw ScannerError(
+                QStringLiteral("The scanner delivers a picture this program cannot read."));
+        checkDimensions(p.pixels_per_line, std::max(p.lines, 1), 32);
+        const bool separate = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN ||
+                              p.format == SANE_FRAME_BLUE;
+        frames.params = p;
+        frames.separate = frames.separate || separate;
+        QByteArray* target = &frames.gray;
+        if (separate)
+            target = &frames.channel[p.format == SANE_FRAME_RED     ? 0
+                                     : p.format == SANE_FRAME_GREEN ? 1
+                                                                    : 2];
+        target->clear();
+        if (p.lines > 0)
+            target->reserve(qsizetype(p.lines) * p.bytes_per_line);
+        QByteArray chunk(64 * 1024, '\0');
+        for (;;) {
+            SANE_Int got = 0;
+            status = sane_read(h, reinterpret_cast<SANE_Byte*>(chunk.data()),
+                               SANE_Int(chunk.size()), &got);
+            if (status == SANE_STATUS_EOF)
+                break;
+            if (status != SANE_STATUS_GOOD)
+                fail(QStringLiteral("The scan failed"), status);
+            target->append(chunk.constData(), got);
+            // Hand scanners do not say how many lines come.
+            checkDimensions(p.pixels_per_line, target->size() / p.bytes_per_line + 1, 32);
+        }
+        lines = int(target->size() / p.bytes_per_line);
+        if (p.last_frame)
+            break;
+        status = sane_start(h);
+        if (status != SANE_STATUS_GOOD)
+            fail(QStringLiteral("The scan failed"), status);
+    }
+    if (frames.separate)
+        for (const QByteArray& c : frames.channel)
+            lines = std::min<int>(lines, int(c.size() / frames.params.bytes_per_line));
+    if (lines <= 0)
+        throw ScannerError(QStringLiteral("The scanner delivered an empty picture."));
+    int xDpi = 0;
+    int yDpi = 0;
+    const QVariant x = value(QStringLiteral("x-resolution"));
+    const QVariant y = value(QStringLiteral("y-resolution"));
+    const QVariant both = value(scanopt::kResolution);
+    xDpi = qRound(x.isValid() ? x.toDouble() : both.toDouble());
+    yDpi = qRound(y.isValid() ? y.toDouble() : both.toDouble());
+    return toPicture(frames, lines, xDpi, yDpi);
+}
+
+std::optional<Picture> ScannerDevice::scan() {
+    SANE_Handle h = handleOf(m_handle);
+    const SANE_Status status = sane_start(h);
+    if (status == SANE_STATUS_NO_DOCS) {
+        sane_cancel(h);
+        return std::nullopt;
+    }
+    if (status != SANE_STATUS_GOOD) {
+        sane_cancel(h);
+        fail(QStringLiteral("The scan cannot start"), status);
+    }
+    try {
+        Picture picture = readImage();
+        sane_cancel(h);
+        return picture;
+    } catch (...) {
+        sane_cancel(h);
+        throw;
+    }
+}
+
+int ScannerDevice::scanAll(const std::function<void(const Picture&)>& deliver) {
+    SANE_Handle h = handleOf(m_handle);
+    const bool feeder = feedsDocuments();
+    int count = 0;
+    try {
+        for (;;) {
+            const SANE_Status status = sane_start(h);
+            if (status == SANE_STATUS_NO_DOCS)
+                break;
+            if (status != SANE_STATUS_GOOD)
+                fail(QStringLiteral("The scan cannot start"), status);
+            const Picture picture = readImage();
+            ++count;
+            deliver(picture);
+            if (!feeder)
+                break;
+        }
+    } catch (...) {
+        sane_cancel(h);
+        throw;
+    }
+    sane_cancel(h);
+    return count;
+}
+
+Picture ScannerDevice::preview() {
+    // Settings changed for the look are put back afterwards, whatever happens.
+    struct Saved {
+        QString name;
+        QVariant value;
+    };
+    std::vector<Saved> saved;
+    auto change = [&](const QString& name, const QVariant& to) {
+        const std::optional<ScanOption> o = option(name);
+        if (!o || !o->active || !o->settable)
+            return;
+        saved.push_back({name, value(name)});
+        setValue(name, to);
+    };
+    auto restore = [&] {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) try {
+                setValue(it->name, it->value);
+            } catch (const ScannerError&) {
+                // A setting the device no longer takes keeps what it has.
+            }
+    };
+    try {
+        change(scanopt::kPreview, true);
+        if (const std::optional<ScanOption> r = option(scanopt::kResolution)) {
+            double low = 0;
+            if (r->kind == ScanOption::Kind::Range)
+                low = std::clamp(50.0, r->minimum, r->maximum);
+            else if (r->kind == ScanOption::Kind::Numbers && !r->numbers.isEmpty())
+                low = *std::min_element(r->numbers.begin(), r->numbers.end());
+            if (low > 0)
+                change(scanopt::kResolution, low);
+        }
+        for (const QString& edge :
+             {scanopt::kLeft, scanopt::kTop, scanopt::kRight, scanopt::kBottom}) {
+            const std::optional<ScanOption> o = option(edge);
+            if (o && o->kind == ScanOption::Kind::Range)
+                change(edge,
+                       edge == scanopt::kLeft || edge == scanopt::kTop ? o->minimum : o->maximum);
+        }
+        std::optional<Picture> picture = scan();
+        restore();
+        return picture ? *picture : Picture();
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+}  // namespace imaging
