@@ -10,6 +10,7 @@
 #include "core/commands.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "net/commands.h"
 #include "platform/data/datasource.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
@@ -99,15 +100,9 @@ const MenuDef kMenus[] = {
 
 // Entries whose windows are not built yet: shown, disabled.
 void addPendingEntries(core::Commands& commands) {
-    const char* const pending[][3] = {
-        {"File1", "RecommendBelongotoafriend1", "Recommend Belongo to a friend"},
-        {"View2", "PieChart1", "Pi&e Charts"},
-        {"Options1", "SetLabelFont", "Set label font/color"},
-        {"Options1", "SetDataFont", "Set data font/colors"},
-        {"Help1", "Versioncheck1", "Version check"},
-        {"Help1", "Sendtechsupportemail1", "Send tech support e-mail"},
-        {"Help1", "Contents1", "Tarvelle Website"},
-        {"Help1", "About1", "&About"}};
+    const char* const pending[][3] = {{"View2", "PieChart1", "Pi&e Charts"},
+                                      {"Options1", "SetLabelFont", "Set label font/color"},
+                                      {"Options1", "SetDataFont", "Set data font/colors"}};
     for (const auto& [menu, name, caption] : pending)
         commands.add(
             {QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromLatin1(caption)});
@@ -213,6 +208,7 @@ void TfrmMain::buildMenus() {
     Notebook1->registerCommands(commands);
     safety::registerCommands(commands);
     reports::registerCommands(commands, [this] { return m_report; });
+    net::registerCommands(commands);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
