@@ -89,6 +89,7 @@ void TfrmAbout::showEvent(QShowEvent* e) {
 void TfrmAbout::FormShow() {
     makeLinkViewer(red);
     detectLinks(red->document());
+    red->moveCursor(QTextCursor::Start);
 }
 
 void About1Click(QWidget* mainWindow) {

@@ -178,6 +178,7 @@ void TfrmVersionCheck::CheckTheVersion(ui::WaitCursor* cursor) {
     // A damaged document shows what could be read of it.
     richtext::fromRtf(notes, richEd->document());
     detectLinks(richEd->document());
+    richEd->moveCursor(QTextCursor::Start);
     restoreCursor();
 
     QString status;

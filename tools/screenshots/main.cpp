@@ -1,11 +1,14 @@
-// Renders the splash window, the main window, its depreciation page and the lookup window to PNG
-// files, on a demonstration folder, so the look of the program can be reviewed without a desktop:
+// Renders the splash window, the main window, its depreciation page, the lookup window, the
+// about window and the version window to PNG files, on a demonstration folder, so the look of
+// the program can be reviewed without a desktop:
 //   belongo_screenshots <output folder>
 
 #include "app/Cfinvm.h"
 #include "app/splash.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
+#include "net/about.h"
+#include "net/version.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
@@ -67,6 +70,18 @@ int main(int argc, char** argv) {
         }
     });
     w.findChild<QAction*>(QStringLiteral("ItemChart1"))->trigger();
+    {
+        net::TfrmAbout about(&w);
+        about.show();
+        QApplication::processEvents();
+        about.grab().save(out + QStringLiteral("/about.png"));
+    }
+    {
+        net::TfrmVersionCheck version(&w);
+        version.show();
+        QApplication::processEvents();
+        version.grab().save(out + QStringLiteral("/versioncheck.png"));
+    }
     std::printf("%s\n", qPrintable(out));
     return 0;
 }
