@@ -15,8 +15,14 @@ const QString kSponsorAccount = QStringLiteral("284610");
 }  // namespace
 
 QString sponsorKey(const QString& keyPath) {
-    const QString key = settings::RegIniFile(keyPath).readString(
-        QStringLiteral("Internet"), QStringLiteral("SponsorKey"), QString());
+    QString key;
+    try {
+        key = settings::RegIniFile(keyPath).readString(QStringLiteral("Internet"),
+                                                       QStringLiteral("SponsorKey"), QString());
+    } catch (const settings::Error&) {
+        // The window is being made; an unreadable store is reported where the program reads
+        // its options, and the built-in list still shows.
+    }
     return key.isEmpty() ? kDefaultKey : key;
 }
 

@@ -12,7 +12,8 @@
 namespace net {
 
 // The key text of the sponsor list: section "Internet", value "SponsorKey" of the settings store
-// at keyPath, or the key the built-in list is enciphered under.
+// at keyPath, or the key the built-in list is enciphered under when none is stored or the store
+// cannot be read.
 QString sponsorKey(const QString& keyPath);
 // The built-in sponsor list, and the address prefix for sponsor codes, enciphered under the
 // default key.

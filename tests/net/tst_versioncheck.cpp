@@ -240,6 +240,28 @@ private slots:
                  QStringLiteral("http://www.tarvelle.example/news.htm"));
     }
 
+    // The window's events run while a download waits; a second click then starts nothing.
+    void secondClickDuringACheck() {
+        testing::RouteServer server;
+        server.serve(net::kVersionPath, {ok("1.5.1").bytes, Answer::Ending::Stall});
+        Setup setup(kNoon, server.port());
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(ui::MessageKind::Confirmation,
+                              QStringLiteral("Do you have a live connection to the internet?"),
+                              ui::Button::Yes);
+        dialogs.expectMessage(ui::MessageKind::Error,
+                              QStringLiteral("Could not establish connection to internet."));
+        net::TfrmVersionCheck w;
+        auto* client = part<http::Client>(w, "agHTTP1");
+        client->setTimeout(std::chrono::milliseconds(300));
+        auto* check = part<QPushButton>(w, "btCheck");
+        connect(client, &http::Client::opened, check, &QPushButton::click,
+                Qt::SingleShotConnection);
+        check->click();
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(check->isEnabled());
+    }
+
     void days_data() {
         QTest::addColumn<QTime>("time");
         QTest::newRow("00:01") << QTime(0, 1);
