@@ -12,6 +12,7 @@
 #include "core/translation.h"
 #include "lists/commands.h"
 #include "lists/fonts.h"
+#include "net/commands.h"
 #include "platform/chart/texts.h"
 #include "platform/data/datasource.h"
 #include "platform/settings/reginifile.h"
@@ -102,13 +103,7 @@ const MenuDef kMenus[] = {
 
 // Entries whose windows are not built yet: shown, disabled.
 void addPendingEntries(core::Commands& commands) {
-    const char* const pending[][3] = {
-        {"File1", "RecommendBelongotoafriend1", "Recommend Belongo to a friend"},
-        {"View2", "PieChart1", "Pi&e Charts"},
-        {"Help1", "Versioncheck1", "Version check"},
-        {"Help1", "Sendtechsupportemail1", "Send tech support e-mail"},
-        {"Help1", "Contents1", "Tarvelle Website"},
-        {"Help1", "About1", "&About"}};
+    const char* const pending[][3] = {{"View2", "PieChart1", "Pi&e Charts"}};
     for (const auto& [menu, name, caption] : pending)
         commands.add(
             {QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromLatin1(caption)});
@@ -208,6 +203,7 @@ void TfrmMain::buildMenus() {
     safety::registerCommands(commands);
     reports::registerCommands(commands, [this] { return m_report; });
     lists::registerCommands(commands, *m_fonts, *tblLang);
+    net::registerCommands(commands);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));

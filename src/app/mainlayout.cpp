@@ -7,6 +7,7 @@
 #include "app/widgets.h"
 #include "core/translation.h"
 #include "lists/fonts.h"
+#include "net/commands.h"
 #include "platform/data/datasource.h"
 #include "platform/data/locate.h"
 #include "safety/password.h"
@@ -49,19 +50,9 @@ void TfrmMain::buildLayout() {
     pnlCJAd->setObjectName(QStringLiteral("pnlCJAd"));
     pnlCJAd->setGeometry(15, 2, 593, 65);
     pnlCJAd->setFrameShape(QFrame::Panel);
-    auto* lblAd1 = new app::ClickLabel(pnlCJAd);
-    lblAd1->setObjectName(QStringLiteral("lblAd1"));
-    lblAd1->setGeometry(1, 4, 591, 30);
-    lblAd1->setAlignment(Qt::AlignCenter);
-    auto* lblAd2 = new app::ClickLabel(pnlCJAd);
-    lblAd2->setObjectName(QStringLiteral("lblAd2"));
-    lblAd2->setGeometry(1, 36, 591, 20);
-    lblAd2->setAlignment(Qt::AlignCenter);
-    lblAd2->setFont(app::timesFont(16, true));
-    lblAd2->setText(QStringLiteral("Personal inventory software from ") +
-                    QString::fromLatin1(kWebAddress));
-    lblAd2->setToolTip(QStringLiteral("Click to download"));
-    lblAd2->setCursor(Qt::PointingHandCursor);
+    // The sponsor labels' look and behaviour come with the sponsor panel (net::attachSponsorPanel).
+    (new app::ClickLabel(pnlCJAd))->setObjectName(QStringLiteral("lblAd1"));
+    (new app::ClickLabel(pnlCJAd))->setObjectName(QStringLiteral("lblAd2"));
 
     Notebook1 = new app::ItemPage(dsItems, EsTile1);
     Notebook1->setGeometry(5, 70, 613, 256);
@@ -186,6 +177,9 @@ void TfrmMain::buildLayout() {
     memoAd = new QTextEdit(EsTile1);
     memoAd->setObjectName(QStringLiteral("memoAd"));
     memoAd->setGeometry(0, 0, 185, 89);
+
+    net::attachSponsorPanel(this, tblItems,
+                            [this](int bound) { return int(m_random.bounded(bound)); });
 
     tblItems->onNewRecord = [this](table::Table& t) { tblItemsNewRecord(t); };
     tblItems->onBeforePost = [this](table::Table& t) { tblItemsBeforePost(t); };

@@ -63,6 +63,8 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
 void ClickLabel::mouseMoveEvent(QMouseEvent* e) {
     emit mouseMoved();
     QLabel::mouseMoveEvent(e);
+    // Taken here: passed on, the move would reach the background under the label as well.
+    e->accept();
 }
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {

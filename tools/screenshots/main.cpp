@@ -1,6 +1,7 @@
 // Renders the splash window, the main window, its depreciation page, the depreciation chart, the
-// lookup window, the main window in German and in Russian and the picture editor's dialogs to PNG
-// files, on a demonstration folder, so the look of the program can be reviewed without a desktop:
+// lookup window, the about and version windows, the main window in German and in Russian and the
+// picture editor's dialogs to PNG files, on a demonstration folder, so the look of the program can
+// be reviewed without a desktop:
 //   belongo_screenshots <output folder>
 
 #include "pictures.h"
@@ -10,6 +11,8 @@
 #include "core/Utility.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "net/about.h"
+#include "net/version.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
@@ -89,6 +92,18 @@ int main(int argc, char** argv) {
             }
         });
         w.findChild<QAction*>(QStringLiteral("ItemChart1"))->trigger();
+        {
+            net::TfrmAbout about(&w);
+            about.show();
+            QApplication::processEvents();
+            about.grab().save(out + QStringLiteral("/about.png"));
+        }
+        {
+            net::TfrmVersionCheck version(&w);
+            version.show();
+            QApplication::processEvents();
+            version.grab().save(out + QStringLiteral("/versioncheck.png"));
+        }
     }
 
     // The main window in other languages, from the tables built beside this program. One window
