@@ -44,14 +44,16 @@ struct Channel {
     }
 };
 
-void decodeRle(ByteReader& r, QImage& image, std::int64_t height, bool topDown, bool four) {
+void decodeRle(ByteReader& r, QImage& image, std::int64_t height, bool topDown, bool four,
+               int colours) {
     const int width = image.width();
     std::int64_t x = 0, y = 0;
     auto put = [&](int index) {
         if (y >= height)
             damagedData();  // runs past the last row
-        if (x < width)
-            image.scanLine(int(topDown ? y : height - 1 - y))[x] = uchar(index);
+        if (x < width)      // an index beyond the palette reads as entry 0
+            image.scanLine(int(topDown ? y : height - 1 - y))[x] =
+                uchar(index < colours ? index : 0);
         ++x;
     };
     for (;;) {
@@ -180,7 +182,7 @@ Picture readBmp(QByteArrayView data) {
 
     r.seek(offBits);
     if (rle) {
-        decodeRle(r, image, height, topDown, compression == kRle4);
+        decodeRle(r, image, height, topDown, compression == kRle4, int(colours));
     } else {
         const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
         const auto* base = reinterpret_cast<const std::uint8_t*>(data.data()) + r.pos();

@@ -81,7 +81,7 @@ inline void put32(QByteArray& out, std::uint32_t v) {
 
 // Dots per inch from dots per metre and back, rounded.
 inline int dpiFromDpm(double dpm) {
-    return dpm > 0 && dpm < 1e7 ? int(dpm * 0.0254 + 0.5) : 0;
+    return dpm > 0 && dpm <= 1e7 ? int(dpm * 0.0254 + 0.5) : 0;
 }
 inline std::uint32_t dpmFromDpi(int dpi) {
     return dpi > 0 ? std::uint32_t(dpi / 0.0254 + 0.5) : 0;

@@ -166,6 +166,10 @@ private slots:
             << fixture::bmp(2, 1, 8, 0, 2, palette({green, blue}),
                             QByteArray("\x01\x07\x00\x00", 4))
             << rows(2, {blue, green}) << 3;
+        QTest::newRow("RLE index beyond the palette reads as entry 0")
+            << fixture::bmp(2, 1, 8, 1, 2, palette({green, blue}),
+                            QByteArray("\x01\x01\x01\x07\x00\x01", 6))
+            << rows(2, {blue, green}) << 3;
         const QImage photo = rows(3, {red, green, blue, white, black, qRgb(10, 20, 30)});
         QImage mono(5, 2, QImage::Format_Mono);
         mono.setColorTable({black, white});
