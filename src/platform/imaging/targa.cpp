@@ -88,9 +88,9 @@ Picture readTarga(QByteArrayView data) {
                 damagedPalette();
             for (int i = 0; i < mapLength; ++i) table << colourOf(r.take(entry), mapBits);
         }
-    } else if (kind == kGray) {
-        for (int i = 0; i < 256; ++i) table << qRgb(i, i, i);
     }
+    if (kind == kGray)
+        for (int i = 0; i < 256; ++i) table << qRgb(i, i, i);
 
     // A packet of 1 + `bytes` bytes gives at most 128 pixels; uncompressed, each pixel is there.
     const int bytes = (depth + 7) / 8;

@@ -30,6 +30,32 @@ std::vector<int> tiffCompressions(const QString& path) {
     return found;
 }
 
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+QByteArray pngChunk(const QByteArray& typeAndData) {
+    QByteArray out;
+    const quint32 length = quint32(typeAndData.size() - 4);
+    for (int shift = 24; shift >= 0; shift -= 8) out.append(char(length >> shift));
+    quint32 crc = 0xFFFFFFFF;
+    for (char c : typeAndData) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFF;
+    out += typeAndData;
+    for (int shift = 24; shift >= 0; shift -= 8) out.append(char(crc >> shift));
+    return out;
+}
+
+// A PNG declaring the size, with an empty data chunk after its header.
+QByteArray pngOfSize(quint32 width, quint32 height) {
+    QByteArray header("IHDR");
+    for (quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.append(char(v >> shift));
+    header.append("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk(header) + pngChunk("IDAT") +
+           pngChunk("IEND");
+}
+
 }  // namespace
 
 class TestPictureFormats : public QObject {
@@ -227,6 +253,56 @@ private slots:
         QVERIFY(QFile::copy(file, odd));
         QCOMPARE(imaging::imageCount(odd), 1);
         QCOMPARE(fixture::rgb(imaging::readImage(odd)), fixture::rgb(original));
+    }
+
+    // Files read by libtiff and Qt: a damaged one is an ImagingError, and a declared size over
+    // the limit is refused before its pixels are decoded.
+    void damagedLibraryFilesAreRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("says");
+        const auto tiff = [](quint32 width, quint32 height) {
+            fixture::Bytes b;
+            b.raw("II*").u8(0).u32(8).u16(9);
+            const quint32 tags[][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},
+                                       {259, 3, 1},     {262, 3, 1},      {273, 4, 200},
+                                       {277, 3, 1},     {278, 4, height}, {279, 4, width * height}};
+            for (const auto& t : tags) b.u16(t[0]).u16(t[1]).u32(1).u32(t[2]);
+            return b.u32(0).zeros(64).data;
+        };
+        QByteArray good;
+        {
+            const QString file = path(QStringLiteral("good.tif"));
+            imaging::writeImage(file, fixture::picture(ColorFormat::Gray256, 64, 64));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            good = f.readAll();
+        }
+        QTest::newRow("TIFF of 100000 x 100000") << "huge.tif" << tiff(100000, 100000) << "large";
+        QTest::newRow("TIFF cut in half") << "half.tif" << good.left(good.size() / 2) << "TIFF";
+        QTest::newRow("TIFF header only")
+            << "header.tif" << QByteArray("II*\0\x08\0\0\0", 8) << "TIFF";
+        QTest::newRow("PNG of 100000 x 100000")
+            << "huge.png" << pngOfSize(100000, 100000) << "large";
+        QTest::newRow("PNG that is text") << "text.png" << QByteArray("hello") << "cannot be read";
+        QTest::newRow("JPEG cut short")
+            << "cut.jpg" << QByteArray("\xFF\xD8\xFF\xE0", 4) << "cannot be read";
+    }
+    void damagedLibraryFilesAreRefused() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        const QString file = path(name);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        try {
+            imaging::readImage(file);
+            QFAIL("a damaged file was read");
+        } catch (const imaging::ImagingError& e) {
+            QVERIFY2(e.text().contains(says), qPrintable(e.text()));
+        }
     }
 
     void writingNeedsAWriter_data() {

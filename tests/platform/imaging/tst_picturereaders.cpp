@@ -216,6 +216,10 @@ private slots:
         QTest::newRow("Targa gray, right to left")
             << "tga" << fixture::targa(3, 0, 0, 0, 2, 1, 8, 0x30, QByteArray("\x00\xFF", 2))
             << rows(2, {white, black}) << 2;
+        QTest::newRow("Targa gray with a map it does not use")
+            << "tga"
+            << fixture::targa(3, 1, 2, 24, 2, 1, 8, 0x20, QByteArray("\1\2\3\4\5\6\x00\xFF", 8))
+            << rows(2, {black, white}) << 2;
         QTest::newRow("Targa 16-bit run")
             << "tga" << fixture::targa(10, 0, 0, 0, 3, 1, 16, 0x20, QByteArray("\x82\x00\x7C", 3))
             << rows(3, {red, red, red}) << 5;
