@@ -61,7 +61,10 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
-[[noreturn]] void tiffFailed(const QString& detail) {
+[[noreturn]] void tiffFailed(const QString& detail, bool writing) {
+    if (writing)
+        fail(QCoreApplication::translate("imaging", "The TIFF file cannot be written (%1).")
+                 .arg(detail));
     fail(
         detail.isEmpty()
             ? QCoreApplication::translate("imaging", "The TIFF file is damaged.")
@@ -74,8 +77,9 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
 struct TiffWriter::Handle {
     TIFF* tiff = nullptr;
     QString error;
+    bool writing = false;
 
-    Handle(QIODevice* device, const char* mode) {
+    Handle(QIODevice* device, const char* mode) : writing(mode[0] != 'r') {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPictureBytes));
         TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &error);
@@ -84,7 +88,7 @@ struct TiffWriter::Handle {
                                  deviceClose, deviceSize, noMap, noUnmap, options);
         TIFFOpenOptionsFree(options);
         if (!tiff)
-            tiffFailed(error);
+            tiffFailed(error, writing);
     }
     ~Handle() {
         if (tiff)
@@ -92,7 +96,7 @@ struct TiffWriter::Handle {
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    [[noreturn]] void failed() const { tiffFailed(error); }
+    [[noreturn]] void failed() const { tiffFailed(error, writing); }
 };
 
 namespace {

@@ -29,8 +29,26 @@ void same(const imaging::Picture& a, const imaging::Picture& b, bool exactTable)
         std::abort();
 }
 
+// A run-length encoded BMP may declare up to 1 GiB of pixels in a few bytes, as the format allows
+// (the unit tests cover that); the fuzzer passes such inputs by to keep its pace.
+bool declaresHugePicture(QByteArrayView bmp) {
+    if (bmp.size() < 26)
+        return false;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bmp.data());
+    auto u16 = [&](int at) { return std::int64_t(p[at] | (p[at + 1] << 8)); };
+    auto i32 = [&](int at) {
+        return std::int64_t(
+            std::int32_t(std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16)));
+    };
+    const bool core = u16(14) == 12 && u16(16) == 0;
+    const std::int64_t width = core ? u16(18) : i32(18), height = core ? u16(20) : i32(22);
+    return std::llabs(width) * std::llabs(height) > (std::int64_t(1) << 22);
+}
+
 void roundTrip(QByteArrayView input) {
 #if FUZZ_READER == FUZZ_STORED
+    if (declaresHugePicture(imaging::storedBmp(input)))
+        return;
     const imaging::Picture picture = imaging::readStoredPicture(input);
     same(picture, imaging::readStoredPicture(imaging::writeStoredPicture(picture)), true);
 #elif FUZZ_READER == FUZZ_PCX

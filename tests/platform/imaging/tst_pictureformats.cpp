@@ -305,13 +305,15 @@ private slots:
         }
     }
 
-    void writingNeedsAWriter_data() {
+    void writingFailsWithoutAFile_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("no extension") << QStringLiteral("picture");
         QTest::newRow("read only") << QStringLiteral("picture.gif");
         QTest::newRow("unknown") << QStringLiteral("picture.xyz");
+        QTest::newRow("TIFF in no folder") << QStringLiteral("no/such/folder.tif");
+        QTest::newRow("PCX in no folder") << QStringLiteral("no/such/folder.pcx");
     }
-    void writingNeedsAWriter() {
+    void writingFailsWithoutAFile() {
         QFETCH(QString, name);
         QVERIFY_THROWS_EXCEPTION(
             imaging::ImagingError,
