@@ -10,8 +10,8 @@
 //
 // Every picture comes out in one of the two held forms of Picture with its colour format, and its
 // resolution where the file keeps one (Qt's readers give a PNG or JPEG file that names none the
-// screen's 96 dpi; a Targa file has none: 0). A size that would need more than 1 GiB is refused before
-// the pixels are allocated.
+// screen's 96 dpi; a Targa file has none: 0). A size that would need more than 1 GiB is refused
+// before the pixels are allocated.
 
 #include "platform/imaging/picture.h"
 
