@@ -4,7 +4,7 @@
 #include "core/translation.h"
 #include "pictures/scandialog.h"
 #include "platform/imaging/scanner.h"
-#include "platform/imaging/tiffwriter.h"
+#include "platform/imaging/tiff.h"
 #include "platform/settings/reginifile.h"
 #include "platform/ui/dialogs.h"
 
@@ -153,7 +153,7 @@ void ScanMenuClick(ScanHost& host) {
 
     if (writer) {
         writer->close();
-        if (writer->pageCount() > 0)
+        if (writer->pages() > 0)
             host.OpenImageFile(fileName);
     }
 }

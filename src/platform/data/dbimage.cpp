@@ -1,59 +1,27 @@
 #include "dbimage.h"
+#include "platform/imaging/formats.h"
+#include "platform/imaging/graphic.h"
 #include "platform/ui/guard.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QtEndian>
 
 namespace data {
-
-namespace {
-
-constexpr int kHeaderSize = 8;
-constexpr quint16 kPictureCount = 1;
-constexpr quint16 kBitmapType = 0x0100;
-
-}  // namespace
 
 QImage decodeStoredPicture(const QByteArray& stored) {
     if (stored.isEmpty())
         return {};
-    QByteArray bmp = stored;
-    if (stored.size() > kHeaderSize - 1) {
-        const auto* p = reinterpret_cast<const uchar*>(stored.constData());
-        const quint16 count = qFromLittleEndian<quint16>(p);
-        const quint16 type = qFromLittleEndian<quint16>(p + 2);
-        const qint32 size = qFromLittleEndian<qint32>(p + 4);
-        if (count == kPictureCount && type == kBitmapType &&
-            qint64(size) + kHeaderSize == stored.size())
-            bmp = stored.mid(kHeaderSize);
-    }
-    QImage image;
-    if (!image.loadFromData(bmp, "BMP"))
+    try {
+        return imaging::readStoredPicture(stored).toImage();
+    } catch (const imaging::ImagingError&) {
         return {};
-    return image;
+    }
 }
 
 QByteArray encodeStoredPicture(const QImage& image) {
-    if (image.isNull())
-        return {};
-    QByteArray bmp;
-    {
-        QBuffer buffer(&bmp);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "BMP"))
-            return {};
-    }
-    QByteArray out(kHeaderSize, '\0');
-    auto* p = reinterpret_cast<uchar*>(out.data());
-    qToLittleEndian<quint16>(kPictureCount, p);
-    qToLittleEndian<quint16>(kBitmapType, p + 2);
-    qToLittleEndian<qint32>(qint32(bmp.size()), p + 4);
-    out += bmp;
-    return out;
+    return imaging::writeStoredPicture(imaging::pictureFromImage(image));
 }
 
 // ---------------------------------------------------------------------------------------------

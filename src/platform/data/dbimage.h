@@ -8,12 +8,10 @@
 
 namespace data {
 
-// The stored form of a picture in a Graphic field: an 8-byte header (count 1 and type 0x0100 as
-// 16-bit little-endian numbers, then the size of the BMP data as a 32-bit little-endian number)
-// followed by a complete BMP file. Fields written by other tools may hold the bare BMP file; it
-// reads as well. A field that is neither gives a null image.
+// The stored form of a picture in a Graphic field (imaging/graphic.h) for the widgets: a field
+// that does not hold a readable picture gives a null image.
 QImage decodeStoredPicture(const QByteArray& stored);
-// The stored form of the image; empty for a null image.
+// The stored form of the image (black and white at 1 bit per pixel); empty for a null image.
 QByteArray encodeStoredPicture(const QImage& image);
 
 // The picture of a Graphic field, scaled to fit the box and keeping its aspect. Ctrl+C or

@@ -1,4 +1,4 @@
-#include "platform/imaging/tiffwriter.h"
+#include "platform/imaging/tiff.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,7 +134,7 @@ private slots:
         {
             imaging::TiffWriter writer(path);
             writer.addPage(picture);
-            QCOMPARE(writer.pageCount(), 1);
+            QCOMPARE(writer.pages(), 1);
         }
         const std::vector<Page> pages = readPages(path);
         QCOMPARE(pages.size(), size_t(1));
@@ -158,7 +158,7 @@ private slots:
              {ColorFormat::TrueColor, ColorFormat::BlackWhite, ColorFormat::Gray256})
             writer.addPage(quarters(f));
         writer.close();
-        QCOMPARE(writer.pageCount(), 3);
+        QCOMPARE(writer.pages(), 3);
         const std::vector<Page> pages = readPages(path);
         QCOMPARE(pages.size(), size_t(3));
         QCOMPARE(pages[0].compression, int(COMPRESSION_JPEG));
