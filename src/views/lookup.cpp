@@ -226,6 +226,12 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(610, 385);
+    // The grid's widths are counted in characters of an 8-point sans face; "MS Sans Serif" is no
+    // face here, and Liberation Sans at its size keeps every column inside the window.
+    QFont face;
+    face.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    face.setPixelSize(11);
+    setFont(face);
 
     m_model = new views::LookupModel(tblItems, this);
     if (tblItems && tblItems->active()) {

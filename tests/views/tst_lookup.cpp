@@ -229,6 +229,25 @@ private slots:
         }
     }
 
+    // Every column, the three check boxes last, is in view without scrolling sideways, with the
+    // vertical scroll bar showing.
+    void columnsFitTheWindow() {
+        ui::ScriptedDialogs dialogs;
+        fixture::Items items;
+        for (int i = 0; i < 40; ++i)
+            items.add({{"ItemName", QStringLiteral("Item %1").arg(i)}, {"Notes", "a note"}});
+        TfrmLookup frm(&items.table);
+        show(frm);
+        QCOMPARE(frm.size(), QSize(610, 385));
+        QVERIFY(frm.grid->verticalScrollBar()->isVisible());
+        QCOMPARE(frm.grid->horizontalScrollBar()->maximum(), 0);
+        const QRect view = frm.grid->viewport()->rect();
+        for (int c = 0; c < LookupModel::ColumnCount; ++c) {
+            const QRect cellRect = frm.grid->visualRect(frm.model()->index(frm.grid->rowAt(0), c));
+            QVERIFY2(view.contains(cellRect), qPrintable(LookupModel::fieldName(c)));
+        }
+    }
+
     void cursorIsTheCurrentRow() {
         ui::ScriptedDialogs dialogs;
         fixture::Items items;
@@ -882,8 +901,18 @@ private slots:
         QCOMPARE(frm.model()->rowCount(), 6);
     }
 
-    // Reading rows: a screen at a time, each row once, never a blob.
+    // Reading rows: a screen at a time, each row once, never a blob; also when a screen spans
+    // more pages than one, so that scrolling up needs two new pages at once.
+    void readsLazily_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("leastVisible");  // rows on a screen
+        QTest::newRow("as designed") << 385 << 4;
+        QTest::newRow("screen of several pages") << 700 << LookupModel::kPageRows + 2;
+    }
+
     void readsLazily() {
+        QFETCH(int, height);
+        QFETCH(int, leastVisible);
         ui::ScriptedDialogs dialogs;
         fixture::Items items;
         const int count = 3000;
@@ -898,12 +927,13 @@ private slots:
 
         const table::Stats before = table::stats();
         TfrmLookup frm(&items.table);
+        frm.resize(610, height);
         show(frm);
         frm.grid->viewport()->repaint();
         QCOMPARE(frm.model()->rowCount(), count);
         QTableView* grid = frm.grid;
         const int visible = grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1;
-        QVERIFY(visible > 3);
+        QVERIFY(visible >= leastVisible);
         QCOMPARE(cell(frm, visible - 1, LookupModel::ItemName).toString(),
                  QStringLiteral("Item %1").arg(visible - 1, 5, 10, QChar('0')));
         // A screen costs the pages it touches and what the engine reads ahead after a jump
