@@ -19,9 +19,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace views {
@@ -150,6 +152,16 @@ int columnWidth(const QFontMetrics& metrics, int characters) {
     return characters * metrics.horizontalAdvance(QLatin1Char('0')) + 4;
 }
 
+int columnWidth(const QTableView& grid, int column) {
+    const int byCharacters =
+        columnWidth(grid.fontMetrics(), LookupModel::widthInCharacters(column));
+    // A narrow column is still as wide as its title.
+    const QHeaderView* titles = grid.horizontalHeader();
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+    return std::max(byCharacters, titles->fontMetrics().horizontalAdvance(title) + 2 * margin);
+}
+
 // ---------------------------------------------------------------------------------------------
 // LookupGrid
 
@@ -244,8 +256,7 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
     grid->setObjectName(QStringLiteral("grid"));
     grid->setModel(m_model);
     for (int c = 0; c < views::LookupModel::ColumnCount; ++c)
-        grid->setColumnWidth(
-            c, views::columnWidth(grid->fontMetrics(), views::LookupModel::widthInCharacters(c)));
+        grid->setColumnWidth(c, views::columnWidth(*grid, c));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

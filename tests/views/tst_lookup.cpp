@@ -177,8 +177,15 @@ private slots:
         QCOMPARE(frm.model()->columnCount(), int(titles.size()));
         for (int c = 0; c < titles.size(); ++c) {
             QCOMPARE(frm.model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
-            QCOMPARE(frm.grid->columnWidth(c),
-                     views::columnWidth(frm.grid->fontMetrics(), widths[c]));
+            // As many characters as tabled, wider only where the title would be cut.
+            const int byCharacters = views::columnWidth(frm.grid->fontMetrics(), widths[c]);
+            const int title =
+                frm.grid->horizontalHeader()->fontMetrics().horizontalAdvance(titles[c]);
+            QVERIFY(frm.grid->columnWidth(c) >= title);
+            if (title < byCharacters - 8)
+                QCOMPARE(frm.grid->columnWidth(c), byCharacters);
+            else
+                QVERIFY(frm.grid->columnWidth(c) >= byCharacters);
             const Qt::ItemFlags f = frm.model()->index(0, c).flags();
             QCOMPARE(bool(f & Qt::ItemIsEditable), c == LookupModel::OriginalCost);
             QCOMPARE(bool(f & Qt::ItemIsUserCheckable), c >= LookupModel::Marked);
