@@ -55,6 +55,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Row height and row indicator width for the grid's font.
+    void fitToFont();
 };
 
 }  // namespace views

@@ -237,8 +237,17 @@ private slots:
     }
 
     // Every column, the three check boxes last, is in view without scrolling sideways, with the
-    // vertical scroll bar showing.
+    // vertical scroll bar showing; also under a style sheet, which stops fonts propagating.
+    void columnsFitTheWindow_data() {
+        QTest::addColumn<QString>("styleSheet");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("style sheet") << "QToolTip { background-color: #ffffe1; }";
+    }
+
     void columnsFitTheWindow() {
+        QFETCH(QString, styleSheet);
+        qApp->setStyleSheet(styleSheet);
+        const auto plainAgain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         ui::ScriptedDialogs dialogs;
         fixture::Items items;
         for (int i = 0; i < 40; ++i)
