@@ -2,20 +2,27 @@
 //   bench_report <folder> pdf      a listing of every item to PDF, beside a bare QPdfWriter loop
 //                                  drawing the same strings at the same places on as many pages
 //   bench_report <folder> preview  the preview of that listing: time to the first painted page
+//   bench_report - detail          the Item Detail report to PDF through the selection window, on
+//                                  10,000 items of its own making (1,000 with a 300 x 200
+//                                  picture, 2,000 with notes): time and peak memory
 // Each mode runs in a process of its own, so that its peak memory is its own.
 
 #include "itemsgen.h"
 
+#include "core/createNew.h"
 #include "platform/report/pages.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/report/rowsource.h"
 #include "platform/report/values.h"
+#include "platform/system/folders.h"
 #include "platform/table/table.h"
+#include "reports/Invrep.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -38,6 +45,12 @@ double peakMb() {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// Starts the peak anew, so that what came before (making the table) is not counted.
+bool resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 constexpr double kDots = report::Pages::kDpi / 25.4;
@@ -231,15 +244,56 @@ int previewMode(table::Query& items, double start) {
     return painted ? 0 : 1;
 }
 
+// From "Preview" on "Item Detail Report" to the PDF written, as the user would have it.
+int detailMode() {
+    QTemporaryDir dir;
+    bench::Extras extras;
+    extras.pictureEvery = 10;
+    extras.pictureSize = QSize(300, 200);
+    extras.notesEvery = 5;
+    bench::generateItems(dir.path(), 10000, 1, extras);
+    sys::setExeFolder(dir.path());
+    sys::setSettingsRoot(dir.filePath(QStringLiteral("settings")));
+    table::Table items;
+    items.setDatabaseName(dir.path());
+    items.setTableName(QString::fromLatin1(core::kItemsTable));
+    items.open();
+
+    TFrmReport window;
+    window.setItemsTable(&items);
+    const QString pdf = dir.filePath(QStringLiteral("detail.pdf"));
+    int pageCount = 0;
+    window.setPreviewer([&](report::Pages& pages, const QString&) {
+        pageCount = pages.pageCount();
+        pages.writePdf(pdf);
+    });
+    window.show();
+    QApplication::processEvents();
+    window.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(0);
+    const double before = bench::residentMb();
+    if (!resetPeak())
+        std::fprintf(stderr, "the peak could not be reset: it counts making the table too\n");
+    const double start = bench::nowMs();
+    window.BtnPrintClick();
+    figure("report_detail_pdf", bench::nowMs() - start, "ms");
+    figure("report_detail_pages", pageCount, "pages");
+    figure("report_detail_pdf_bytes", QFileInfo(pdf).size(), "bytes");
+    figure("report_detail_resident_before", before, "MB");
+    figure("report_detail_peak", peakMb(), "MB");
+    return pageCount > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_report <folder> pdf|preview\n");
+        std::fprintf(stderr, "usage: bench_report <folder> pdf|preview, bench_report - detail\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[2]);
+    if (mode == QLatin1String("detail"))
+        return detailMode();
     const double start = bench::nowMs();
     table::Query items;
     items.setDatabaseName(QString::fromLocal8Bit(argv[1]));

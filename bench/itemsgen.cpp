@@ -43,12 +43,15 @@ QString pick(std::mt19937& rng, T (&list)[N]) {
     return QString::fromUtf8(list[rng() % N]);
 }
 
-QByteArray storedPicture(std::mt19937& rng) {
-    QImage image(120, 90, QImage::Format_RGB888);
+QByteArray storedPicture(std::mt19937& rng, QSize size) {
+    QImage image(size, QImage::Format_RGB888);
     image.fill(QColor::fromHsv(int(rng() % 360), 80, 230));
     QPainter p(&image);
     p.setBrush(QColor::fromHsv(int(rng() % 360), 200, 180));
-    p.drawEllipse(QRect(int(rng() % 60), int(rng() % 40), 50, 40));
+    const QSize blob(size.width() * 5 / 12, size.height() * 4 / 9);
+    p.drawEllipse(QRect(int(rng() % unsigned(size.width() - blob.width() + 1)),
+                        int(rng() % unsigned(size.height() - blob.height() + 1)), blob.width(),
+                        blob.height()));
     p.end();
     QByteArray bmp;
     QBuffer buffer(&bmp);
@@ -82,7 +85,7 @@ double residentMb() {
     return 0;
 }
 
-void generateItems(const QString& folder, int count, unsigned seed) {
+void generateItems(const QString& folder, int count, unsigned seed, const Extras& extras) {
     table::files::create(folder, QString::fromLatin1(core::kItemsTable), core::ItemsTableDef(true));
     table::Table t;
     t.setDatabaseName(folder);
@@ -120,12 +123,12 @@ void generateItems(const QString& folder, int count, unsigned seed) {
         t.setValue(QStringLiteral("Owner"), pick(rng, kPeople));
         t.setValue(QStringLiteral("Heir"), pick(rng, kPeople));
         t.setValue(QStringLiteral("Marked"), false);
-        if (i % 5 == 0)
+        if (extras.notesEvery > 0 && i % extras.notesEvery == 0)
             t.setValue(QStringLiteral("Notes"),
                        QStringLiteral("{\\rtf1\\ansi Bought at %1 for the %2.\\par}")
                            .arg(pick(rng, kShops), pick(rng, kRooms)));
-        if (i % 50 == 0)
-            t.setValue(QStringLiteral("Graphic"), storedPicture(rng));
+        if (extras.pictureEvery > 0 && i % extras.pictureEvery == 0)
+            t.setValue(QStringLiteral("Graphic"), storedPicture(rng, extras.pictureSize));
         t.setValue(QStringLiteral("DateAdded"), bought.addDays(1));
         t.setValue(QStringLiteral("TimeAdded"), QTime(int(rng() % 24), int(rng() % 60)));
         t.setValue(QStringLiteral("DateChanged"), bought.addDays(2));

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 namespace bench {
 
+// How many items carry a picture and notes, and the pictures' size.
+struct Extras {
+    int pictureEvery = 50;
+    QSize pictureSize{120, 90};
+    int notesEvery = 5;
+};
+
 // Fills a new items table in the folder with count realistic items: household names, models and
 // serial numbers, rooms, categories, prices and dates, rich-text notes on some and a picture (an
-// 8-byte header and a BMP image, as the picture box stores it) on every fiftieth.
-void generateItems(const QString& folder, int count, unsigned seed = 1);
+// 8-byte header and a BMP image, as the picture box stores it) on others, as extras says.
+void generateItems(const QString& folder, int count, unsigned seed = 1, const Extras& extras = {});
 
 // Milliseconds since an arbitrary start, with sub-millisecond resolution.
 double nowMs();

@@ -85,10 +85,15 @@ report_pdf=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_report" "
 echo "$report_pdf"
 report_preview=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_report" "$data" preview 2>/dev/null)
 echo "$report_preview"
-rget() { printf '%s\n%s\n' "$report_pdf" "$report_preview" | awk -v k="$1" '$1 == k { print $2 }'; }
+# The Item Detail report on 10,000 items of its own, a tenth with a picture, a fifth with notes.
+report_detail=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_report" - detail 2>/dev/null)
+echo "$report_detail"
+rget() { printf '%s\n%s\n%s\n' "$report_pdf" "$report_preview" "$report_detail" | awk -v k="$1" '$1 == k { print $2 }'; }
 echo "ratio report_listing_pdf $(ratio "$(rget report_listing_pdf)" "$(rget reference_bare_pdf_loop)") x bare QPdfWriter loop (target <= 1.5)"
 echo "target report_preview_first_page $(rget report_preview_first_page) ms (target < 1000)"
 echo "target report_preview_peak $(rget report_preview_peak) MB (target < 300)"
+echo "figure report_detail_pdf $(rget report_detail_pdf) ms"
+echo "target report_detail_peak $(rget report_detail_peak) MB (target < 300)"
 
 # Backup and restore beside zip -6 and unzip -o on the same files (bench_backup adds the list files).
 backup=$("$bin/bench_backup" "$data")

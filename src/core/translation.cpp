@@ -5,10 +5,14 @@
 #include "platform/ui/radiogroup.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
 #include <QToolButton>
@@ -100,11 +104,14 @@ void attachTranslationTable(table::Table* tblLang) {
 
 namespace {
 
-// Objects whose own "text" is a caption to translate.
+// Objects whose own "text" is a caption to translate. A radio group's buttons are its items,
+// translated with the group.
 bool hasTranslatedCaption(const QObject* o) {
+    if (qobject_cast<const QRadioButton*>(o))
+        return !qobject_cast<const ui::RadioGroup*>(o->parent());
     return qobject_cast<const QPushButton*>(o) || qobject_cast<const QToolButton*>(o) ||
-           qobject_cast<const QLabel*>(o) || o->inherits("report::QRLabel") ||
-           o->inherits("report::QRSysData") || o->inherits("data::DBCheckBox");
+           qobject_cast<const QLabel*>(o) || qobject_cast<const QCheckBox*>(o) ||
+           o->inherits("report::QRLabel") || o->inherits("report::QRSysData");
 }
 
 // The changes of one pass, worked out from the texts as they stood before any was changed, so
@@ -156,6 +163,17 @@ public:
         }
     }
 
+    void comboItems(QComboBox* box) {
+        for (int i = 0; i < box->count(); ++i) {
+            const QString now = translated(box->itemText(i));
+            if (now != box->itemText(i))
+                m_changes.push_back([p = QPointer<QComboBox>(box), i, now] {
+                    if (p && i < p->count())
+                        p->setItemText(i, now);
+                });
+        }
+    }
+
     void radioItems(ui::RadioGroup* group) {
         const QStringList old = group->items();
         QStringList now;
@@ -203,6 +221,14 @@ void collectOwn(const QObject* parent, QList<QObject*>& objects) {
 
 }  // namespace
 
+void setTranslatedItems(QComboBox* box) {
+    box->setProperty(kTranslatedItems, true);
+}
+
+bool hasTranslatedItems(const QComboBox* box) {
+    return box->property(kTranslatedItems).toBool();
+}
+
 void translateForm(QObject* window) {
     if (!open || !window)
         return;
@@ -229,6 +255,10 @@ void translateForm(QObject* window) {
             pass.listItems(list);
         if (auto* group = qobject_cast<ui::RadioGroup*>(o))
             pass.radioItems(group);
+        if (qobject_cast<QGroupBox*>(o))
+            pass.text(o, "title");
+        if (auto* box = qobject_cast<QComboBox*>(o); box && hasTranslatedItems(box))
+            pass.comboItems(box);
     }
     pass.apply();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QObject;
 
 namespace table {
@@ -13,6 +14,8 @@ struct TableDef;
 }  // namespace table
 
 namespace core {
+
+inline constexpr char kTranslatedItems[] = "translatedItems";
 
 // Whether texts are translated: on once the translation table is open.
 bool langOpen();
@@ -44,14 +47,20 @@ table::TableDef LangTableDef();
 // the text stays English. nullptr detaches.
 void attachTranslationTable(table::Table* tblLang);
 
+// A drop-down whose entries are texts of the program (not values or names from the data):
+// translateForm translates them. Callers tell entries apart by their index, not their text.
+void setTranslatedItems(QComboBox* box);
+bool hasTranslatedItems(const QComboBox* box);
+
 // Translates, in place and once, the texts of the window and of every object below it: widget
-// hints, menu entries (menu titles included), push and tool buttons, labels, tab texts, list
-// box items, radio group items, and the captions of report labels, report system fields and
-// data-aware check boxes. A child window (a dialog or another window it owns) and all below it
+// hints, menu entries (menu titles included), push and tool buttons, labels, check boxes, radio
+// buttons, group box and radio group titles, tab texts, list box items, radio group items, the
+// entries of drop-downs marked by setTranslatedItems, and the captions of report labels and
+// report system fields. A child window (a dialog or another window it owns) and all below it
 // are left out: each window passes through here on its own, so none is translated twice. A tool
-// button that shows an action is translated through the action, hint included, since it copies them
-// again whenever the action changes. Window titles, group boxes, plain check boxes and radio
-// buttons, edits, drop-downs and grids keep their texts. Does nothing while translation is off.
+// button that shows an action is translated through the action, hint included, since it copies
+// them again whenever the action changes. Window titles, edits, other drop-downs and grids keep
+// their texts. Does nothing while translation is off.
 void translateForm(QObject* window);
 
 }  // namespace core

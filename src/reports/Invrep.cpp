@@ -121,6 +121,7 @@ TFrmReport::TFrmReport(QWidget* parent) : QDialog(parent) {
     name(cbThen, "cbThen");
     cbThen->setGeometry(10, 54, 80, 24);
     cbThen->addItems({QString(), QStringLiteral("Then")});
+    core::setTranslatedItems(cbThen);
     cbSort2 = new QComboBox(grSort);
     name(cbSort2, "cbSort2");
     cbSort2->setGeometry(98, 54, 180, 24);

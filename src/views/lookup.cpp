@@ -19,9 +19,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace views {
@@ -150,6 +152,16 @@ int columnWidth(const QFontMetrics& metrics, int characters) {
     return characters * metrics.horizontalAdvance(QLatin1Char('0')) + 4;
 }
 
+int columnWidth(const QTableView& grid, int column) {
+    const int byCharacters =
+        columnWidth(grid.fontMetrics(), LookupModel::widthInCharacters(column));
+    // A narrow column is still as wide as its title.
+    const QHeaderView* titles = grid.horizontalHeader();
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+    return std::max(byCharacters, titles->fontMetrics().horizontalAdvance(title) + 2 * margin);
+}
+
 // ---------------------------------------------------------------------------------------------
 // LookupGrid
 
@@ -165,10 +177,9 @@ LookupGrid::LookupGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsClickable(false);
     QHeaderView* indicator = verticalHeader();
     indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setDefaultSectionSize(fontMetrics().height() + 6);
     indicator->setSectionsClickable(false);
     indicator->setHighlightSections(false);
-    indicator->setFixedWidth(fontMetrics().horizontalAdvance(QChar(0x25B6)) + 10);
+    fitToFont();
     // The selected cell stays highlighted while the focus is elsewhere.
     QPalette pal = palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -177,6 +188,18 @@ LookupGrid::LookupGrid(QWidget* parent) : QTableView(parent) {
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
     setItemDelegate(new LookupDelegate(this));
+}
+
+void LookupGrid::fitToFont() {
+    QHeaderView* indicator = verticalHeader();
+    indicator->setDefaultSectionSize(fontMetrics().height() + 6);
+    indicator->setFixedWidth(fontMetrics().horizontalAdvance(QChar(0x25B6)) + 10);
+}
+
+void LookupGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToFont();
 }
 
 void LookupGrid::commitEditor() {
@@ -226,6 +249,12 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(610, 385);
+    // The grid's widths are counted in characters of an 8-point sans face. "MS Sans Serif" is no
+    // face here, and asking for it first would let the font matcher choose a wider one; the
+    // metric-compatible Liberation Sans keeps every column inside the window.
+    QFont face(QStringLiteral("Liberation Sans"));
+    face.setPixelSize(11);
+    setFont(face);
 
     m_model = new views::LookupModel(tblItems, this);
     if (tblItems && tblItems->active()) {
@@ -237,9 +266,6 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
     grid = new views::LookupGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setModel(m_model);
-    for (int c = 0; c < views::LookupModel::ColumnCount; ++c)
-        grid->setColumnWidth(
-            c, views::columnWidth(grid->fontMetrics(), views::LookupModel::widthInCharacters(c)));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -277,6 +303,12 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
             [this](const QModelIndex& current) { gridCurrentChanged(current); });
     connect(m_model, &views::LookupModel::currentRowChanged, this, &TfrmLookup::showCursorRow);
     grid->viewport()->installEventFilter(this);
+
+    // The program's style sheet keeps a window's font from reaching its controls, so each
+    // control is given the face itself, before the columns are measured in it.
+    for (QWidget* w : findChildren<QWidget*>()) w->setFont(face);
+    for (int c = 0; c < views::LookupModel::ColumnCount; ++c)
+        grid->setColumnWidth(c, views::columnWidth(*grid, c));
 
     selectCurrentSortEntry();
     showCursorRow(m_model->currentRow());

@@ -34,6 +34,8 @@ QVector<SortOrderEntry> sortOrderEntries(const QVector<table::IndexDef>& indexes
 
 // The width in pixels of a grid column the given number of characters wide.
 int columnWidth(const QFontMetrics& metrics, int characters);
+// The width of the grid's column: its characters, or its title when that is wider.
+int columnWidth(const QTableView& grid, int column);
 
 // The grid: in-place editing of the cells the model allows, Ctrl+Delete to delete the current
 // item, and no way to add rows.
@@ -53,6 +55,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Row height and row indicator width for the grid's font.
+    void fitToFont();
 };
 
 }  // namespace views

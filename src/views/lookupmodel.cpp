@@ -289,12 +289,8 @@ const LookupModel::Row* LookupModel::row(int r) const {
     const int p = r / kPageRows;
     auto it = m_pages.find(p);
     if (it == m_pages.end()) {
-        it = m_pages.emplace(p, readPage(p)).first;
-        m_pageUse.push_front(p);
-        while (int(m_pageUse.size()) > kCachedPages) {
-            m_pages.erase(m_pageUse.back());
-            m_pageUse.pop_back();
-        }
+        readPagesBefore(p);
+        it = cachePage(p);
     } else if (m_pageUse.front() != p) {
         m_pageUse.remove(p);
         m_pageUse.push_front(p);
@@ -304,6 +300,35 @@ const LookupModel::Row* LookupModel::row(int r) const {
     if (i >= page.size() || page[i].rid == 0)
         return nullptr;
     return &page[i];
+}
+
+std::unordered_map<int, LookupModel::Page>::iterator LookupModel::cachePage(int p) const {
+    auto it = m_pages.emplace(p, readPage(p)).first;
+    m_pageUse.push_front(p);
+    while (int(m_pageUse.size()) > kCachedPages) {
+        m_pages.erase(m_pageUse.back());
+        m_pageUse.pop_back();
+    }
+    return it;
+}
+
+void LookupModel::readPagesBefore(int p) const {
+    // A view paints from the top down, so scrolling up asks for the top page of a screen before
+    // the ones below it. Reading that page first would make the reader jump over the missing
+    // pages and turn back for them, and every turn restarts the engine's read-ahead, which then
+    // reads rows this model holds already. The missing pages between the reader and the page are
+    // read first instead, in the reader's walk; they are on the same screen. A longer way is a
+    // jump, whose gap nobody asked for.
+    if (m_readerRow < 0)
+        return;
+    const int at = m_readerRow / kPageRows;
+    const int gap = std::abs(p - at) - 1;
+    if (gap < 1 || gap > kGapPages)
+        return;
+    const int step = p < at ? -1 : 1;
+    for (int q = at + step; q != p; q += step)
+        if (m_pages.find(q) == m_pages.end())
+            cachePage(q);
 }
 
 LookupModel::Page LookupModel::readPage(int p) const {

@@ -32,6 +32,8 @@ public:
     // Rows read at once, and pages kept; a screen needs one to three pages.
     static constexpr int kPageRows = 16;
     static constexpr int kCachedPages = 16;
+    // Missing pages read on the way to a page asked for; more between is a jump.
+    static constexpr int kGapPages = 4;
 
     // Throws table::Error when the table cannot be read.
     explicit LookupModel(table::Table* shared, QObject* parent = nullptr);
@@ -82,6 +84,8 @@ private:
     void openReader();
     bool readerInStep() const;
     const Row* row(int row) const;
+    std::unordered_map<int, Page>::iterator cachePage(int page) const;
+    void readPagesBefore(int page) const;
     Page readPage(int page) const;
     Row readCurrent(const table::Table& cursor) const;
     void reportReadError(const QString& message) const;

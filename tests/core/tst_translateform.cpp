@@ -110,14 +110,19 @@ public:
         edit->setToolTip(QStringLiteral("Item name must be unique"));
         auto* combo = new QComboBox(w);
         combo->addItems({QStringLiteral("Garage"), QStringLiteral("Cellar")});
+        // A drop-down of the program's own words, chosen by index.
+        auto* words = new QComboBox(w);
+        words->addItems({QString(), QStringLiteral("Then")});
+        words->setCurrentIndex(1);
+        core::setTranslatedItems(words);
         auto* memo = new QTextEdit(QStringLiteral("Notes"), w);
         auto* grid = new QTableWidget(1, 1, w);
         grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Year")));
         auto* qrLabel = new report::QRLabel(QStringLiteral("Item Detail Report"), w);
         auto* qrSys = new report::QRSysData(QStringLiteral("Page"), w);
         for (QWidget* c : std::initializer_list<QWidget*>{
-                 add, tool, navFirst, label, shaded, empty, pages, list, method, box, check,
-                 dbCheck, radio, edit, combo, memo, grid, qrLabel, qrSys})
+                 add,   tool,    navFirst, label, shaded, empty, pages, list, method,  box,
+                 check, dbCheck, radio,    edit,  combo,  words, memo,  grid, qrLabel, qrSys})
             layout->addWidget(c);
 
         texts = {
@@ -159,6 +164,8 @@ public:
             {"line edit's hint", [=] { return edit->toolTip(); }},
             {"drop-down item", [=] { return combo->itemText(0); }},
             {"drop-down text", [=] { return combo->currentText(); }},
+            {"empty entry of a drop-down of words", [=] { return words->itemText(0); }},
+            {"drop-down of words", [=] { return words->currentText(); }},
             {"memo", [=] { return memo->toPlainText(); }},
             {"grid cell", [=] { return grid->item(0, 0)->text(); }},
             {"report label", [=] { return qrLabel->property("text").toString(); }},
@@ -216,6 +223,11 @@ private slots:
         QTest::newRow("second radio group item") << "<Sum-of-Years>";
         QTest::newRow("radio group's button") << "<Straight Line>";
         QTest::newRow("data-aware check box") << "<&Insured?>";
+        QTest::newRow("radio group title") << "<Type>";
+        QTest::newRow("group box title") << "<Dates>";
+        QTest::newRow("plain check box") << "<Plain check>";
+        QTest::newRow("plain radio button") << "<Plain radio>";
+        QTest::newRow("drop-down of words") << "<Then>";
         QTest::newRow("line edit's hint") << "<Item name must be unique>";
         QTest::newRow("report label") << "<Item Detail Report>";
         QTest::newRow("report system field") << "<Page>";
@@ -224,13 +236,10 @@ private slots:
         QTest::newRow("menu entry's tool tip") << "Ends the program";
         QTest::newRow("tool button without hint") << "";
         QTest::newRow("empty label") << "";
-        QTest::newRow("radio group title") << "Type";
-        QTest::newRow("group box title") << "Dates";
-        QTest::newRow("plain check box") << "Plain check";
-        QTest::newRow("plain radio button") << "Plain radio";
         QTest::newRow("line edit") << "Lamp";
-        QTest::newRow("drop-down item") << "Garage";
+        QTest::newRow("drop-down item") << "Garage";  // values, not words of the program
         QTest::newRow("drop-down text") << "Garage";
+        QTest::newRow("empty entry of a drop-down of words") << "";
         QTest::newRow("memo") << "Notes";
         QTest::newRow("grid cell") << "Year";
     }

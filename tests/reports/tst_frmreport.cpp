@@ -1,8 +1,10 @@
 #include "reportfixture.h"
 
 #include "core/Utility.h"
+#include "core/translation.h"
 #include "platform/settings/reginifile.h"
 #include "platform/ui/radiogroup.h"
+#include "support/langfixture.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -55,6 +57,64 @@ private slots:
         }
         QVERIFY(inv.child<QGroupBox>("grInclude")->isHidden());
         QVERIFY(inv.child<QComboBox>("cbSort2")->isHidden());
+    }
+
+    // Through a German table: the window's own words change, the field names it sorts by do
+    // not, and "Then" still shows the second sort field in its translated form.
+    void captionsGoThroughTheTranslationTable() {
+        Inventory inv;
+        QTemporaryDir dir;
+        fixture::makeTable(dir.path(),
+                           {{"&Which Report ", "&Welcher Bericht"},
+                            {"Sort Report By:", "Bericht sortieren nach:"},
+                            {"Then", "Dann"},
+                            {"Descending order?", "Absteigende Reihenfolge?"},
+                            {"&Select items?", "Gegenstände &auswählen?"},
+                            {"Include selected items with the following characteristics :",
+                             "Ausgewählte Gegenstände mit folgenden Merkmalen einschließen:"},
+                            {"Insured?", "Versichert?"},
+                            {"Insured items only", "Nur versicherte Gegenstände"},
+                            {"Categories?", "Kategorien?"},
+                            {"Heir?", "Erbe?"},
+                            {"ItemName", "Gegenstand"}});
+        table::Table lang;
+        lang.setDatabaseName(dir.path());
+        lang.setTableName(QStringLiteral("lang.dat"));
+        lang.open();
+        core::attachTranslationTable(&lang);
+        core::setLangOpen(true);
+        core::translateForm(&inv.window);
+        inv.window.show();
+        core::setLangOpen(false);
+        core::attachTranslationTable(nullptr);
+
+        const QStringList shown{
+            inv.child<QGroupBox>("grWhich")->title(),
+            inv.child<QGroupBox>("grSort")->title(),
+            inv.child<QComboBox>("cbThen")->itemText(1),
+            inv.child<QCheckBox>("cbDescending")->text(),
+            inv.child<QCheckBox>("cbFilter")->text(),
+            inv.child<QGroupBox>("grInclude")->title(),
+            inv.child<ui::RadioGroup>("rgInsured")->title(),
+            inv.child<ui::RadioGroup>("rgInsured")->items().value(1),
+            inv.child<QCheckBox>("cbCategories")->text(),
+            inv.child<QCheckBox>("cbHeir")->text(),
+        };
+        QCOMPARE(shown, (QStringList{"&Welcher Bericht", "Bericht sortieren nach:", "Dann",
+                                     "Absteigende Reihenfolge?", "Gegenstände &auswählen?",
+                                     "Ausgewählte Gegenstände mit folgenden Merkmalen "
+                                     "einschließen:",
+                                     "Versichert?", "Nur versicherte Gegenstände", "Kategorien?",
+                                     "Erbe?"}));
+        QCOMPARE(inv.child<QComboBox>("cbThen")->itemText(0), QString());
+        // Untranslated: the field names, filled in when the window shows.
+        QCOMPARE(inv.child<QComboBox>("ComboSort")->currentText(), QStringLiteral("ItemName"));
+        QCOMPARE(inv.child<QComboBox>("cbSort2")->itemText(0), QStringLiteral("ItemName"));
+
+        QComboBox* then = inv.child<QComboBox>("cbThen");
+        then->setCurrentIndex(then->findText(QStringLiteral("Dann")));
+        QVERIFY(inv.child<QComboBox>("cbSort2")->isVisible());
+        QVERIFY(inv.window.criteria().sort2Visible);
     }
 
     void showingResetsSortListsAndKeepsChoices() {

@@ -177,8 +177,15 @@ private slots:
         QCOMPARE(frm.model()->columnCount(), int(titles.size()));
         for (int c = 0; c < titles.size(); ++c) {
             QCOMPARE(frm.model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
-            QCOMPARE(frm.grid->columnWidth(c),
-                     views::columnWidth(frm.grid->fontMetrics(), widths[c]));
+            // As many characters as tabled, wider only where the title would be cut.
+            const int byCharacters = views::columnWidth(frm.grid->fontMetrics(), widths[c]);
+            const int title =
+                frm.grid->horizontalHeader()->fontMetrics().horizontalAdvance(titles[c]);
+            QVERIFY(frm.grid->columnWidth(c) >= title);
+            if (title < byCharacters - 8)
+                QCOMPARE(frm.grid->columnWidth(c), byCharacters);
+            else
+                QVERIFY(frm.grid->columnWidth(c) >= byCharacters);
             const Qt::ItemFlags f = frm.model()->index(0, c).flags();
             QCOMPARE(bool(f & Qt::ItemIsEditable), c == LookupModel::OriginalCost);
             QCOMPARE(bool(f & Qt::ItemIsUserCheckable), c >= LookupModel::Marked);
@@ -226,6 +233,34 @@ private slots:
             QCOMPARE(frm.grid->geometry(), QRect(0, 0, width, frm.height() - 41));
             QCOMPARE(frm.btOK->geometry().right() + 1, width - 7);
             QCOMPARE(frm.btMark->geometry().right() + 1, frm.btOK->x() - 5);
+        }
+    }
+
+    // Every column, the three check boxes last, is in view without scrolling sideways, with the
+    // vertical scroll bar showing; also under a style sheet, which stops fonts propagating.
+    void columnsFitTheWindow_data() {
+        QTest::addColumn<QString>("styleSheet");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("style sheet") << "QToolTip { background-color: #ffffe1; }";
+    }
+
+    void columnsFitTheWindow() {
+        QFETCH(QString, styleSheet);
+        qApp->setStyleSheet(styleSheet);
+        const auto plainAgain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        ui::ScriptedDialogs dialogs;
+        fixture::Items items;
+        for (int i = 0; i < 40; ++i)
+            items.add({{"ItemName", QStringLiteral("Item %1").arg(i)}, {"Notes", "a note"}});
+        TfrmLookup frm(&items.table);
+        show(frm);
+        QCOMPARE(frm.size(), QSize(610, 385));
+        QVERIFY(frm.grid->verticalScrollBar()->isVisible());
+        QCOMPARE(frm.grid->horizontalScrollBar()->maximum(), 0);
+        const QRect view = frm.grid->viewport()->rect();
+        for (int c = 0; c < LookupModel::ColumnCount; ++c) {
+            const QRect cellRect = frm.grid->visualRect(frm.model()->index(frm.grid->rowAt(0), c));
+            QVERIFY2(view.contains(cellRect), qPrintable(LookupModel::fieldName(c)));
         }
     }
 
@@ -882,8 +917,18 @@ private slots:
         QCOMPARE(frm.model()->rowCount(), 6);
     }
 
-    // Reading rows: a screen at a time, each row once, never a blob.
+    // Reading rows: a screen at a time, each row once, never a blob; also when a screen spans
+    // more pages than one, so that scrolling up needs two new pages at once.
+    void readsLazily_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("leastVisible");  // rows on a screen
+        QTest::newRow("as designed") << 385 << 4;
+        QTest::newRow("screen of several pages") << 700 << LookupModel::kPageRows + 2;
+    }
+
     void readsLazily() {
+        QFETCH(int, height);
+        QFETCH(int, leastVisible);
         ui::ScriptedDialogs dialogs;
         fixture::Items items;
         const int count = 3000;
@@ -898,12 +943,13 @@ private slots:
 
         const table::Stats before = table::stats();
         TfrmLookup frm(&items.table);
+        frm.resize(610, height);
         show(frm);
         frm.grid->viewport()->repaint();
         QCOMPARE(frm.model()->rowCount(), count);
         QTableView* grid = frm.grid;
         const int visible = grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1;
-        QVERIFY(visible > 3);
+        QVERIFY(visible >= leastVisible);
         QCOMPARE(cell(frm, visible - 1, LookupModel::ItemName).toString(),
                  QStringLiteral("Item %1").arg(visible - 1, 5, 10, QChar('0')));
         // A screen costs the pages it touches and what the engine reads ahead after a jump

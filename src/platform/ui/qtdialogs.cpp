@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -155,6 +157,13 @@ Button QtDialogs::messageBox(MessageKind kind, const QString& text, Buttons butt
                                                : (standard & QMessageBox::No) ? QMessageBox::No
                                                                               : QMessageBox::Ok;
     box.setEscapeButton(escape);
+    // A window of ours that stays on top (the splash while the program starts) would hide the
+    // box, and the program would wait for an answer nobody can see: the box stays on top too.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* w) {
+            return w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        }))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : escape) {

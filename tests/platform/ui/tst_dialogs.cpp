@@ -281,6 +281,32 @@ private slots:
         QCOMPARE(shownButtons, standardButtons);
     }
 
+    // While a window of ours stays on top (the splash at start-up), a message box does too, or
+    // it would wait unseen behind it.
+    void qtMessageBoxAboveStayOnTopWindows_data() {
+        QTest::addColumn<bool>("stayOnTop");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a window on top") << true << true;
+        QTest::newRow("hidden") << true << false;
+        QTest::newRow("plain window") << false << true;
+    }
+    void qtMessageBoxAboveStayOnTopWindows() {
+        QFETCH(bool, stayOnTop);
+        QFETCH(bool, shown);
+        QWidget splash(nullptr,
+                       stayOnTop ? Qt::SplashScreen | Qt::WindowStaysOnTopHint : Qt::Window);
+        splash.resize(100, 60);
+        splash.setVisible(shown);
+        bool boxOnTop = false;
+        whenModal([&](QWidget* window) {
+            boxOnTop = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            window->close();
+        });
+        ui::dialogs().messageBox(MessageKind::Error, "The items.dat file was not found.",
+                                 Buttons::Ok);
+        QCOMPARE(boxOnTop, stayOnTop && shown);
+    }
+
     // The folder dialog shows its caption as the window's and its title above the folders.
     void qtTitledFolder() {
         QTemporaryDir dir;
