@@ -55,6 +55,12 @@ void forRows(int rows, std::int64_t rowPixels, const Progress& progress, const B
     }
 }
 
+// A row to write from a worker thread. QImage::scanLine would detach, which is not safe from
+// several threads at once; every image written here was made by this transform and is not shared.
+inline std::uint8_t* line(QImage& image, int y) {
+    return const_cast<std::uint8_t*>(image.constBits()) + qsizetype(y) * image.bytesPerLine();
+}
+
 inline int clampByte(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
@@ -125,7 +131,7 @@ Picture mapColours(const Picture& source, const Progress& progress, const Map& m
     forRows(in.height(), w, progress, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto* s = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-            auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+            auto* d = reinterpret_cast<QRgb*>(line(out, y));
             for (int x = 0; x < w; ++x) d[x] = map(s[x]);
         }
     });
@@ -144,22 +150,21 @@ Picture mapChannels(const Picture& source, const Progress& progress,
 
 // With hue and saturation fixed, each channel c of a colour whose largest and smallest channels
 // sum to `sum` (L = sum / 510) becomes A + K·(c − sum/2), where A = 255·L' and K is the ratio of
-// the new chroma to the old one. Both depend only on `sum`, so they are tabled once.
-struct LightnessTable {
-    std::array<double, 511> a{};
-    std::array<double, 511> k{};
-};
+// the new chroma to the old one. Both depend only on `sum`, so every answer is tabled once, by
+// `sum` and c.
+using LightnessTable = std::vector<std::uint8_t>;  // [sum * 256 + c]
 
 template <typename NewLightness>
 LightnessTable lightnessTable(const NewLightness& f) {
-    LightnessTable t;
+    LightnessTable t(511 * 256);
     for (int sum = 0; sum <= 510; ++sum) {
         const double l = sum / 510.0;
         const double l2 = std::clamp(f(l), 0.0, 1.0);
         const double span = l <= 0.5 ? 2 * l : 2 - 2 * l;  // chroma per saturation
         const double span2 = l2 <= 0.5 ? 2 * l2 : 2 - 2 * l2;
-        t.a[size_t(sum)] = 255.0 * l2;
-        t.k[size_t(sum)] = span > 0 ? span2 / span : 0.0;
+        const double a = 255.0 * l2, k = span > 0 ? span2 / span : 0.0;
+        for (int c = 0; c < 256; ++c)
+            t[size_t(sum) * 256 + size_t(c)] = std::uint8_t(roundByte(a + k * (c - sum * 0.5)));
     }
     return t;
 }
@@ -167,10 +172,8 @@ LightnessTable lightnessTable(const NewLightness& f) {
 Picture changeLightness(const Picture& source, const LightnessTable& t, const Progress& progress) {
     return mapColours(source, progress, [&t](QRgb c) {
         const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-        const int sum = std::max({r, g, b}) + std::min({r, g, b});
-        const double a = t.a[size_t(sum)], k = t.k[size_t(sum)], mid = sum * 0.5;
-        return qRgb(roundByte(a + k * (r - mid)), roundByte(a + k * (g - mid)),
-                    roundByte(a + k * (b - mid)));
+        const std::uint8_t* row = &t[size_t(std::max({r, g, b}) + std::min({r, g, b})) * 256];
+        return qRgb(row[r], row[g], row[b]);
     });
 }
 
@@ -317,7 +320,7 @@ QImage toPalette(const QImage& rgb, const QList<QRgb>& table, bool gray, bool di
         forRows(h, w, progress, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const auto* s = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-                std::uint8_t* d = out.scanLine(y);
+                std::uint8_t* d = line(out, y);
                 for (int x = 0; x < w; ++x)
                     d[x] = std::uint8_t(pick(qRed(s[x]), qGreen(s[x]), qBlue(s[x])));
             }
@@ -332,7 +335,7 @@ QImage toPalette(const QImage& rgb, const QList<QRgb>& table, bool gray, bool di
     for (int y = 0; y < h; ++y) {
         std::fill(next.begin(), next.end(), 0);
         const auto* s = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        std::uint8_t* d = out.scanLine(y);
+        std::uint8_t* d = line(out, y);
         for (int x = 0; x < w; ++x) {
             int want[3];
             if (gray) {
@@ -387,27 +390,35 @@ QImage inFormat(const QImage& rgb, ColorFormat format, bool quantize, bool dithe
 
 // ---- quarter turns and flips --------------------------------------------------------------
 
+// Destination rows y0..y1 (a block of a few rows). The odd turns read the source down its
+// columns, so they walk the block column by column: each source row then gives one cache line
+// to the whole block.
 template <typename Pixel>
 void quarterTurn(const QImage& in, QImage& out, int turns, int y0, int y1) {
     const int w = in.width(), h = in.height();
     const int ow = out.width();
-    // Destination rows y0..y1; each destination pixel reads its one source pixel.
-    for (int y = y0; y < y1; ++y) {
-        auto* d = reinterpret_cast<Pixel*>(out.scanLine(y));
-        switch (turns) {
-            case 1:  // clockwise: destination (x, y) from source (y, h − 1 − x)
-                for (int x = 0; x < ow; ++x)
-                    d[x] = reinterpret_cast<const Pixel*>(in.constScanLine(h - 1 - x))[y];
-                break;
-            case 2: {
-                const auto* s = reinterpret_cast<const Pixel*>(in.constScanLine(h - 1 - y));
-                for (int x = 0; x < ow; ++x) d[x] = s[w - 1 - x];
-                break;
-            }
-            case 3:  // destination (x, y) from source (w − 1 − y, x)
-                for (int x = 0; x < ow; ++x)
-                    d[x] = reinterpret_cast<const Pixel*>(in.constScanLine(x))[w - 1 - y];
-                break;
+    const std::uint8_t* src = in.constBits();
+    const qsizetype srcLine = in.bytesPerLine();
+    const auto at = [&](int x, int y) {
+        return reinterpret_cast<const Pixel*>(src + y * srcLine)[x];
+    };
+    if (turns == 2) {
+        for (int y = y0; y < y1; ++y) {
+            auto* d = reinterpret_cast<Pixel*>(line(out, y));
+            const auto* s = reinterpret_cast<const Pixel*>(in.constScanLine(h - 1 - y));
+            for (int x = 0; x < ow; ++x) d[x] = s[w - 1 - x];
+        }
+        return;
+    }
+    Pixel* rows[16];
+    for (int y = y0; y < y1; ++y) rows[y - y0] = reinterpret_cast<Pixel*>(line(out, y));
+    const int n = y1 - y0;
+    for (int x = 0; x < ow; ++x) {
+        if (turns == 1) {  // clockwise: destination (x, y) from source (y, h − 1 − x)
+            const Pixel* s = &reinterpret_cast<const Pixel*>(src + (h - 1 - x) * srcLine)[y0];
+            for (int k = 0; k < n; ++k) rows[k][x] = s[k];
+        } else {  // destination (x, y) from source (w − 1 − y, x)
+            for (int k = 0; k < n; ++k) rows[k][x] = at(w - 1 - y0 - k, x);
         }
     }
 }
@@ -437,7 +448,7 @@ template <typename Pixel>
 void mirrorRows(const QImage& in, QImage& out, bool horizontal, int y0, int y1) {
     const int w = in.width(), h = in.height();
     for (int y = y0; y < y1; ++y) {
-        auto* d = reinterpret_cast<Pixel*>(out.scanLine(y));
+        auto* d = reinterpret_cast<Pixel*>(line(out, y));
         if (horizontal) {
             const auto* s = reinterpret_cast<const Pixel*>(in.constScanLine(y));
             for (int x = 0; x < w; ++x) d[x] = s[w - 1 - x];
@@ -460,6 +471,53 @@ Picture mirror(const Picture& source, bool horizontal, const Progress& progress)
     });
     report(progress, 100);
     return withImage(source, out);
+}
+
+template <typename Pixel>
+void turnRows(const QImage& in, QImage& out, double c, double s, Pixel white,
+              const Progress& progress) {
+    const int w = in.width(), h = in.height(), ow = out.width(), oh = out.height();
+    constexpr double kOne = 4294967296.0;
+    const std::int64_t stepX = std::llround(c * kOne), stepY = std::llround(-s * kOne);
+    const std::uint8_t* src = in.constBits();
+    const qsizetype stride = in.bytesPerLine();
+    forRows(oh, ow, progress, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const double dy = y + 0.5 - oh / 2.0, dx = 0.5 - ow / 2.0;
+            const std::int64_t fx = std::llround((dy * s + w / 2.0 + dx * c) * kOne);
+            const std::int64_t fy = std::llround((dy * c + h / 2.0 - dx * s) * kOne);
+            auto* d = reinterpret_cast<Pixel*>(line(out, y));
+            for (int x = 0; x < ow; ++x) {
+                const auto sx = (fx + x * stepX) >> 32, sy = (fy + x * stepY) >> 32;
+                d[x] = sx >= 0 && sx < w && sy >= 0 && sy < h
+                           ? reinterpret_cast<const Pixel*>(src + sy * stride)[sx]
+                           : white;
+            }
+        }
+    });
+}
+
+// One 3 × 3 filter over rows y0..y1 (none on the picture's edge), byte by byte: the three
+// colour channels are independent, so a row is one run of bytes the compiler can vectorise.
+template <int k0, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8, int divisor>
+void filterRows(const QImage& in, QImage& out, int y0, int y1) {
+    const int w = in.width();
+    const int bytes = (w - 2) * 4;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* p0 = in.constScanLine(y - 1);
+        const std::uint8_t* p1 = in.constScanLine(y);
+        const std::uint8_t* p2 = in.constScanLine(y + 1);
+        std::uint8_t* d = line(out, y) + 4;
+        for (int i = 0; i < bytes; ++i) {
+            const int sum = k0 * p0[i] + k1 * p0[i + 4] + k2 * p0[i + 8] + k3 * p1[i] +
+                            k4 * p1[i + 4] + k5 * p1[i + 8] + k6 * p2[i] + k7 * p2[i + 4] +
+                            k8 * p2[i + 8];
+            const int q = sum < 0 ? 0 : sum / divisor;
+            d[i] = std::uint8_t(q > 255 ? 255 : q);
+        }
+        auto* pixels = reinterpret_cast<QRgb*>(d);
+        for (int x = 0; x < w - 2; ++x) pixels[x] |= 0xFF000000u;  // the alpha bytes
+    }
 }
 
 // ---- resampling ----------------------------------------------------------------------------
@@ -598,7 +656,7 @@ QImage resample(const QImage& in, int width, int height, const Kernel& kernel,
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const auto* s = reinterpret_cast<const std::uint8_t*>(in.constScanLine(y));
-                auto* d = reinterpret_cast<std::uint8_t*>(across.scanLine(y));
+                auto* d = reinterpret_cast<std::uint8_t*>(line(across, y));
                 for (int x = 0; x < width; ++x) {
                     const std::int32_t* wt = &cx.weights[size_t(x) * size_t(cx.stride)];
                     const std::uint8_t* p = s + size_t(cx.first[size_t(x)]) * 4;
@@ -632,7 +690,7 @@ QImage resample(const QImage& in, int width, int height, const Kernel& kernel,
                     const std::int32_t f = wt[k];
                     for (int i = 0; i < bytes; ++i) sum[size_t(i)] += f * s[i];
                 }
-                auto* d = out.scanLine(y);
+                auto* d = line(out, y);
                 for (int i = 0; i < bytes; ++i) d[i] = fixedToByte(sum[size_t(i)]);
                 for (int x = 0; x < width; ++x) d[x * 4 + 3] = 255;
             }
@@ -684,28 +742,13 @@ Picture rotate(const Picture& source, double degrees, const Progress& progress) 
     const int ow = std::max(1, int(std::ceil(bw - 1e-6))),
               oh = std::max(1, int(std::ceil(bh - 1e-6)));
     QImage out = blankLike(in, ow, oh);
-    const bool indexed = isIndexed(source);
-    const int white = indexed ? nearestIndex(in.colorTable(), 255, 255, 255) : 0;
-    // A destination pixel centre, taken back by the turn, falls into its source pixel.
-    forRows(oh, ow, progress, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const double dy = y + 0.5 - oh / 2.0;
-            const double rowX = dy * s + w / 2.0, rowY = dy * c + h / 2.0;
-            std::uint8_t* d8 = out.scanLine(y);
-            auto* d32 = reinterpret_cast<QRgb*>(d8);
-            for (int x = 0; x < ow; ++x) {
-                const double dx = x + 0.5 - ow / 2.0;
-                const int sx = int(std::floor(rowX + dx * c));
-                const int sy = int(std::floor(rowY - dx * s));
-                const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
-                if (indexed)
-                    d8[x] = inside ? in.constScanLine(sy)[sx] : std::uint8_t(white);
-                else
-                    d32[x] = inside ? reinterpret_cast<const QRgb*>(in.constScanLine(sy))[sx]
-                                    : qRgb(255, 255, 255);
-            }
-        }
-    });
+    // A destination pixel centre, taken back by the turn, falls into its source pixel. Along a
+    // row the source position moves by a fixed step, kept in 32.32 fixed point.
+    if (isIndexed(source))
+        turnRows<std::uint8_t>(
+            in, out, c, s, std::uint8_t(nearestIndex(in.colorTable(), 255, 255, 255)), progress);
+    else
+        turnRows<QRgb>(in, out, c, s, qRgb(255, 255, 255), progress);
     report(progress, 100);
     return withImage(source, out);
 }
@@ -744,7 +787,7 @@ Picture negative(const Picture& source, const Progress& progress) {
     forRows(in.height(), w, progress, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* s = in.constScanLine(y);
-            std::uint8_t* d = out.scanLine(y);
+            std::uint8_t* d = line(out, y);
             for (int x = 0; x < w; ++x) d[x] = place[s[x]];
         }
     });
@@ -757,38 +800,27 @@ Picture filter(const Picture& source, Filter which, const Progress& progress) {
         report(progress, 100);
         return source;
     }
-    struct Weights {
-        int w[9];
-        int divisor;
-    };
-    static constexpr Weights kWeights[] = {
-        {{-1, -2, -1, -2, 37, -2, -1, -2, -1}, 25},  // sharpen
-        {{1, 2, 1, 2, 35, 2, 1, 2, 1}, 47},          // smooth
-        {{1, 1, 1, 1, -8, 1, 1, 1, 1}, 1},           // edge detection
-        {{-1, -1, 0, -1, 1, 1, 0, 1, 1}, 1},         // emboss
-    };
-    const Weights& k = kWeights[int(which)];
     const QImage in = trueColour(source);
     QImage out = in.copy();  // the outermost rows and columns stay as they are
     const int w = in.width(), h = in.height();
-    forRows(h - 2, w, progress, [&](int y0, int y1) {
-        for (int y = y0 + 1; y < y1 + 1; ++y) {
-            const std::uint8_t* rows[3] = {in.constScanLine(y - 1), in.constScanLine(y),
-                                           in.constScanLine(y + 1)};
-            std::uint8_t* d = out.scanLine(y);
-            for (int x = 1; x < w - 1; ++x) {
-                for (int ch = 0; ch < 3; ++ch) {
-                    int sum = 0;
-                    for (int r = 0; r < 3; ++r) {
-                        const std::uint8_t* p = rows[r] + (x - 1) * 4 + ch;
-                        sum += k.w[r * 3] * p[0] + k.w[r * 3 + 1] * p[4] + k.w[r * 3 + 2] * p[8];
-                    }
-                    const int q = sum < 0 ? 0 : sum / k.divisor;
-                    d[x * 4 + ch] = std::uint8_t(q > 255 ? 255 : q);
-                }
-            }
-        }
-    });
+    // Rows 1 .. h − 2; band rows count from 0.
+    const auto run = [&](auto rows) {
+        forRows(h - 2, w, progress, [&](int y0, int y1) { rows(in, out, y0 + 1, y1 + 1); });
+    };
+    switch (which) {
+        case Filter::Sharpen:
+            run(filterRows<-1, -2, -1, -2, 37, -2, -1, -2, -1, 25>);
+            break;
+        case Filter::Smooth:
+            run(filterRows<1, 2, 1, 2, 35, 2, 1, 2, 1, 47>);
+            break;
+        case Filter::EdgeDetection:
+            run(filterRows<1, 1, 1, 1, -8, 1, 1, 1, 1, 1>);
+            break;
+        case Filter::Emboss:
+            run(filterRows<-1, -1, 0, -1, 1, 1, 0, 1, 1, 1>);
+            break;
+    }
     report(progress, 100);
     return withImage(source, out, ColorFormat::TrueColor);
 }
@@ -830,7 +862,7 @@ Picture toGray(const Picture& source, const Progress& progress) {
     const int w = in.width();
     forRows(in.height(), w, progress, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            std::uint8_t* d = out.scanLine(y);
+            std::uint8_t* d = line(out, y);
             if (indexed) {
                 const std::uint8_t* s = in.constScanLine(y);
                 for (int x = 0; x < w; ++x) d[x] = paletteGray[s[x]];
@@ -914,11 +946,11 @@ Picture stretch(const Picture& source, int width, int height, const Progress& pr
             const auto [ya, yb] = span(y, h, height, halftone);
             if (indexed) {
                 const std::uint8_t* s = in.constScanLine(ya);
-                std::uint8_t* d = out.scanLine(y);
+                std::uint8_t* d = line(out, y);
                 for (int x = 0; x < width; ++x) d[x] = s[xs[size_t(x)].first];
                 continue;
             }
-            auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+            auto* d = reinterpret_cast<QRgb*>(line(out, y));
             for (int x = 0; x < width; ++x) {
                 const auto [xa, xb] = xs[size_t(x)];
                 if (!halftone || (xb - xa == 1 && yb - ya == 1)) {
