@@ -2,19 +2,22 @@
 //   bench_imaging generate <file.ppm>            writes the photograph (the same every run)
 //   bench_imaging apply <transform> <in> <out>   reads a picture, transforms it, writes it, as
 //                                                bench/run.sh times ImageMagick and vips doing
-//   bench_imaging measure                        each transform in memory, best of three
+//   bench_imaging measure [transform ...]        each transform in memory, best of three
 //   bench_imaging list                           the transform names
 
 #include "platform/imaging/transforms.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -141,6 +144,65 @@ QImage photograph(int width, int height) {
     return image;
 }
 
+// Binary PPM (P6, 8 bits) read and written in whole rows, as vips and ImageMagick do, so that the
+// comparison is about the transforms: Qt's general reader goes pixel by pixel.
+QImage readPpm(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray header;
+    int fields = 0;
+    QList<int> numbers;
+    while (fields < 4 && !file.atEnd()) {
+        char c;
+        file.getChar(&c);
+        if (c == '#') {
+            file.readLine();
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!header.isEmpty()) {
+                if (fields > 0)
+                    numbers << header.toInt();
+                else if (header != "P6")
+                    return {};
+                ++fields;
+                header.clear();
+            }
+            continue;
+        }
+        header += c;
+    }
+    if (numbers.size() != 3 || numbers[2] != 255)
+        return {};
+    QImage image(numbers[0], numbers[1], QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        if (file.read(reinterpret_cast<char*>(image.scanLine(y)), image.width() * 3) !=
+            image.width() * 3)
+            return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool writePpm(const QImage& picture, const QString& name) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(
+        QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1());
+    for (int y = 0; y < image.height(); ++y)
+        if (file.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3) !=
+            image.width() * 3)
+            return false;
+    return true;
+}
+
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 const Transform* find(const char* name) {
     for (const Transform& t : transforms())
         if (qstrcmp(t.name, name) == 0)
@@ -161,7 +223,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == "generate")
-        return photograph(6000, 4000).save(args[2], "PPM") ? 0 : 1;
+        return writePpm(photograph(6000, 4000), args[2]) ? 0 : 1;
     if (args.size() == 2 && args[1] == "list") {
         for (const Transform& t : transforms()) std::printf("%s\n", t.name);
         return 0;
@@ -170,24 +232,30 @@ int main(int argc, char** argv) {
         const Transform* t = find(argv[2]);
         if (!t)
             return usage();
-        const QImage in(args[3]);
+        const QImage in = readPpm(args[3]);
         if (in.isNull())
             return 1;
         const Picture result = t->run(Picture(in));
-        return result.image().save(args[4], "PPM") ? 0 : 1;
+        return writePpm(result.image(), args[4]) ? 0 : 1;
     }
-    if (args.size() == 2 && args[1] == "measure") {
+    if (args.size() >= 2 && args[1] == "measure") {
+        const QStringList only = args.mid(2);
         const Picture source(photograph(6000, 4000));
         std::printf("imaging_threads %d\n", QThreadPool::globalInstance()->maxThreadCount());
         for (const Transform& t : transforms()) {
-            double best = 1e18;
+            if (!only.isEmpty() && !only.contains(QString::fromLatin1(t.name)))
+                continue;
+            double best = 1e18, bestCpu = 1e18;
             for (int run = 0; run < 3; ++run) {
                 QElapsedTimer clock;
                 clock.start();
+                const double cpu = cpuMs();
                 const Picture result = t.run(source);
                 best = std::min(best, clock.nsecsElapsed() / 1e6);
+                bestCpu = std::min(bestCpu, cpuMs() - cpu);
             }
-            std::printf("imaging_%s %.1f ms\n", t.name, best);
+            // The processor time of all threads tells more than the clock on a busy machine.
+            std::printf("imaging_%s %.1f ms (processor %.1f ms)\n", t.name, best, bestCpu);
             std::fflush(stdout);
         }
         return 0;

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 only_imaging=false
 if [ "${1:-}" = imaging ]; then only_imaging=true; shift; fi
 count=${1:-100000}
-for tool in sqlite3:sqlite3 zip:zip unzip:unzip convert:imagemagick vips:libvips-tools; do
+for tool in sqlite3:sqlite3 zip:zip unzip:unzip convert:imagemagick vips:libvips-tools /usr/bin/time:time; do
     command -v "${tool%%:*}" >/dev/null || { echo "bench/run.sh needs ${tool%%:*} (apt-get install ${tool#*:})" >&2; exit 1; }
 done
 
@@ -33,8 +33,8 @@ imaging() {
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
     cmake --build build/bench --target bench_imaging >/dev/null
     local bin=build/bench/bench/bench_imaging
-    local dir
-    dir=$(mktemp -d)
+    local dir  # in memory where possible, so that no tool waits for the disk
+    dir=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
     local in="$dir/photo.ppm" out="$dir/out.ppm"
     "$bin" generate "$in"
     "$bin" measure  # the transforms alone, in memory
@@ -70,21 +70,36 @@ to_256_colours_dithered|-dither FloydSteinberg -colors 256|-
 to_256_colours|+dither -colors 256|-
 to_16_grays_dithered|-colorspace Gray -dither FloydSteinberg -colors 16|-
 to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
+    # Best of three runs of a command: "<clock ms> <processor ms>" (user and system time of all its
+    # threads, which tells more than the clock when the machine is busy with other work).
+    timed() {
+        local best="" bestcpu="" r
+        for _ in 1 2 3; do
+            r=$(/usr/bin/time -f '%e %U %S' "$@" 2>&1 >/dev/null | tail -1)
+            read -r wall user sys <<<"$r"
+            wall=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
+            cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
+            if [ -z "$best" ] || [ "$wall" -lt "$best" ]; then best=$wall; fi
+            if [ -z "$bestcpu" ] || [ "$cpu" -lt "$bestcpu" ]; then bestcpu=$cpu; fi
+            if [ "$wall" -gt 10000 ]; then break; fi  # one run of a slow command is enough
+        done
+        echo "$best $bestcpu"
+    }
     local name im vop ours ref_im ref_vips
     while IFS='|' read -r name im vop; do
-        ours=$(ms "$bin" apply "$name" "$in" "$out")
+        read -r ours ours_cpu <<<"$(timed "$bin" apply "$name" "$in" "$out")"
         # shellcheck disable=SC2086
-        ref_im=$(ms convert "$in" $im "$out")
-        echo "imaging_file_$name $ours ms (convert $ref_im ms)"
-        echo "ratio imaging_$name $(ratio "$ours" "$ref_im") x convert (target < 1)"
+        read -r ref_im im_cpu <<<"$(timed convert "$in" $im "$out")"
+        echo "imaging_file_$name $ours ms, processor $ours_cpu ms (convert $ref_im ms, processor $im_cpu ms)"
+        echo "ratio imaging_$name $(ratio "$ours" "$ref_im") x convert, processor $(ratio "$ours_cpu" "$im_cpu") x (target < 1)"
         if [ "$vop" != - ]; then
             vop=${vop//IN/$in}
             vop=${vop//OUT/$out}
             vop=${vop//DIR/$dir}
             # shellcheck disable=SC2086
-            ref_vips=$(ms vips $vop)
-            echo "reference vips_$name $ref_vips ms"
-            echo "ratio imaging_$name $(ratio "$ours" "$ref_vips") x vips (target <= 1.5)"
+            read -r ref_vips vips_cpu <<<"$(timed vips $vop)"
+            echo "reference vips_$name $ref_vips ms, processor $vips_cpu ms"
+            echo "ratio imaging_$name $(ratio "$ours" "$ref_vips") x vips, processor $(ratio "$ours_cpu" "$vips_cpu") x (target <= 1.5)"
         fi
     done <<<"$table"
     rm -rf "$dir"

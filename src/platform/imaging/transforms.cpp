@@ -15,6 +15,13 @@
 #include <numbers>
 #include <vector>
 
+// The hottest loops are built twice on x86-64, plainly and for AVX2, and the processor picks.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define IMAGING_VECTOR __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_VECTOR
+#endif
+
 namespace imaging {
 
 namespace {
@@ -481,17 +488,28 @@ void turnRows(const QImage& in, QImage& out, double c, double s, Pixel white,
     const std::int64_t stepX = std::llround(c * kOne), stepY = std::llround(-s * kOne);
     const std::uint8_t* src = in.constBits();
     const qsizetype stride = in.bytesPerLine();
+    // Tiles of 32 rows by 256 columns keep the source pixels a tile reads in cache.
+    constexpr int kTileRows = 32, kTileColumns = 256;
     forRows(oh, ow, progress, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const double dy = y + 0.5 - oh / 2.0, dx = 0.5 - ow / 2.0;
-            const std::int64_t fx = std::llround((dy * s + w / 2.0 + dx * c) * kOne);
-            const std::int64_t fy = std::llround((dy * c + h / 2.0 - dx * s) * kOne);
-            auto* d = reinterpret_cast<Pixel*>(line(out, y));
-            for (int x = 0; x < ow; ++x) {
-                const auto sx = (fx + x * stepX) >> 32, sy = (fy + x * stepY) >> 32;
-                d[x] = sx >= 0 && sx < w && sy >= 0 && sy < h
-                           ? reinterpret_cast<const Pixel*>(src + sy * stride)[sx]
-                           : white;
+        std::int64_t fx[kTileRows], fy[kTileRows];
+        for (int yb = y0; yb < y1; yb += kTileRows) {
+            const int n = std::min(kTileRows, y1 - yb);
+            for (int k = 0; k < n; ++k) {
+                const double dy = yb + k + 0.5 - oh / 2.0, dx = 0.5 - ow / 2.0;
+                fx[k] = std::llround((dy * s + w / 2.0 + dx * c) * kOne);
+                fy[k] = std::llround((dy * c + h / 2.0 - dx * s) * kOne);
+            }
+            for (int xb = 0; xb < ow; xb += kTileColumns) {
+                const int xe = std::min(ow, xb + kTileColumns);
+                for (int k = 0; k < n; ++k) {
+                    auto* d = reinterpret_cast<Pixel*>(line(out, yb + k));
+                    for (int x = xb; x < xe; ++x) {
+                        const auto sx = (fx[k] + x * stepX) >> 32, sy = (fy[k] + x * stepY) >> 32;
+                        d[x] = sx >= 0 && sx < w && sy >= 0 && sy < h
+                                   ? reinterpret_cast<const Pixel*>(src + sy * stride)[sx]
+                                   : white;
+                    }
+                }
             }
         }
     });
@@ -500,7 +518,7 @@ void turnRows(const QImage& in, QImage& out, double c, double s, Pixel white,
 // One 3 × 3 filter over rows y0..y1 (none on the picture's edge), byte by byte: the three
 // colour channels are independent, so a row is one run of bytes the compiler can vectorise.
 template <int k0, int k1, int k2, int k3, int k4, int k5, int k6, int k7, int k8, int divisor>
-void filterRows(const QImage& in, QImage& out, int y0, int y1) {
+[[gnu::always_inline]] inline void filterRows(const QImage& in, QImage& out, int y0, int y1) {
     const int w = in.width();
     const int bytes = (w - 2) * 4;
     for (int y = y0; y < y1; ++y) {
@@ -518,6 +536,19 @@ void filterRows(const QImage& in, QImage& out, int y0, int y1) {
         auto* pixels = reinterpret_cast<QRgb*>(d);
         for (int x = 0; x < w - 2; ++x) pixels[x] |= 0xFF000000u;  // the alpha bytes
     }
+}
+
+IMAGING_VECTOR void sharpenRows(const QImage& in, QImage& out, int y0, int y1) {
+    filterRows<-1, -2, -1, -2, 37, -2, -1, -2, -1, 25>(in, out, y0, y1);
+}
+IMAGING_VECTOR void smoothRows(const QImage& in, QImage& out, int y0, int y1) {
+    filterRows<1, 2, 1, 2, 35, 2, 1, 2, 1, 47>(in, out, y0, y1);
+}
+IMAGING_VECTOR void edgeRows(const QImage& in, QImage& out, int y0, int y1) {
+    filterRows<1, 1, 1, 1, -8, 1, 1, 1, 1, 1>(in, out, y0, y1);
+}
+IMAGING_VECTOR void embossRows(const QImage& in, QImage& out, int y0, int y1) {
+    filterRows<-1, -1, 0, -1, 1, 1, 0, 1, 1, 1>(in, out, y0, y1);
 }
 
 // ---- resampling ----------------------------------------------------------------------------
@@ -630,6 +661,19 @@ Contributions contributions(int from, int to, const Kernel& kernel) {
             if (std::abs(out[k]) > std::abs(out[biggest]))
                 biggest = k;
         out[biggest] += (1 << kShift) - sum;  // rounding rest to the heaviest weight
+        // An even number of weights lets the sums take two source pixels at a time: a zero
+        // weight is added on whichever side stays inside the source.
+        int& count = c.count[size_t(i)];
+        if (count % 2 == 1 && count < c.stride) {
+            if (first + count < from) {
+                out[count++] = 0;
+            } else if (first > 0) {
+                std::memmove(out + 1, out, size_t(count) * sizeof(std::int32_t));
+                out[0] = 0;
+                --c.first[size_t(i)];
+                ++count;
+            }
+        }
     }
     return c;
 }
@@ -637,6 +681,53 @@ Contributions contributions(int from, int to, const Kernel& kernel) {
 inline std::uint8_t fixedToByte(std::int32_t v) {
     v = (v + (1 << (kShift - 1))) >> kShift;
     return std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// One row across: each destination pixel the weighted sum of its source pixels, the four bytes
+// of a pixel at once.
+IMAGING_VECTOR void resampleAcross(const std::uint8_t* s, std::uint8_t* d, int width,
+                                   const Contributions& cx) {
+    using Bytes4 = std::int32_t __attribute__((vector_size(16)));
+    using Bytes8 = std::int32_t __attribute__((vector_size(32)));
+    for (int x = 0; x < width; ++x) {
+        const std::int32_t* wt = &cx.weights[size_t(x) * size_t(cx.stride)];
+        const std::uint8_t* p = s + size_t(cx.first[size_t(x)]) * 4;
+        const int n = cx.count[size_t(x)];
+        Bytes8 pairs = {0, 0, 0, 0, 0, 0, 0, 0};
+        int k = 0;
+        for (; k + 1 < n; k += 2, p += 8) {
+            const Bytes8 v = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
+            const Bytes8 w = {wt[k],     wt[k],     wt[k],     wt[k],
+                              wt[k + 1], wt[k + 1], wt[k + 1], wt[k + 1]};
+            pairs += w * v;
+        }
+        Bytes4 sum = {pairs[0] + pairs[4], pairs[1] + pairs[5], pairs[2] + pairs[6],
+                      pairs[3] + pairs[7]};
+        if (k < n) {
+            const Bytes4 v = {p[0], p[1], p[2], p[3]};
+            sum += wt[k] * v;
+        }
+        d[x * 4] = fixedToByte(sum[0]);
+        d[x * 4 + 1] = fixedToByte(sum[1]);
+        d[x * 4 + 2] = fixedToByte(sum[2]);
+        d[x * 4 + 3] = 255;
+    }
+}
+
+// One row down: the weighted sum of `count` rows, byte by byte.
+IMAGING_VECTOR void resampleDown(const std::uint8_t* const* rows, const std::int32_t* wt, int count,
+                                 std::int32_t* sum, std::uint8_t* d, int bytes) {
+    for (int i = 0; i < bytes; ++i) sum[i] = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::uint8_t* s = rows[k];
+        const std::int32_t f = wt[k];
+        for (int i = 0; i < bytes; ++i) sum[i] += f * s[i];
+    }
+    for (int i = 0; i < bytes; ++i) {
+        const std::int32_t v = (sum[i] + (1 << (kShift - 1))) >> kShift;
+        d[i] = std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+    for (int i = 3; i < bytes; i += 4) d[i] = 255;
 }
 
 QImage resample(const QImage& in, int width, int height, const Kernel& kernel,
@@ -655,22 +746,7 @@ QImage resample(const QImage& in, int width, int height, const Kernel& kernel,
         h, width, progress,
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
-                const auto* s = reinterpret_cast<const std::uint8_t*>(in.constScanLine(y));
-                auto* d = reinterpret_cast<std::uint8_t*>(line(across, y));
-                for (int x = 0; x < width; ++x) {
-                    const std::int32_t* wt = &cx.weights[size_t(x) * size_t(cx.stride)];
-                    const std::uint8_t* p = s + size_t(cx.first[size_t(x)]) * 4;
-                    std::int32_t b = 0, g = 0, r = 0;
-                    for (int k = 0, n = cx.count[size_t(x)]; k < n; ++k, p += 4) {
-                        b += wt[k] * p[0];
-                        g += wt[k] * p[1];
-                        r += wt[k] * p[2];
-                    }
-                    d[x * 4] = fixedToByte(b);
-                    d[x * 4 + 1] = fixedToByte(g);
-                    d[x * 4 + 2] = fixedToByte(r);
-                    d[x * 4 + 3] = 255;
-                }
+                resampleAcross(in.constScanLine(y), line(across, y), width, cx);
             }
         },
         0, 49);
@@ -684,15 +760,8 @@ QImage resample(const QImage& in, int width, int height, const Kernel& kernel,
             for (int y = y0; y < y1; ++y) {
                 const std::int32_t* wt = &cy.weights[size_t(y) * size_t(cy.stride)];
                 const int first = cy.first[size_t(y)];
-                std::fill(sum.begin(), sum.end(), 0);
-                for (int k = 0, n = cy.count[size_t(y)]; k < n; ++k) {
-                    const std::uint8_t* s = rows[size_t(first + k)];
-                    const std::int32_t f = wt[k];
-                    for (int i = 0; i < bytes; ++i) sum[size_t(i)] += f * s[i];
-                }
-                auto* d = line(out, y);
-                for (int i = 0; i < bytes; ++i) d[i] = fixedToByte(sum[size_t(i)]);
-                for (int x = 0; x < width; ++x) d[x * 4 + 3] = 255;
+                resampleDown(&rows[size_t(first)], wt, cy.count[size_t(y)], sum.data(),
+                             line(out, y), bytes);
             }
         },
         50, 99);
@@ -809,16 +878,16 @@ Picture filter(const Picture& source, Filter which, const Progress& progress) {
     };
     switch (which) {
         case Filter::Sharpen:
-            run(filterRows<-1, -2, -1, -2, 37, -2, -1, -2, -1, 25>);
+            run(sharpenRows);
             break;
         case Filter::Smooth:
-            run(filterRows<1, 2, 1, 2, 35, 2, 1, 2, 1, 47>);
+            run(smoothRows);
             break;
         case Filter::EdgeDetection:
-            run(filterRows<1, 1, 1, 1, -8, 1, 1, 1, 1, 1>);
+            run(edgeRows);
             break;
         case Filter::Emboss:
-            run(filterRows<-1, -1, 0, -1, 1, 1, 0, 1, 1, 1>);
+            run(embossRows);
             break;
     }
     report(progress, 100);
