@@ -144,8 +144,8 @@ QImage photograph(int width, int height) {
     return image;
 }
 
-// Binary PPM (P6, 8 bits) read and written in whole rows, as vips and ImageMagick do, so that the
-// comparison is about the transforms: Qt's general reader goes pixel by pixel.
+// Binary PPM (P6, 8 bits) read and written in blocks of rows without a second full copy, as vips
+// streams it, so that the comparison is about the transforms.
 QImage readPpm(const QString& name) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
@@ -175,25 +175,49 @@ QImage readPpm(const QString& name) {
     }
     if (numbers.size() != 3 || numbers[2] != 255)
         return {};
-    QImage image(numbers[0], numbers[1], QImage::Format_RGB888);
-    for (int y = 0; y < image.height(); ++y)
-        if (file.read(reinterpret_cast<char*>(image.scanLine(y)), image.width() * 3) !=
-            image.width() * 3)
+    // Straight into the held true-colour form, a block of rows at a time: no second copy.
+    QImage image(numbers[0], numbers[1], QImage::Format_RGB32);
+    const qsizetype rowBytes = qsizetype(image.width()) * 3;
+    const int block = std::max(1, int((1 << 20) / std::max<qsizetype>(rowBytes, 1)));
+    QByteArray buffer;
+    for (int y0 = 0; y0 < image.height(); y0 += block) {
+        const int rows = std::min(block, image.height() - y0);
+        buffer = file.read(rowBytes * rows);
+        if (buffer.size() != rowBytes * rows)
             return {};
-    return image.convertToFormat(QImage::Format_RGB32);
+        for (int r = 0; r < rows; ++r) {
+            const auto* s = reinterpret_cast<const uchar*>(buffer.constData()) + r * rowBytes;
+            auto* d = reinterpret_cast<QRgb*>(image.scanLine(y0 + r));
+            for (int x = 0; x < image.width(); ++x, s += 3) d[x] = qRgb(s[0], s[1], s[2]);
+        }
+    }
+    return image;
 }
 
-bool writePpm(const QImage& picture, const QString& name) {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+bool writePpm(const QImage& image, const QString& name) {
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(
         QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1());
-    for (int y = 0; y < image.height(); ++y)
-        if (file.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3) !=
-            image.width() * 3)
+    const QList<QRgb> table = image.colorTable();
+    const bool indexed = image.format() == QImage::Format_Indexed8;
+    const QImage rgb = indexed || image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
+    QByteArray row(qsizetype(image.width()) * 3, Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* d = reinterpret_cast<uchar*>(row.data());
+        for (int x = 0; x < image.width(); ++x, d += 3) {
+            const QRgb c = indexed ? table[rgb.constScanLine(y)[x]]
+                                   : reinterpret_cast<const QRgb*>(rgb.constScanLine(y))[x];
+            d[0] = uchar(qRed(c));
+            d[1] = uchar(qGreen(c));
+            d[2] = uchar(qBlue(c));
+        }
+        if (file.write(row) != row.size())
             return false;
+    }
     return true;
 }
 
