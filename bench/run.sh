@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 only_imaging=false
 if [ "${1:-}" = imaging ]; then only_imaging=true; shift; fi
 count=${1:-100000}
-for tool in sqlite3:sqlite3 zip:zip unzip:unzip convert:imagemagick vips:libvips-tools /usr/bin/time:time; do
+for tool in sqlite3:sqlite3 zip:zip unzip:unzip /usr/bin/convert:imagemagick vips:libvips-tools /usr/bin/time:time; do
     command -v "${tool%%:*}" >/dev/null || { echo "bench/run.sh needs ${tool%%:*} (apt-get install ${tool#*:})" >&2; exit 1; }
 done
 
@@ -89,7 +89,7 @@ to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
     while IFS='|' read -r name im vop; do
         read -r ours ours_cpu <<<"$(timed "$bin" apply "$name" "$in" "$out")"
         # shellcheck disable=SC2086
-        read -r ref_im im_cpu <<<"$(timed convert "$in" $im "$out")"
+        read -r ref_im im_cpu <<<"$(timed /usr/bin/convert "$in" $im "$out")"
         echo "imaging_file_$name $ours ms, processor $ours_cpu ms (convert $ref_im ms, processor $im_cpu ms)"
         echo "ratio imaging_$name $(ratio "$ours" "$ref_im") x convert, processor $(ratio "$ours_cpu" "$im_cpu") x (target < 1)"
         if [ "$vop" != - ]; then
