@@ -19,6 +19,7 @@
 #include "reports/commands.h"
 #include "safety/commands.h"
 #include "safety/password.h"
+#include "views/commands.h"
 #include "views/filters.h"
 
 #include <QAction>
@@ -101,7 +102,6 @@ const MenuDef kMenus[] = {
 void addPendingEntries(core::Commands& commands) {
     const char* const pending[][3] = {
         {"File1", "RecommendBelongotoafriend1", "Recommend Belongo to a friend"},
-        {"View2", "PieChart1", "Pi&e Charts"},
         {"Options1", "SetLabelFont", "Set label font/color"},
         {"Options1", "SetDataFont", "Set data font/colors"},
         {"Help1", "Versioncheck1", "Version check"},
@@ -213,6 +213,7 @@ void TfrmMain::buildMenus() {
     Notebook1->registerCommands(commands);
     safety::registerCommands(commands);
     reports::registerCommands(commands, [this] { return m_report; });
+    views::registerCommands(commands, [this] { return IsFilterOn(); });
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
