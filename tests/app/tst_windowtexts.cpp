@@ -7,6 +7,7 @@
 #include "safety/Chgpass.h"
 #include "support/app.h"
 #include "views/filterdialog.h"
+#include "views/Invpie.h"
 #include "views/lookup.h"
 
 #include <QFile>
@@ -62,6 +63,10 @@ private slots:
         }
         {
             TfrmNewPassword window(&app.w);
+            record(&window);
+        }
+        {
+            TFrmPieChart window(&fixture::items(app.w), env.path(), true, &app.w);
             record(&window);
         }
         // Field names listed for choosing are the table's own, not texts of the program.
