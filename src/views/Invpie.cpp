@@ -64,14 +64,14 @@ TFrmPieChart::TFrmPieChart(table::Table* items, const QString& listFolder, bool 
     TeeCommander1 = new chart::PieToolBar(Chart1, this);
     TeeCommander1->setObjectName(QStringLiteral("TeeCommander1"));
     TeeCommander1->setGeometry(0, 0, kWidth, 30);
-    Chart1->setGeometry(0, 30, kWidth, 290);
+    Chart1->setGeometry(0, 30, kWidth, 272);
 
     lblEmpty = new QLabel(Chart1);
     lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
     lblEmpty->setAlignment(Qt::AlignCenter);
     lblEmpty->setWordWrap(true);
     lblEmpty->setStyleSheet(QStringLiteral("color: maroon; background: transparent;"));
-    lblEmpty->setGeometry(40, 100, kWidth - 80, 90);
+    lblEmpty->setGeometry(40, 90, kWidth - 80, 90);
     lblEmpty->hide();
 
     RadioGroup1 = new ui::RadioGroup(QStringLiteral("Select Chart"), this);
@@ -82,26 +82,26 @@ TFrmPieChart::TFrmPieChart(table::Table* items, const QString& listFolder, bool 
     RadioGroup1->setColumns(2);
     RadioGroup1->setItems(choices);
     RadioGroup1->setItemIndex(0);
-    RadioGroup1->setGeometry(6, 322, 340, 78);
+    RadioGroup1->setGeometry(6, 303, 340, 98);
 
     cbRotate = new QCheckBox(QStringLiteral("Animate?"), this);
     cbRotate->setObjectName(QStringLiteral("cbRotate"));
-    cbRotate->setGeometry(358, 330, 110, 22);
+    cbRotate->setGeometry(358, 314, 110, 22);
 
     lblFilter = new QLabel(QStringLiteral("Note: Filters are activated"), this);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
     lblFilter->setStyleSheet(QStringLiteral("color: red;"));
-    lblFilter->setGeometry(358, 380, 230, 20);
+    lblFilter->setGeometry(358, 378, 230, 20);
     lblFilter->hide();
 
     BtnPrint = new QPushButton(QStringLiteral("Hints"), this);
     BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
     BtnPrint->setAutoDefault(false);
-    BtnPrint->setGeometry(480, 326, 104, 26);
+    BtnPrint->setGeometry(480, 312, 104, 26);
     BtnClose = new QPushButton(QStringLiteral("&Close"), this);
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
     BtnClose->setAutoDefault(false);
-    BtnClose->setGeometry(480, 354, 104, 26);
+    BtnClose->setGeometry(480, 344, 104, 26);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
