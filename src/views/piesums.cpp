@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,29 +77,27 @@ QList<double> SumCostsByGroup(table::Table& items, const QString& field,
     const int costIndex = items.fieldIndex(QStringLiteral("OriginalCost"));
     if (fieldIndex < 0 || costIndex < 0)
         throw std::logic_error("the items table lacks a grouping or cost field");
-    // The records come in batches in storage order; each is handed on as its place and cost,
-    // and added in the table's order so that every total sees its costs as a walk would.
-    items.formatAll(
-        [&](const table::RawRecord& record, QByteArray& out) {
-            const QByteArrayView text =
-                record.isNull(fieldIndex) ? QByteArrayView() : record.text(fieldIndex);
-            const auto found = place.find(std::string_view(text.data(), std::size_t(text.size())));
-            if (found == place.end())
-                return;
-            const double cost = record.isNull(costIndex) ? 0.0 : record.number(costIndex);
-            out.resize(sizeof(int) + sizeof(double));
-            std::memcpy(out.data(), &found->second, sizeof(int));
-            std::memcpy(out.data() + sizeof(int), &cost, sizeof(double));
-        },
-        [&](const QByteArray& entry) {
-            if (entry.size() != qsizetype(sizeof(int) + sizeof(double)))
-                return;
-            int at = 0;
-            double cost = 0;
-            std::memcpy(&at, entry.constData(), sizeof(int));
-            std::memcpy(&cost, entry.constData() + sizeof(int), sizeof(double));
-            sums[std::size_t(at)] = AddToTotal(sums[std::size_t(at)], cost);
-        });
+    // The records come in storage order; each is noted at its place in the table's order, and
+    // the costs are added in that order, so that every total sees its costs as a walk would.
+    struct Entry {
+        int slot = -1;
+        double cost = 0;
+    };
+    std::vector<Entry> entries;
+    items.scanShown({fieldIndex, costIndex}, [&](qsizetype at, const table::RawRecord& record) {
+        const QByteArrayView text =
+            record.isNull(fieldIndex) ? QByteArrayView() : record.text(fieldIndex);
+        const auto found = place.find(std::string_view(text.data(), std::size_t(text.size())));
+        if (found == place.end())
+            return;
+        if (std::size_t(at) >= entries.size())
+            entries.resize(std::max(std::size_t(at) + 1, entries.size() * 2));
+        entries[std::size_t(at)] = {found->second,
+                                    record.isNull(costIndex) ? 0.0 : record.number(costIndex)};
+    });
+    for (const Entry& e : entries)
+        if (e.slot >= 0)
+            sums[std::size_t(e.slot)] = AddToTotal(sums[std::size_t(e.slot)], e.cost);
     for (qsizetype row = 0; row < groups.size(); ++row)
         totals[row] = sums[std::size_t(placeOfRow.at(row))];
     return totals;
