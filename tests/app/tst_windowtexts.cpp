@@ -6,8 +6,8 @@
 #include "platform/ui/scripteddialogs.h"
 #include "safety/Chgpass.h"
 #include "support/app.h"
-#include "views/filterdialog.h"
 #include "views/Invpie.h"
+#include "views/filterdialog.h"
 #include "views/lookup.h"
 
 #include <QFile>
