@@ -107,7 +107,7 @@ to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
 if $only_imaging; then imaging; exit 0; fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -135,6 +135,10 @@ refcopy=$(mktemp -d)
 cp "$data/items.dat" "$refcopy/"
 ref_bulk=$(ms sqlite3 "$refcopy/items.dat" "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE; UPDATE records SET Marked=1, DateChanged=date('now'), TimeChanged=strftime('%H:%M:%f','now'); COMMIT;")
 rm -rf "$refcopy"
+# The pie chart's sums per location (a list of 50) beside sqlite3 grouping the same table.
+pie=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_pie" "$data" 2>/dev/null)
+echo "$pie"
+ref_pie=$(ms sqlite3 "$data/items.dat" "SELECT Location, SUM(OriginalCost) FROM records GROUP BY Location")
 out=$("$bin/bench_table" measure "$data")
 echo "$out"
 get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
@@ -154,6 +158,10 @@ for k in editing_type_character editing_next_record; do
     echo "target $k $(echo "$editing" | awk -v k=$k '$1 == k { print $2 }') ms (target < 5)"
 done
 echo "target pie_redraw_1000 $(echo "$charts" | awk '$1 == "pie_redraw_1000" { print $2 }') ms (target < 16)"
+pget() { echo "$pie" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "reference sqlite3_group_sum $ref_pie ms"
+echo "ratio pie_sums_one_pass $(ratio "$(pget pie_sums_one_pass)" "$ref_pie") x sqlite3 GROUP BY (goal <= 1.5)"
+echo "ratio pie_sums_walk_per_group $(ratio "$(pget pie_sums_walk_per_group)" "$(pget pie_sums_one_pass)") x one pass (target >= 20)"
 echo "target memory_open_table $(get memory_open_table) MB (target < 100)"
 
 # The RTF reader: 20,000 bulleted paragraphs beside as many plain ones.

@@ -23,6 +23,7 @@
 #include "reports/commands.h"
 #include "safety/commands.h"
 #include "safety/password.h"
+#include "views/commands.h"
 #include "views/filters.h"
 
 #include <QAction>
@@ -100,14 +101,6 @@ const MenuDef kMenus[] = {
      nullptr,
      {"Help2", "Versioncheck1", "Sendtechsupportemail1", "Contents1", "-", "About1"}},
 };
-
-// Entries whose windows are not built yet: shown, disabled.
-void addPendingEntries(core::Commands& commands) {
-    const char* const pending[][3] = {{"View2", "PieChart1", "Pi&e Charts"}};
-    for (const auto& [menu, name, caption] : pending)
-        commands.add(
-            {QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromLatin1(caption)});
-}
 
 }  // namespace
 
@@ -193,7 +186,6 @@ core::Context TfrmMain::context() {
 
 void TfrmMain::buildMenus() {
     core::Commands commands;
-    addPendingEntries(commands);
     commands.add({QStringLiteral("File1"), QStringLiteral("Exit1"), QStringLiteral("E&xit"),
                   QKeySequence(Qt::ALT | Qt::Key_X),
                   [this](const core::Context&) { Exit1Click(); }});
@@ -204,6 +196,7 @@ void TfrmMain::buildMenus() {
     reports::registerCommands(commands, [this] { return m_report; });
     lists::registerCommands(commands, *m_fonts, *tblLang);
     net::registerCommands(commands);
+    views::registerCommands(commands, [this] { return IsFilterOn(); });
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));

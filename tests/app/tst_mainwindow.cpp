@@ -576,7 +576,8 @@ private slots:
         QVERIFY(child<QAction>(win.w, "Exit1")->isEnabled());
         QVERIFY(child<QMenu>(win.w, "File1")->menuAction()->isEnabled());
         QVERIFY(child<QAction>(win.w, "Reports2")->isEnabled());
-        QVERIFY(!child<QAction>(win.w, "PieChart1")->isEnabled());  // not built, stays off
+        QVERIFY(child<QAction>(win.w, "PieChart1")->isEnabled());
+        QVERIFY(child<QAction>(win.w, "About1")->isEnabled());
         QVERIFY(!win.w.terminated());
     }
 

@@ -8,6 +8,7 @@
 #include "reports/reportframe.h"
 #include "safety/Chgpass.h"
 #include "support/app.h"
+#include "views/Invpie.h"
 #include "views/Ivlncht.h"
 #include "views/depreciation.h"
 #include "views/filterdialog.h"
@@ -78,6 +79,10 @@ private slots:
             core::setLangOpen(true);
             TFrmLineGraph window(none, none, none, QString(), &app.w);
             core::setLangOpen(false);
+            record(&window);
+        }
+        {
+            TFrmPieChart window(&fixture::items(app.w), env.path(), true, &app.w);
             record(&window);
         }
         // The chart layer's own texts reach translate through chart::setTranslate.

@@ -1,7 +1,7 @@
 // Renders the splash window, the main window, its depreciation page, the depreciation chart, the
-// lookup window, the about and version windows, the main window in German and in Russian and the
-// picture editor's dialogs to PNG files, on a demonstration folder, so the look of the program can
-// be reviewed without a desktop:
+// lookup window, the about and version windows, the main window in German and in Russian, the
+// picture editor's dialogs and the pie charts window to PNG files, on demonstration folders, so
+// the look of the program can be reviewed without a desktop:
 //   belongo_screenshots <output folder>
 
 #include "pictures.h"
@@ -18,6 +18,7 @@
 #include "platform/system/folders.h"
 #include "platform/table/table.h"
 #include "reports/Invrep.h"
+#include "views/Invpie.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,6 +125,40 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         w.grab().save(out + u'/' + QString::fromLatin1(name));
     }
+
+    // The pie charts over a household of its own, by location.
+    QTemporaryDir household;
+    table::files::create(household.path(), QString::fromLatin1(core::kItemsTable),
+                         core::ItemsTableDef(true));
+    table::Table items;
+    items.setDatabaseName(household.path());
+    items.setTableName(QString::fromLatin1(core::kItemsTable));
+    items.open();
+    const struct {
+        const char* name;
+        const char* location;
+        double cost;
+    } owned[] = {{"Sofa", "Living room", 1290},     {"Television", "Living room", 849.99},
+                 {"Refrigerator", "Kitchen", 1149}, {"Dishwasher", "Kitchen", 629},
+                 {"Bed", "Bedroom", 980},           {"Dresser", "Bedroom", 415.5},
+                 {"Lawn Mower", "Garage", 389},     {"Drill", "Garage", 129.95},
+                 {"Laptop", "Office", 1399},        {"Desk", "Office", 310},
+                 {"Piano", "Hall", 2450},           {"Rug", "Attic", 0}};
+    for (const auto& o : owned) {
+        items.insert();
+        items.setValue(QStringLiteral("ItemName"), QString::fromLatin1(o.name));
+        items.setValue(QStringLiteral("Location"), QString::fromLatin1(o.location));
+        items.setValue(QStringLiteral("OriginalCost"), o.cost);
+        items.post();
+    }
+    QFile list(household.path() + QStringLiteral("/CLOCAT.TXT"));
+    if (list.open(QIODevice::WriteOnly))
+        list.write("Attic\r\nBedroom\r\nGarage\r\nHall\r\nKitchen\r\nLiving room\r\nOffice\r\n");
+    list.close();
+    TFrmPieChart pie(&items, household.path(), false);
+    pie.show();
+    QApplication::processEvents();
+    pie.grab().save(out + QStringLiteral("/piechart.png"));
     std::printf("%s\n", qPrintable(out));
     return 0;
 }

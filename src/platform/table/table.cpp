@@ -1593,6 +1593,58 @@ void Table::formatAll(const RawFormatter& format,
     notify(-1);
 }
 
+void Table::scanShown(const QVector<int>& fields, const FieldVisitor& visit) {
+    checkActive();
+    checkBrowseMode();
+    syncRows();
+    const Schema& schema = m_db->schema();
+    // The records shown, by record id, with their places in the cursor's order.
+    std::vector<std::pair<qint64, qsizetype>> shown;
+    std::ptrdiff_t last = -1;
+    for (std::size_t pos = 0; pos < m_rows.size(); ++pos) {
+        if (!passes(pos))
+            continue;
+        shown.push_back({m_rows[pos], qsizetype(shown.size())});
+        last = std::ptrdiff_t(pos);
+    }
+    std::sort(shown.begin(), shown.end());
+    QVector<int> columns(schema.def.fields.size(), -1);
+    QString names;
+    int column = 0;
+    for (int f : fields) {
+        if (f < 0 || f >= schema.def.fields.size() || isBlobType(schema.def.fields[f].type) ||
+            columns[f] >= 0)
+            continue;
+        names += QStringLiteral(", ") + sql::quoted(schema.def.fields[f].name);
+        columns[f] = ++column;
+    }
+    if (!shown.empty()) {
+        sql::Use s(m_db->statement(
+            QStringLiteral("SELECT rid%1 FROM main.records ORDER BY rid").arg(names)));
+        RawRecord raw;
+        raw.m_columns = &columns;
+        raw.m_statement = &*s;
+        // Both run in record id order: merge them.
+        auto next = shown.cbegin();
+        while (next != shown.cend() && s->step()) {
+            ++stats().rowLoads;
+            const qint64 rid = s->columnInt(0);
+            while (next != shown.cend() && next->first < rid) ++next;
+            if (next != shown.cend() && next->first == rid)
+                visit(next->second, raw);
+        }
+    }
+    if (last >= 0) {
+        m_pos = last;
+        loadCurrent();
+        m_bof = false;
+        m_eof = true;
+    } else {
+        setCurrentEmpty();
+    }
+    notify(-1);
+}
+
 const Record& Table::record() const {
     checkActive();
     return m_record;

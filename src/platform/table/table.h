@@ -280,6 +280,14 @@ public:
     // output: it reads the records in batches and no blob. A pending edit is posted first.
     using RawFormatter = std::function<void(const RawRecord&, QByteArray& out)>;
     void formatAll(const RawFormatter& format, const std::function<void(const QByteArray&)>& sink);
+    // Hands the given fields of every record the cursor shows to the visitor with the record's
+    // place in the cursor's order (0 for its first record); the other fields read as null. For
+    // sums over many records: the data file is read once in storage order, so the records come
+    // in that order, not the cursor's, at the cost of a query over those columns. The visitor
+    // must not use this table. The cursor then stands on its last record; a pending edit is
+    // posted first.
+    using FieldVisitor = std::function<void(qsizetype place, const RawRecord&)>;
+    void scanShown(const QVector<int>& fields, const FieldVisitor& visit);
     QVariant value(const QString& name) const { return record().value(name); }
     bool isNull(const QString& name) const { return record().isNull(name); }
     QString asString(const QString& name) const { return record().asString(name); }

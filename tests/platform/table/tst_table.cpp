@@ -547,6 +547,48 @@ private slots:
         QCOMPARE(t.recNo(), 149);  // on the last record shown
     }
 
+    // Each record shown comes once, with its place in the cursor's order (index and filter
+    // applied); only the fields asked for are read, and the cursor ends on its last record.
+    void scanShownHandsOverTheShownRecordsWithTheirPlaces() {
+        Table t;
+        open(t);
+        int visits = 0;
+        t.scanShown({0, 3}, [&](qsizetype, const table::RawRecord&) { ++visits; });
+        QCOMPARE(visits, 0);
+        QVERIFY(t.eof() && t.bof());
+        t.startTransaction();
+        for (int i = 0; i < 150; ++i)
+            add(t, QStringLiteral("n%1").arg(i, 3, 10, QChar('0')), {}, QStringLiteral("here"),
+                i % 2 ? QVariant(i) : QVariant());
+        t.commit();
+        t.last();
+        t.edit();
+        t.setValue("ItemName", QStringLiteral("Лампа"));  // a pending edit is posted first
+        t.setOnFilterRecord(
+            [](const table::Record& r) { return r.asString("ItemName") != QLatin1String("n001"); });
+        t.setFiltered(true);
+        t.setIndexName("CostIndex");
+        QByteArray expected;
+        t.formatAll(
+            [](const table::RawRecord& r, QByteArray& line) { line = r.text(0).toByteArray(); },
+            [&](const QByteArray& b) { expected += b + ';'; });
+        t.first();
+        const quint64 blobs = table::stats().blobLoads;
+        QMap<qsizetype, QByteArray> byPlace;
+        t.scanShown({0, 3, 3, 11, 42}, [&](qsizetype place, const table::RawRecord& r) {
+            QVERIFY(!byPlace.contains(place));
+            byPlace.insert(place, r.text(0).toByteArray());
+            QCOMPARE(r.isNull(3), r.text(0) != "Лампа" && r.text(0).back() % 2 == 0);
+            QVERIFY(r.isNull(2));  // not asked for
+        });
+        QCOMPARE(table::stats().blobLoads, blobs);
+        QCOMPARE(byPlace.size(), 149);
+        QCOMPARE(byPlace.lastKey(), 148);
+        QCOMPARE(byPlace.values().join(';') + ';', expected);
+        QVERIFY(t.eof());
+        QCOMPARE(t.recNo(), 149);
+    }
+
     void brokenFilesRefuseToOpenAndStayUntouched_data() {
         QTest::addColumn<QString>("damage");
         QTest::newRow("garbage data file") << "garbage";
