@@ -100,15 +100,18 @@ void ReportLayout::addCard(Band& detail, bool withStamps) {
         {33.6, 47.6, "Paid?", 64.7, "Paid"},
         {33.6, 109.0, "Lifetime:", 145.0, "Lifetime"},
     };
+    // A caption keeps clear of its value, however long its translation.
+    constexpr double kGap = 0.8;
     for (const Pair& p : pairs) {
-        detail.addLabel(QString::fromLatin1(p.caption), p.label, p.top);
+        detail.addLabel(QString::fromLatin1(p.caption), p.label, p.top).fitWidth =
+            p.value - p.label - kGap;
         detail.addField(QString::fromLatin1(p.field), p.value, p.top);
     }
     if (!withStamps)
         return;
-    detail.addLabel(QStringLiteral("Added:"), 7.4, 39.7);
+    detail.addLabel(QStringLiteral("Added:"), 7.4, 39.7).fitWidth = 26.5 - 7.4 - kGap;
     addValues(detail, {{"DateAdded", 26.5}, {"TimeAdded", 45.5}}, 39.7);
-    detail.addLabel(QStringLiteral("Changed:"), 109.0, 39.7);
+    detail.addLabel(QStringLiteral("Changed:"), 109.0, 39.7).fitWidth = 145.0 - 109.0 - kGap;
     addValues(detail, {{"DateChanged", 145.0}, {"TimeChanged", 164.0}}, 39.7);
 }
 
@@ -142,7 +145,7 @@ Band& ReportLayout::addAppraisalBand(Band& parent, double height) {
         {"Appraisal Value:", "AppraisalValue"}};
     const double tops[] = {1.9, 8.2, 14.6};
     for (int i = 0; i < 3; ++i) {
-        band.addLabel(QString::fromLatin1(rows[i].first), 7.4, tops[i]);
+        band.addLabel(QString::fromLatin1(rows[i].first), 7.4, tops[i]).fitWidth = 37.0 - 7.4 - 0.8;
         band.addField(QString::fromLatin1(rows[i].second), 37.0, tops[i]);
     }
     band.addRichText(QStringLiteral("AppraisalNotes"), 118.5, 2.1, 104.0, 17.7);
@@ -185,9 +188,11 @@ Band& ReportLayout::addReportTotals(double height, const TotalsPlace& place, boo
             // The box reaches back to the previous value on the row, leaving it room.
             const double start = t.top == previousTop ? previousEnd : 0;
             band.addLabel(QString::fromLatin1(t.caption), start, t.top, value - 0.5 - start,
-                          Align::Right);
+                          Align::Right)
+                .fitWidth = value - 0.5 - start;
         } else {
-            band.addLabel(QString::fromLatin1(t.caption), place.labelLefts[i], t.top);
+            band.addLabel(QString::fromLatin1(t.caption), place.labelLefts[i], t.top).fitWidth =
+                value - 0.8 - place.labelLefts[i];
         }
         band.addTotal(name, value, t.top, t.mask);
         previousTop = t.top;

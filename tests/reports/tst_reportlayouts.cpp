@@ -336,6 +336,36 @@ private slots:
         QVERIFY(pages.first().contains(QLatin1String("Seite 1")));
     }
 
+    // A caption longer than its slot is condensed to fit: it never runs into its value.
+    void longCaptionsKeepClearOfTheirValues() {
+        core::setTranslationLookup([](const QString& english) -> std::optional<QString> {
+            if (english == QLatin1String("Owner:"))
+                return QStringLiteral("Propriétaire principal du bien:");
+            if (english == QLatin1String("Replacement Cost:"))
+                return QStringLiteral("Coût de remplacement estimé aujourd'hui:");
+            return std::nullopt;
+        });
+        core::setLangOpen(true);
+        Inventory inv;
+        inv.add({{"ItemName", "Chair"}, {"Owner", "Household"}, {"ReplaceCost", 12.5}});
+        inv.preview(Detail);
+        core::setLangOpen(false);
+        core::setTranslationLookup({});
+        const QList<Word> words = fixture::pdfWords(inv.pdf);
+        const std::pair<const char*, const char*> pairs[] = {{"bien:", "Household"},
+                                                             {"aujourd'hui:", "$12.50"}};
+        for (const auto& [captionEnd, value] : pairs) {
+            const Word caption = fixture::firstWord(words, QString::fromUtf8(captionEnd));
+            const Word shown = fixture::firstWord(words, QString::fromLatin1(value));
+            QVERIFY2(caption.right > 0 && caption.right < shown.left,
+                     qPrintable(QStringLiteral("%1 ends at %2 mm, %3 starts at %4 mm")
+                                    .arg(QString::fromUtf8(captionEnd))
+                                    .arg(caption.right)
+                                    .arg(QString::fromLatin1(value))
+                                    .arg(shown.left)));
+        }
+    }
+
     // With the shipped Russian table in force, a report's title, captions, total and footer
     // and the items' own Cyrillic texts come out of the PDF as written.
     void russianTableInThePdf() {

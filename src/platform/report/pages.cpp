@@ -621,8 +621,23 @@ void Pages::paintElement(QPainter& painter, const Element& element, const Laid& 
     if (element.width > 0 && element.align != Align::Left)
         at += element.align == Align::Right ? width - textWidth : (width - textWidth) / 2;
     useFont(painter, font);
-    if (!text.isEmpty())
-        painter.drawText(QPointF(at, y + font.ascent), text);
+    if (!text.isEmpty()) {
+        const double fit = dots(element.fitWidth);
+        const double natural =
+            element.fitWidth > 0
+                ? (textWidth >= 0 ? textWidth : font.metrics->horizontalAdvance(text))
+                : 0;
+        if (natural > fit && fit > 0) {
+            // Condensed, it fills its box from the box's own start.
+            painter.save();
+            painter.translate(element.width > 0 ? x : at, y + font.ascent);
+            painter.scale(fit / natural, 1);
+            painter.drawText(QPointF(0, 0), text);
+            painter.restore();
+        } else {
+            painter.drawText(QPointF(at, y + font.ascent), text);
+        }
+    }
     if (element.ruleBelow) {
         const double ruleY = y + font.height;
         const double ruleEnd = element.width > 0 ? x + width : at + textWidth;

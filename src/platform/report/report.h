@@ -80,8 +80,11 @@ struct Element {
     QString total;  // Total: the name of a sum or count of the report
     Mask mask = Mask::None;
     SystemField system = SystemField::PageNumber;
-    QStringList lines;             // Memo: the lines to print, word-wrapped and growing downwards
-    bool ruleBelow = false;        // a rule under the text (captions)
+    QStringList lines;       // Memo: the lines to print, word-wrapped and growing downwards
+    bool ruleBelow = false;  // a rule under the text (captions)
+    // mm; a text wider than this is drawn condensed to fit it, so a long caption (a translated
+    // one) does not run into the value beside it. 0: drawn as wide as it is.
+    double fitWidth = 0;
     std::optional<Style> style{};  // its own font; otherwise the report's
 
     bool grows() const { return kind == Kind::RichText || kind == Kind::Memo; }
