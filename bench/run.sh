@@ -2,20 +2,15 @@
 # Builds the benchmarks in release mode and runs them on 100,000 generated items, setting each
 # figure beside the same work done by the sqlite3 command-line tool in the same run.
 #   bench/run.sh [count]
+#   bench/run.sh imaging      only the picture transforms beside ImageMagick and vips
 set -euo pipefail
 cd "$(dirname "$0")/.."
+only_imaging=false
+if [ "${1:-}" = imaging ]; then only_imaging=true; shift; fi
 count=${1:-100000}
-for tool in sqlite3 zip unzip; do
-    command -v $tool >/dev/null || { echo "bench/run.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
+for tool in sqlite3:sqlite3 zip:zip unzip:unzip convert:imagemagick vips:libvips-tools /usr/bin/time:time; do
+    command -v "${tool%%:*}" >/dev/null || { echo "bench/run.sh needs ${tool%%:*} (apt-get install ${tool#*:})" >&2; exit 1; }
 done
-
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report >/dev/null
-bin=build/bench/bench
-
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-"$bin/bench_table" generate "$data" "$count"
 
 ms() { # milliseconds a command takes, best of three
     local best=""
@@ -29,6 +24,95 @@ ms() { # milliseconds a command takes, best of three
     done
     echo "$best"
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+# The picture editor's transforms on a 6000 x 4000 photograph, each run as a command that reads a
+# PPM file, transforms it and writes a PPM file, beside ImageMagick's convert and vips doing the
+# same work the same way (file reading and writing included for all three).
+imaging() {
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
+    cmake --build build/bench --target bench_imaging >/dev/null
+    local bin=build/bench/bench/bench_imaging
+    local dir  # in memory where possible, so that no tool waits for the disk
+    dir=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+    local in="$dir/photo.ppm" out="$dir/out.ppm"
+    "$bin" generate "$in"
+    "$bin" measure  # the transforms alone, in memory
+    printf '3 3 25 0\n-1 -2 -1\n-2 37 -2\n-1 -2 -1\n' >"$dir/sharpen.mat"
+    printf '3 3 47 0\n1 2 1\n2 35 2\n1 2 1\n' >"$dir/smooth.mat"
+    printf '3 3 1 0\n1 1 1\n1 -8 1\n1 1 1\n' >"$dir/edge_detection.mat"
+    printf '3 3 1 0\n-1 -1 0\n-1 1 1\n0 1 1\n' >"$dir/emboss.mat"
+    # transform | convert options | vips operation and arguments ("-" where vips has none)
+    local table="rotate90|-rotate 90|rot IN OUT d90
+rotate180|-rotate 180|rot IN OUT d180
+rotate270|-rotate 270|rot IN OUT d270
+rotate45|-background white -filter Point -interpolate Nearest -rotate 45|rotate IN OUT 315 --interpolate nearest
+flip_horizontal|-flop|flip IN OUT horizontal
+flip_vertical|-flip|flip IN OUT vertical
+negative|-negate|invert IN OUT
+sharpen|-define convolve:scale=0.04 -morphology Convolve 3x3:-1,-2,-1,-2,37,-2,-1,-2,-1|conv IN OUT DIR/sharpen.mat --precision integer
+smooth|-define convolve:scale=0.0212766 -morphology Convolve 3x3:1,2,1,2,35,2,1,2,1|conv IN OUT DIR/smooth.mat --precision integer
+edge_detection|-morphology Convolve 3x3:1,1,1,1,-8,1,1,1,1|conv IN OUT DIR/edge_detection.mat --precision integer
+emboss|-morphology Convolve 3x3:-1,-1,0,-1,1,1,0,1,1|conv IN OUT DIR/emboss.mat --precision integer
+brightness|-modulate 103|-
+contrast|-contrast|-
+gamma|-gamma 2.2|gamma IN OUT --exponent 2.2
+gray|-grayscale Rec601Luma|colourspace IN OUT b-w
+crop|-crop 5000x3000+500+500 +repage|extract_area IN OUT 500 500 5000 3000
+resize_triangle|-filter Triangle -resize 3000x2000!|resize IN OUT 0.5 --kernel linear
+resize_hermite|-filter Hermite -resize 3000x2000!|-
+resize_bell|-filter Quadratic -resize 3000x2000!|-
+resize_bspline|-filter Cubic -resize 3000x2000!|-
+resize_lanczos3|-filter Lanczos -resize 3000x2000!|resize IN OUT 0.5 --kernel lanczos3
+resize_mitchell|-filter Mitchell -resize 3000x2000!|resize IN OUT 0.5 --kernel mitchell
+stretch|-scale 3000x2000!|shrink IN OUT 2 2
+to_256_colours_dithered|-dither FloydSteinberg -colors 256|-
+to_256_colours|+dither -colors 256|-
+to_16_grays_dithered|-colorspace Gray -dither FloydSteinberg -colors 16|-
+to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
+    # Best of three runs of a command: "<clock ms> <processor ms>" (user and system time of all its
+    # threads, which tells more than the clock when the machine is busy with other work).
+    timed() {
+        local best="" bestcpu="" r
+        for _ in 1 2 3; do
+            r=$(/usr/bin/time -f '%e %U %S' "$@" 2>&1 >/dev/null | tail -1)
+            read -r wall user sys <<<"$r"
+            wall=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
+            cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
+            if [ -z "$best" ] || [ "$wall" -lt "$best" ]; then best=$wall; fi
+            if [ -z "$bestcpu" ] || [ "$cpu" -lt "$bestcpu" ]; then bestcpu=$cpu; fi
+            if [ "$wall" -gt 10000 ]; then break; fi  # one run of a slow command is enough
+        done
+        echo "$best $bestcpu"
+    }
+    local name im vop ours ref_im ref_vips
+    while IFS='|' read -r name im vop; do
+        read -r ours ours_cpu <<<"$(timed "$bin" apply "$name" "$in" "$out")"
+        # shellcheck disable=SC2086
+        read -r ref_im im_cpu <<<"$(timed convert "$in" $im "$out")"
+        echo "imaging_file_$name $ours ms, processor $ours_cpu ms (convert $ref_im ms, processor $im_cpu ms)"
+        echo "ratio imaging_$name $(ratio "$ours" "$ref_im") x convert, processor $(ratio "$ours_cpu" "$im_cpu") x (target < 1)"
+        if [ "$vop" != - ]; then
+            vop=${vop//IN/$in}
+            vop=${vop//OUT/$out}
+            vop=${vop//DIR/$dir}
+            # shellcheck disable=SC2086
+            read -r ref_vips vips_cpu <<<"$(timed vips $vop)"
+            echo "reference vips_$name $ref_vips ms, processor $vips_cpu ms"
+            echo "ratio imaging_$name $(ratio "$ours" "$ref_vips") x vips, processor $(ratio "$ours_cpu" "$vips_cpu") x (target <= 1.5)"
+        fi
+    done <<<"$table"
+    rm -rf "$dir"
+}
+if $only_imaging; then imaging; exit 0; fi
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report >/dev/null
+bin=build/bench/bench
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+"$bin/bench_table" generate "$data" "$count"
 
 # The 29 non-blob fields, as a listing prints them.
 cols=$(sqlite3 "$data/items.dat" "SELECT group_concat('\"' || name || '\"', ',') FROM pragma_table_info('records') WHERE name <> 'rid' AND name NOT LIKE '\_ci\_%' ESCAPE '\'")
@@ -55,7 +139,6 @@ out=$("$bin/bench_table" measure "$data")
 echo "$out"
 get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 echo
 echo "reference sqlite3_walk_primary $ref_primary ms"
 echo "reference sqlite3_walk_cost $ref_cost ms"
@@ -103,3 +186,5 @@ echo "reference zip_6 $ref_zip ms"
 echo "reference unzip_o $ref_unzip ms"
 echo "ratio backup_write $(ratio "$(bget backup_write)" "$ref_zip") x zip -6 (target <= 1.2)"
 echo "ratio restore $(ratio "$(bget restore)" "$ref_unzip") x unzip -o (target <= 1.5)"
+
+imaging

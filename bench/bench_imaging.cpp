@@ -1,0 +1,288 @@
+// The picture editor's transforms on a 6000 × 4000 true-colour photograph.
+//   bench_imaging generate <file.ppm>            writes the photograph (the same every run)
+//   bench_imaging apply <transform> <in> <out>   reads a picture, transforms it, writes it, as
+//                                                bench/run.sh times ImageMagick and vips doing
+//   bench_imaging measure [transform ...]        each transform in memory, best of three
+//   bench_imaging list                           the transform names
+
+#include "platform/imaging/transforms.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using imaging::ColorFormat;
+using imaging::Picture;
+using imaging::ResizeFilter;
+
+struct Transform {
+    const char* name;
+    std::function<Picture(const Picture&)> run;
+};
+
+const std::vector<Transform>& transforms() {
+    static const std::vector<Transform> all = {
+        {"rotate90", [](const Picture& p) { return imaging::rotate(p, 90); }},
+        {"rotate180", [](const Picture& p) { return imaging::rotate(p, 180); }},
+        {"rotate270", [](const Picture& p) { return imaging::rotate(p, 270); }},
+        {"rotate45", [](const Picture& p) { return imaging::rotate(p, 45); }},
+        {"flip_horizontal", [](const Picture& p) { return imaging::flipHorizontal(p); }},
+        {"flip_vertical", [](const Picture& p) { return imaging::flipVertical(p); }},
+        {"negative", [](const Picture& p) { return imaging::negative(p); }},
+        {"sharpen", [](const Picture& p) { return imaging::filter(p, imaging::Filter::Sharpen); }},
+        {"smooth", [](const Picture& p) { return imaging::filter(p, imaging::Filter::Smooth); }},
+        {"edge_detection",
+         [](const Picture& p) { return imaging::filter(p, imaging::Filter::EdgeDetection); }},
+        {"emboss", [](const Picture& p) { return imaging::filter(p, imaging::Filter::Emboss); }},
+        {"brightness", [](const Picture& p) { return imaging::brightness(p, 0.03); }},
+        {"contrast", [](const Picture& p) { return imaging::contrast(p, true); }},
+        {"gamma", [](const Picture& p) { return imaging::gamma(p, 2.2); }},
+        {"gray", [](const Picture& p) { return imaging::toGray(p); }},
+        {"crop", [](const Picture& p) { return imaging::crop(p, 500, 500, 500, 500); }},
+        {"resize_triangle",
+         [](const Picture& p) { return imaging::resize(p, 3000, 2000, ResizeFilter::Triangle); }},
+        {"resize_hermite",
+         [](const Picture& p) { return imaging::resize(p, 3000, 2000, ResizeFilter::Hermite); }},
+        {"resize_bell",
+         [](const Picture& p) { return imaging::resize(p, 3000, 2000, ResizeFilter::Bell); }},
+        {"resize_bspline",
+         [](const Picture& p) { return imaging::resize(p, 3000, 2000, ResizeFilter::BSpline); }},
+        {"resize_lanczos3",
+         [](const Picture& p) { return imaging::resize(p, 3000, 2000, ResizeFilter::Lanczos3); }},
+        {"resize_mitchell",
+         [](const Picture& p) { return imaging::resize(p, 3000, 2000, ResizeFilter::Mitchell); }},
+        {"stretch", [](const Picture& p) { return imaging::stretch(p, 3000, 2000); }},
+        {"to_256_colours_dithered",
+         [](const Picture& p) {
+             return imaging::convertFormat(p, ColorFormat::Palette256, true, true);
+         }},
+        {"to_256_colours",
+         [](const Picture& p) {
+             return imaging::convertFormat(p, ColorFormat::Palette256, true, false);
+         }},
+        {"to_16_grays_dithered",
+         [](const Picture& p) {
+             return imaging::convertFormat(p, ColorFormat::Gray16, false, true);
+         }},
+        {"to_black_and_white_dithered",
+         [](const Picture& p) {
+             return imaging::convertFormat(p, ColorFormat::BlackWhite, false, true);
+         }},
+    };
+    return all;
+}
+
+// A photograph-like picture: a sky gradient, soft hills, a few hard-edged objects, fine texture
+// and sensor noise from a fixed generator, so every run sees the same pixels.
+QImage photograph(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QList<int> rows;
+    for (int y = 0; y < height; ++y) rows << y;
+    QtConcurrent::blockingMap(rows, [&](int y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::uint32_t seed = 2463534242u ^ std::uint32_t(y) * 2654435761u;
+        for (int x = 0; x < width; ++x) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            const double u = double(x) / width, v = double(y) / height;
+            const double hill = 0.55 + 0.08 * std::sin(u * 9.0) + 0.05 * std::sin(u * 23.0 + 1.3);
+            double r, g, b;
+            if (v < hill) {  // sky
+                r = 90 + 110 * v;
+                g = 140 + 80 * v;
+                b = 230 - 30 * v;
+            } else {  // grass with texture
+                const double t = 0.5 + 0.5 * std::sin(x * 0.31 + std::sin(y * 0.17) * 3.0);
+                r = 50 + 40 * t;
+                g = 110 + 60 * t - 40 * (v - hill);
+                b = 40 + 20 * t;
+            }
+            if (v > 0.8) {  // a bed of flowers in every hue
+                const int cx = x / 48, cy = y / 48;
+                const std::uint32_t cell =
+                    std::uint32_t(cx * 73856093) ^ std::uint32_t(cy * 19349663);
+                const int ox = x % 48 - 24, oy = y % 48 - 24;
+                if (ox * ox + oy * oy < 12 * 12 + int(cell % 100)) {
+                    const double hue = (cell % 360) * 3.14159265 / 180;
+                    r = 150 + 100 * std::cos(hue);
+                    g = 150 + 100 * std::cos(hue - 2.094);
+                    b = 150 + 100 * std::cos(hue + 2.094);
+                }
+            }
+            const double dx = u - 0.3, dy = (v - 0.6) * 2.0 / 3.0;
+            if (dx * dx + dy * dy < 0.006) {  // a red ball, lit from the upper left
+                const double shade =
+                    1.1 - 40.0 * ((dx + 0.03) * (dx + 0.03) + (dy + 0.03) * (dy + 0.03));
+                r = 230 * std::max(shade, 0.2);
+                g = 40 * std::max(shade, 0.2);
+                b = 50 * std::max(shade, 0.2);
+            }
+            if (u > 0.62 && u < 0.8 && v > 0.35 && v < 0.75) {  // a house with windows
+                const bool window = std::fmod(u * 60, 1.0) < 0.5 && std::fmod(v * 30, 1.0) < 0.5;
+                r = window ? 250 : 180;
+                g = window ? 240 : 150;
+                b = window ? 160 : 120;
+            }
+            const int noise = int(seed % 13) - 6;
+            line[x] = qRgb(std::clamp(int(r) + noise, 0, 255), std::clamp(int(g) + noise, 0, 255),
+                           std::clamp(int(b) + noise, 0, 255));
+        }
+    });
+    return image;
+}
+
+// Binary PPM (P6, 8 bits) read and written in blocks of rows without a second full copy, as vips
+// streams it, so that the comparison is about the transforms.
+QImage readPpm(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray header;
+    int fields = 0;
+    QList<int> numbers;
+    while (fields < 4 && !file.atEnd()) {
+        char c;
+        file.getChar(&c);
+        if (c == '#') {
+            file.readLine();
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!header.isEmpty()) {
+                if (fields > 0)
+                    numbers << header.toInt();
+                else if (header != "P6")
+                    return {};
+                ++fields;
+                header.clear();
+            }
+            continue;
+        }
+        header += c;
+    }
+    if (numbers.size() != 3 || numbers[2] != 255)
+        return {};
+    // Straight into the held true-colour form, a block of rows at a time: no second copy.
+    QImage image(numbers[0], numbers[1], QImage::Format_RGB32);
+    const qsizetype rowBytes = qsizetype(image.width()) * 3;
+    const int block = std::max(1, int((1 << 20) / std::max<qsizetype>(rowBytes, 1)));
+    QByteArray buffer;
+    for (int y0 = 0; y0 < image.height(); y0 += block) {
+        const int rows = std::min(block, image.height() - y0);
+        buffer = file.read(rowBytes * rows);
+        if (buffer.size() != rowBytes * rows)
+            return {};
+        for (int r = 0; r < rows; ++r) {
+            const auto* s = reinterpret_cast<const uchar*>(buffer.constData()) + r * rowBytes;
+            auto* d = reinterpret_cast<QRgb*>(image.scanLine(y0 + r));
+            for (int x = 0; x < image.width(); ++x, s += 3) d[x] = qRgb(s[0], s[1], s[2]);
+        }
+    }
+    return image;
+}
+
+bool writePpm(const QImage& image, const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(
+        QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1());
+    const QList<QRgb> table = image.colorTable();
+    const bool indexed = image.format() == QImage::Format_Indexed8;
+    const QImage rgb = indexed || image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
+    QByteArray row(qsizetype(image.width()) * 3, Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* d = reinterpret_cast<uchar*>(row.data());
+        for (int x = 0; x < image.width(); ++x, d += 3) {
+            const QRgb c = indexed ? table[rgb.constScanLine(y)[x]]
+                                   : reinterpret_cast<const QRgb*>(rgb.constScanLine(y))[x];
+            d[0] = uchar(qRed(c));
+            d[1] = uchar(qGreen(c));
+            d[2] = uchar(qBlue(c));
+        }
+        if (file.write(row) != row.size())
+            return false;
+    }
+    return true;
+}
+
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+const Transform* find(const char* name) {
+    for (const Transform& t : transforms())
+        if (qstrcmp(t.name, name) == 0)
+            return &t;
+    return nullptr;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: bench_imaging generate <file.ppm> | apply <transform> <in> <out> | "
+                 "measure | list\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "generate")
+        return writePpm(photograph(6000, 4000), args[2]) ? 0 : 1;
+    if (args.size() == 2 && args[1] == "list") {
+        for (const Transform& t : transforms()) std::printf("%s\n", t.name);
+        return 0;
+    }
+    if (args.size() == 5 && args[1] == "apply") {
+        const Transform* t = find(argv[2]);
+        if (!t)
+            return usage();
+        const QImage in = readPpm(args[3]);
+        if (in.isNull())
+            return 1;
+        const Picture result = t->run(Picture(in));
+        return writePpm(result.image(), args[4]) ? 0 : 1;
+    }
+    if (args.size() >= 2 && args[1] == "measure") {
+        const QStringList only = args.mid(2);
+        const Picture source(photograph(6000, 4000));
+        std::printf("imaging_threads %d\n", QThreadPool::globalInstance()->maxThreadCount());
+        for (const Transform& t : transforms()) {
+            if (!only.isEmpty() && !only.contains(QString::fromLatin1(t.name)))
+                continue;
+            double best = 1e18, bestCpu = 1e18;
+            for (int run = 0; run < 3; ++run) {
+                QElapsedTimer clock;
+                clock.start();
+                const double cpu = cpuMs();
+                const Picture result = t.run(source);
+                best = std::min(best, clock.nsecsElapsed() / 1e6);
+                bestCpu = std::min(bestCpu, cpuMs() - cpu);
+            }
+            // The processor time of all threads tells more than the clock on a busy machine.
+            std::printf("imaging_%s %.1f ms (processor %.1f ms)\n", t.name, best, bestCpu);
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    return usage();
+}
