@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -54,6 +56,33 @@ QString StripChar(QString text) {
     text.remove(QLatin1Char(','));
     text.remove(QLatin1Char(' '));
     return text;
+}
+
+// The tool bar's own drawings of a printer and a flat-bed scanner, for a desktop whose icon
+// theme has none (the style offers neither).
+QIcon drawnIcon(bool printer) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(60, 60, 60));
+    if (printer) {
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 7, 5);
+        p.setBrush(QColor(170, 170, 170));
+        p.drawRect(1, 5, 13, 6);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 9, 7, 5);
+        p.setPen(QColor(60, 160, 60));
+        p.drawPoint(12, 7);
+    } else {
+        p.setBrush(QColor(120, 120, 120));
+        p.drawRect(1, 4, 13, 3);
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(1, 8, 13, 5);
+        p.setPen(QColor(70, 130, 220));
+        p.drawLine(3, 10, 12, 10);
+    }
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -268,24 +297,32 @@ TfrmImageCapture::TfrmImageCapture(QWidget* owner) : QDialog(owner) {
     const struct {
         const char* name;
         const char* hint;
+        const char* themeIcon;
         QStyle::StandardPixmap icon;
         void (TfrmImageCapture::*handler)();
         bool needsPicture;
     } buttons[] = {
-        {"OpenBtn", "Open", QStyle::SP_DialogOpenButton, &TfrmImageCapture::OpenMenuClick, false},
-        {"SaveBtn", "Save", QStyle::SP_DialogSaveButton, &TfrmImageCapture::SaveMenuClick, true},
-        {"PrintBtn", "Print", QStyle::SP_FileDialogDetailedView, &TfrmImageCapture::PrintMenuClick,
-         true},
-        {"ScanBtn", "Scan", QStyle::SP_DriveFDIcon, &TfrmImageCapture::ScanMenuClick, false},
-        {"CopyBtn", "Copy", QStyle::SP_FileDialogNewFolder, &TfrmImageCapture::CopyMenuClick, true},
-        {"PasteBtn", "Paste", QStyle::SP_FileDialogContentsView, &TfrmImageCapture::PasteMenuClick,
+        {"OpenBtn", "Open", "document-open", QStyle::SP_DialogOpenButton,
+         &TfrmImageCapture::OpenMenuClick, false},
+        {"SaveBtn", "Save", "document-save", QStyle::SP_DialogSaveButton,
+         &TfrmImageCapture::SaveMenuClick, true},
+        {"PrintBtn", "Print", "document-print", QStyle::SP_FileDialogDetailedView,
+         &TfrmImageCapture::PrintMenuClick, true},
+        {"ScanBtn", "Scan", "scanner", QStyle::SP_DriveFDIcon, &TfrmImageCapture::ScanMenuClick,
          false},
+        {"CopyBtn", "Copy", "edit-copy", QStyle::SP_FileDialogNewFolder,
+         &TfrmImageCapture::CopyMenuClick, true},
+        {"PasteBtn", "Paste", "edit-paste", QStyle::SP_FileDialogContentsView,
+         &TfrmImageCapture::PasteMenuClick, false},
     };
     for (const auto& b : buttons) {
         auto* button = new QToolButton(toolBar);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setToolTip(QString::fromLatin1(b.hint));
-        button->setIcon(style()->standardIcon(b.icon));
+        const bool print = b.handler == &TfrmImageCapture::PrintMenuClick;
+        const bool drawn = print || b.handler == &TfrmImageCapture::ScanMenuClick;
+        const QIcon fallback = drawn ? drawnIcon(print) : style()->standardIcon(b.icon);
+        button->setIcon(QIcon::fromTheme(QString::fromLatin1(b.themeIcon), fallback));
         button->setAutoRaise(true);
         button->setFixedSize(23, 22);
         connect(button, &QToolButton::clicked, this, [this, h = b.handler] { run(h); });
@@ -315,6 +352,7 @@ TfrmImageCapture::TfrmImageCapture(QWidget* owner) : QDialog(owner) {
     ZoomUpDown->setAssociate(ZoomEdit);
     ZoomUpDown->setRange(5, 999);
     ZoomUpDown->setPosition(100);
+    ZoomUpDown->setFixedSize(16, 21);
     tools->addWidget(ZoomUpDown);
     tools->addSpacing(6);
     QLabel* pageLabel = label("PageLbl", "&Page");
@@ -330,6 +368,7 @@ TfrmImageCapture::TfrmImageCapture(QWidget* owner) : QDialog(owner) {
     PageUpDown->setRange(1, 1);
     PageUpDown->setPosition(1);
     PageUpDown->setWrap(true);
+    PageUpDown->setFixedSize(16, 21);
     tools->addWidget(PageUpDown);
     tools->addSpacing(10);
     XLbl = new QLabel(toolBar);

@@ -429,6 +429,34 @@ private slots:
                  imaging::convertFormat(gray, ColorFormat::TrueColor, false, false));
     }
 
+    // In select mode a finished selection is offered to the clipboard; the picture stays.
+    void quickSelect_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("copied") << true;
+        QTest::newRow("declined") << false;
+    }
+    void quickSelect() {
+        QFETCH(bool, yes);
+        ui::ScriptedDialogs dialogs;
+        QGuiApplication::clipboard()->clear();
+        TfrmImageCapture editor;
+        const Picture start = pattern(4, 3);
+        editor.LoadItemPicture(start);
+        trigger(editor, "SelectMenu");
+        QVERIFY(child<QAction>(editor, "SelectMenu")->isChecked());
+        QVERIFY(!child<QAction>(editor, "DragMenu")->isChecked());
+        dialogs.expectMessage(MessageKind::Confirmation,
+                              QStringLiteral("Copy selection to clipboard ?"),
+                              yes ? Button::Yes : Button::No);
+        editor.imageScrollBox()->selectRect(QRect(1, 1, 2, 2));
+        QCOMPARE(editor.currentPicture(), start);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        if (yes)
+            QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), start.image().copy(1, 1, 2, 2));
+        else
+            QVERIFY(copied.isNull());
+    }
+
     // Commands follow the picture and the clipboard; closing with Cancel keeps the window and
     // its enabling.
     void enablingAndCancelledClose() {
