@@ -185,11 +185,15 @@ QImage readPpm(const QString& name) {
         buffer = file.read(rowBytes * rows);
         if (buffer.size() != rowBytes * rows)
             return {};
-        for (int r = 0; r < rows; ++r) {
+        uchar* bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        QList<int> block;
+        for (int r = 0; r < rows; ++r) block << r;
+        QtConcurrent::blockingMap(block, [&](int r) {
             const auto* s = reinterpret_cast<const uchar*>(buffer.constData()) + r * rowBytes;
-            auto* d = reinterpret_cast<QRgb*>(image.scanLine(y0 + r));
+            auto* d = reinterpret_cast<QRgb*>(bits + (y0 + r) * stride);
             for (int x = 0; x < image.width(); ++x, s += 3) d[x] = qRgb(s[0], s[1], s[2]);
-        }
+        });
     }
     return image;
 }
@@ -205,17 +209,25 @@ bool writePpm(const QImage& image, const QString& name) {
     const QImage rgb = indexed || image.format() == QImage::Format_RGB32
                            ? image
                            : image.convertToFormat(QImage::Format_RGB32);
-    QByteArray row(qsizetype(image.width()) * 3, Qt::Uninitialized);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* d = reinterpret_cast<uchar*>(row.data());
-        for (int x = 0; x < image.width(); ++x, d += 3) {
-            const QRgb c = indexed ? table[rgb.constScanLine(y)[x]]
-                                   : reinterpret_cast<const QRgb*>(rgb.constScanLine(y))[x];
-            d[0] = uchar(qRed(c));
-            d[1] = uchar(qGreen(c));
-            d[2] = uchar(qBlue(c));
-        }
-        if (file.write(row) != row.size())
+    const qsizetype rowBytes = qsizetype(image.width()) * 3;
+    const int block = std::max(1, int((1 << 20) / std::max<qsizetype>(rowBytes, 1)));
+    QByteArray buffer(rowBytes * block, Qt::Uninitialized);
+    for (int y0 = 0; y0 < image.height(); y0 += block) {
+        const int rows = std::min(block, image.height() - y0);
+        QList<int> each;
+        for (int r = 0; r < rows; ++r) each << r;
+        uchar* out = reinterpret_cast<uchar*>(buffer.data());
+        QtConcurrent::blockingMap(each, [&](int r) {
+            uchar* d = out + r * rowBytes;
+            const uchar* s = rgb.constScanLine(y0 + r);
+            for (int x = 0; x < image.width(); ++x, d += 3) {
+                const QRgb c = indexed ? table[s[x]] : reinterpret_cast<const QRgb*>(s)[x];
+                d[0] = uchar(qRed(c));
+                d[1] = uchar(qGreen(c));
+                d[2] = uchar(qBlue(c));
+            }
+        });
+        if (file.write(buffer.constData(), rowBytes * rows) != rowBytes * rows)
             return false;
     }
     return true;

@@ -406,9 +406,6 @@ void quarterTurn(const QImage& in, QImage& out, int turns, int y0, int y1) {
     const int ow = out.width();
     const std::uint8_t* src = in.constBits();
     const qsizetype srcLine = in.bytesPerLine();
-    const auto at = [&](int x, int y) {
-        return reinterpret_cast<const Pixel*>(src + y * srcLine)[x];
-    };
     if (turns == 2) {
         for (int y = y0; y < y1; ++y) {
             auto* d = reinterpret_cast<Pixel*>(line(out, y));
@@ -425,7 +422,8 @@ void quarterTurn(const QImage& in, QImage& out, int turns, int y0, int y1) {
             const Pixel* s = &reinterpret_cast<const Pixel*>(src + (h - 1 - x) * srcLine)[y0];
             for (int k = 0; k < n; ++k) rows[k][x] = s[k];
         } else {  // destination (x, y) from source (w − 1 − y, x)
-            for (int k = 0; k < n; ++k) rows[k][x] = at(w - 1 - y0 - k, x);
+            const Pixel* s = &reinterpret_cast<const Pixel*>(src + x * srcLine)[w - 1 - y0];
+            for (int k = 0; k < n; ++k) rows[k][x] = s[-k];
         }
     }
 }

@@ -637,6 +637,9 @@ private slots:
         QTest::newRow("256 colours quantized dithered") << Transform([](auto& p, auto& g) {
             return imaging::convertFormat(p, ColorFormat::Palette256, true, true, g);
         });
+        QTest::newRow("black and white dithered") << Transform([](auto& p, auto& g) {
+            return imaging::convertFormat(p, ColorFormat::BlackWhite, false, true, g);
+        });
         QTest::newRow("256 colours nearest") << Transform([](auto& p, auto& g) {
             return imaging::convertFormat(p, ColorFormat::Palette256, false, false, g);
         });
