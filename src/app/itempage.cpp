@@ -4,6 +4,7 @@
 #include "app/widgets.h"
 #include "core/commands.h"
 #include "core/translation.h"
+#include "pictures/ImageDriver.h"
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"
 #include "platform/data/dbdateedit.h"
@@ -272,7 +273,6 @@ void ItemPage::build() {
     QWidget* picture = pages[Picture];
     m_pictureTitle = pageTitle(picture, "lblPicture", "Picture ");
     bound<data::DBImage>(picture, m_source, "db1", QStringLiteral("Graphic"), {10, 30, 470, 218});
-    // The picture editor arrives later.
     const struct {
         const char* name;
         const char* caption;
@@ -282,8 +282,8 @@ void ItemPage::build() {
         auto* button = new QPushButton(QString::fromLatin1(b.caption), picture);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setGeometry(490, b.y, 110, 25);
-        button->setEnabled(false);
     }
+    pictures::attachPicturePage(picture, m_source);
 
     // 5. Depreciation.
     QWidget* depreciation = pages[Depreciation];

@@ -2,6 +2,7 @@
 // language source, so that the language check (which cannot see them in the code) holds them.
 
 #include "langsource.h"
+#include "pictures/ImageDriver.h"
 #include "platform/chart/texts.h"
 #include "platform/data/locate.h"
 #include "platform/ui/scripteddialogs.h"
@@ -67,6 +68,10 @@ private slots:
         }
         {
             TfrmNewPassword window(&app.w);
+            record(&window);
+        }
+        {
+            pictures::TfrmImageCapture window(&app.w);
             record(&window);
         }
         {

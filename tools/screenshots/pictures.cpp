@@ -5,6 +5,7 @@
 
 #include "pictures/CropForm.h"
 #include "pictures/FrmtForm.h"
+#include "pictures/ImageDriver.h"
 #include "pictures/POptForm.h"
 #include "pictures/ReszForm.h"
 #include "pictures/scandialog.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -29,6 +31,27 @@ void save(QWidget& w, const QString& file) {
 }  // namespace
 
 void renderPictureDialogs(const QString& out) {
+    {
+        // The editor on a small drawn picture, a sunset over hills.
+        QImage image(420, 260, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 0, 180);
+        sky.setColorAt(0, QColor(70, 110, 200));
+        sky.setColorAt(1, QColor(250, 190, 120));
+        painter.fillRect(image.rect(), sky);
+        painter.setBrush(QColor(255, 220, 90));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(290, 150), 45, 45);
+        painter.setBrush(QColor(60, 120, 60));
+        painter.drawEllipse(QPoint(100, 300), 260, 130);
+        painter.setBrush(QColor(40, 95, 50));
+        painter.drawEllipse(QPoint(380, 320), 220, 130);
+        painter.end();
+        pictures::TfrmImageCapture editor;
+        editor.LoadItemPicture(imaging::Picture(image, imaging::ColorFormat::TrueColor));
+        save(editor, out + QStringLiteral("/editor.png"));
+    }
+
     TCropForm crop;
     save(crop, out + QStringLiteral("/crop.png"));
 
