@@ -267,10 +267,13 @@ void writePage(Handle& h, const Picture& picture) {
         rowsPerStrip = std::uint32_t(height);
     } else if (trueColour) {
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        // Colour kept at every pixel: scanned pages and item pictures are small, and chroma
+        // halved in both directions smears coloured edges (text, lines) by whole pixels.
+        TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
         TIFFSetField(t, TIFFTAG_JPEGQUALITY, 90);
         TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        // Whole blocks of the 2 x 2 subsampled chroma.
-        rowsPerStrip = (TIFFDefaultStripSize(t, 0) + 15) / 16 * 16;
+        // Whole JPEG blocks per strip.
+        rowsPerStrip = (TIFFDefaultStripSize(t, 0) + 7) / 8 * 8;
     } else {
         // Every indexed format keeps its own table, so gray pictures keep their exact shades.
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
