@@ -379,8 +379,8 @@ private slots:
         QVERIFY(!window.isVisible());
     }
 
-    // translateForm reaches the choices, "Hints", "&Close" and the note; the caption, the title,
-    // "Select Chart" and "Animate?" stay as written.
+    // translateForm reaches the choices, the box's title, "Animate?", "Hints", "&Close" and the
+    // note; the caption and the chart's title stay as written.
     void windowTexts() {
         fixture::Items data;
         writeList(data.folder(), "CLOCAT.TXT", {"Attic"});
@@ -389,8 +389,8 @@ private slots:
                        {"Hints", "Hinweise"},
                        {"&Close", "&Schließen"},
                        {"Note: Filters are activated", "Hinweis: Filter sind aktiv"},
-                       {"Select Chart", "X"},
-                       {"Animate?", "X"},
+                       {"Select Chart", "Diagramm wählen"},
+                       {"Animate?", "Animieren?"},
                        {"Belongo", "X"},
                        {"Pie Chart Comparing Total Costs", "X"}});
         TFrmPieChart window(&data.table, data.folder(), true);
@@ -400,9 +400,9 @@ private slots:
         auto* group = child<ui::RadioGroup>(window, "RadioGroup1");
         QCOMPARE(group->items(), (QStringList{"Standort", "Purchase Method", "Category",
                                               "Purchase Location", "Owner", "Erbe"}));
-        QCOMPARE(group->title(), QStringLiteral("Select Chart"));
+        QCOMPARE(group->title(), QStringLiteral("Diagramm wählen"));
         QCOMPARE(group->columns(), 2);
-        QCOMPARE(child<QCheckBox>(window, "cbRotate")->text(), QStringLiteral("Animate?"));
+        QCOMPARE(child<QCheckBox>(window, "cbRotate")->text(), QStringLiteral("Animieren?"));
         QCOMPARE(child<QPushButton>(window, "BtnPrint")->text(), QStringLiteral("Hinweise"));
         QCOMPARE(child<QPushButton>(window, "BtnClose")->text(), QStringLiteral("&Schließen"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Belongo"));
