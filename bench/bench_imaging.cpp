@@ -4,7 +4,11 @@
 //                                                bench/run.sh times ImageMagick and vips doing
 //   bench_imaging measure [transform ...]        each transform in memory, best of three
 //   bench_imaging list                           the transform names
+//   bench_imaging pages <folder>                 a 50-page TIFF: opened (page count and first
+//                                                page shown) and its pages turned one by one
 
+#include "platform/imaging/formats.h"
+#include "platform/imaging/tiff.h"
 #include "platform/imaging/transforms.h"
 
 #include <QCoreApplication>
@@ -113,7 +117,7 @@ QImage photograph(int width, int height) {
             if (v > 0.8) {  // a bed of flowers in every hue
                 const int cx = x / 48, cy = y / 48;
                 const std::uint32_t cell =
-                    std::uint32_t(cx * 73856093) ^ std::uint32_t(cy * 19349663);
+                    std::uint32_t(cx) * 73856093u ^ std::uint32_t(cy) * 19349663u;
                 const int ox = x % 48 - 24, oy = y % 48 - 24;
                 if (ox * ox + oy * oy < 12 * 12 + int(cell % 100)) {
                     const double hue = (cell % 360) * 3.14159265 / 180;
@@ -249,7 +253,7 @@ const Transform* find(const char* name) {
 int usage() {
     std::fprintf(stderr,
                  "usage: bench_imaging generate <file.ppm> | apply <transform> <in> <out> | "
-                 "measure | list\n");
+                 "measure | list | pages <folder>\n");
     return 2;
 }
 
@@ -273,6 +277,36 @@ int main(int argc, char** argv) {
             return 1;
         const Picture result = t->run(Picture(in));
         return writePpm(result.image(), args[4]) ? 0 : 1;
+    }
+    if (args.size() == 3 && args[1] == "pages") {
+        // Scanned letter pages at 200 dpi, as a document feeder delivers them: true colour (JPEG)
+        // and black and white (G4) in turn.
+        const QString path = args[2] + QStringLiteral("/pages50.tif");
+        const Picture colour(photograph(1700, 2200).convertToFormat(QImage::Format_RGB32),
+                             ColorFormat::TrueColor, 200, 200);
+        const Picture mono = imaging::convertFormat(colour, ColorFormat::BlackWhite, false, true);
+        {
+            imaging::TiffWriter writer(path);
+            for (int page = 0; page < 50; ++page) writer.addPage(page % 2 ? mono : colour);
+        }
+        QElapsedTimer clock;
+        double best = 1e18;
+        for (int run = 0; run < 3; ++run) {
+            clock.start();
+            const int count = imaging::imageCount(path);
+            const Picture first = imaging::readImage(path, 1);
+            best = std::min(best, clock.nsecsElapsed() / 1e6);
+            if (count != 50 || first.isEmpty())
+                return 1;
+        }
+        std::printf("tiff50_open %.1f ms\n", best);
+        clock.start();
+        for (int page = 2; page <= 50; ++page)
+            if (imaging::readImage(path, page).isEmpty())
+                return 1;
+        std::printf("tiff50_turn_page %.1f ms\n", clock.nsecsElapsed() / 1e6 / 49);
+        std::printf("tiff50_bytes %lld\n", static_cast<long long>(QFile(path).size()));
+        return 0;
     }
     if (args.size() >= 2 && args[1] == "measure") {
         const QStringList only = args.mid(2);

@@ -102,6 +102,8 @@ to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
             echo "ratio imaging_$name $(ratio "$ours" "$ref_vips") x vips, processor $(ratio "$ours_cpu" "$vips_cpu") x (target <= 1.5)"
         fi
     done <<<"$table"
+    # A 50-page TIFF as a document feeder delivers it: opened, then its pages turned.
+    "$bin" pages "$dir"
     rm -rf "$dir"
 }
 if $only_imaging; then imaging; exit 0; fi
