@@ -892,25 +892,35 @@ void Database::update(qint64 rid, const QVector<QVariant>& values, quint64 chang
 }
 
 bool Database::updateMany(const qint64* rids, int count, const QVector<QVariant>& values,
-                          quint64 changedMask) {
+                          quint64 changedMask, bool whole) {
     UpdatePlan& plan = updatePlan(changedMask);
     if (!plan.blobs.isEmpty() || !plan.records || count < 1 || count > kUpdateBatch)
         return false;
-    if (!plan.many) {
+    std::shared_ptr<sql::Statement>& statement = whole ? plan.range : plan.many;
+    if (!statement) {
         QString text = QString::fromUtf8(sqlite3_sql(plan.records->handle()));
-        QStringList marks;
-        for (int i = 0; i < kUpdateBatch; ++i) marks << QStringLiteral("?");
-        text.replace(QLatin1String("WHERE rid = ?"),
-                     QStringLiteral("WHERE rid IN (%1)").arg(marks.join(QLatin1String(", "))));
-        plan.many = std::make_shared<sql::Statement>(m_db, text);
+        QString where = QStringLiteral("WHERE rid BETWEEN ? AND ?");
+        if (!whole) {
+            QStringList marks;
+            for (int i = 0; i < kUpdateBatch; ++i) marks << QStringLiteral("?");
+            where = QStringLiteral("WHERE rid IN (%1)").arg(marks.join(QLatin1String(", ")));
+        }
+        text.replace(QLatin1String("WHERE rid = ?"), where);
+        statement = std::make_shared<sql::Statement>(m_db, text);
     }
-    sql::Use s(*plan.many);
+    sql::Use s(*statement);
     int p = 1;
     for (int f : plan.data) bindField(*s, p++, f, values[f]);
     for (int f : plan.folds) bindFold(*s, p++, values[f]);
-    // Unused places repeat the first record: a record named twice is changed once.
-    for (int i = 0; i < kUpdateBatch; ++i) s->bind(p++, rids[i < count ? i : 0]);
+    if (whole) {
+        s->bind(p++, rids[0]);
+        s->bind(p++, rids[count - 1]);
+    } else {
+        // Unused places repeat the first record: a record named twice is changed once.
+        for (int i = 0; i < kUpdateBatch; ++i) s->bind(p++, rids[i < count ? i : 0]);
+    }
     s->exec();
+    // Another writer's record inside the range, or one of ours gone, fails the whole unit.
     if (sqlite3_changes(m_db) != count)
         throw Error(QStringLiteral("The record has been deleted by another user."));
     return true;

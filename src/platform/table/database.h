@@ -86,8 +86,10 @@ public:
     // Writes the same changed fields to up to kUpdateBatch records in one statement; false when
     // the fields include a blob (those go record by record). Throws when a record is gone.
     static constexpr int kUpdateBatch = 256;
+    // `whole`: the records are every record from the first to the last by id, so they are
+    // changed by one range instead of a lookup each.
     bool updateMany(const qint64* rids, int count, const QVector<QVariant>& values,
-                    quint64 changedMask);
+                    quint64 changedMask, bool whole = false);
     void remove(qint64 rid);
 
     enum class Command { Begin, Commit, Rollback, Savepoint, Release, RollbackToSavepoint };
@@ -124,7 +126,8 @@ private:
     struct UpdatePlan {
         QVector<int> data, folds, blobs;
         std::shared_ptr<sql::Statement> records, blobRow;
-        std::shared_ptr<sql::Statement> many;  // records, WHERE rid IN (kUpdateBatch marks)
+        std::shared_ptr<sql::Statement> many;   // records, WHERE rid IN (kUpdateBatch marks)
+        std::shared_ptr<sql::Statement> range;  // records, WHERE rid BETWEEN ? AND ?
     };
     QHash<quint64, UpdatePlan> m_updatePlans;
     UpdatePlan& updatePlan(quint64 changedMask);

@@ -1010,6 +1010,8 @@ int Table::editEach(const std::function<void(Table&)>& change) {
         return 0;
     }
     const std::ptrdiff_t lastPos = visit.back();
+    // Every record of the table is changed: neighbours by id are written as one range.
+    const bool everyRecord = visit.size() == m_rows.size();
     // Stored order: neighbouring records share pages, so each page is written once.
     std::sort(visit.begin(), visit.end(), [this](std::ptrdiff_t a, std::ptrdiff_t b) {
         return m_rows[std::size_t(a)] < m_rows[std::size_t(b)];
@@ -1034,7 +1036,8 @@ int Table::editEach(const std::function<void(Table&)>& change) {
         if (batch.empty())
             return;
         try {
-            if (!m_db->updateMany(batch.data(), int(batch.size()), batchValues, batchMask))
+            if (!m_db->updateMany(batch.data(), int(batch.size()), batchValues, batchMask,
+                                  everyRecord))
                 for (qint64 rid : batch) m_db->update(rid, batchValues, batchMask);
         } catch (const sql::Failure& f) {
             batch.clear();
@@ -1075,6 +1078,9 @@ int Table::editEach(const std::function<void(Table&)>& change) {
                         throw Abort();
                     throw;
                 }
+            } else if (everyRecord) {
+                // A record left as it is ends the run: a range must not reach over it.
+                flush();
             }
             keyChanged |= (m_changed & order().keyMask) != 0;
         }

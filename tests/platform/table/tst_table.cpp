@@ -507,6 +507,31 @@ private slots:
         QVERIFY(!walk(u).contains(QString()));
     }
 
+    // Over every record, neighbours given the same values are written as one range; a record
+    // the change leaves alone in the middle of such a run stays as it was.
+    void editEachOverEveryRecordLeavesUnchangedOnesAlone() {
+        Table t;
+        open(t);
+        t.startTransaction();
+        for (int i = 0; i < 600; ++i)
+            add(t, QStringLiteral("item%1").arg(i, 3, 10, QLatin1Char('0')), {}, {}, i);
+        t.commit();
+        t.editEach([](Table& r) {
+            const int cost = int(r.asFloat("Cost"));
+            if (cost % 7 != 3)
+                r.setValue("Model", QStringLiteral("m%1").arg(cost / 50));
+        });
+        Table u;
+        open(u);
+        int seen = 0;
+        for (u.first(); !u.eof(); u.next(), ++seen) {
+            const int cost = int(u.asFloat("Cost"));
+            QCOMPARE(u.asString("Model"),
+                     cost % 7 == 3 ? QString() : QStringLiteral("m%1").arg(cost / 50));
+        }
+        QCOMPARE(seen, 600);
+    }
+
     void formatAllVisitsTheShownRecordsInOrderFromStoredValues() {
         Table t;
         open(t);
