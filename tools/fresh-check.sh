@@ -169,6 +169,12 @@ if [ $found -eq 1 ]; then
     xwininfo -root -tree | grep -E '"Belongo' || true
     xwd -root -silent -out "$shot"
     kill -0 "$pid" 2>/dev/null || status=1
+    # With no window manager here, the window's own fixed size is all that sizes it: the client
+    # area and the menu bar, nothing more.
+    if ! xwininfo -root -tree | grep -E '"Belongo [0-9]' | grep -q ' 623x439+'; then
+        echo "the main window is not 623 x 439 (its client area and menu bar)"
+        status=1
+    fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 else

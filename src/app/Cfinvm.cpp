@@ -40,6 +40,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <vector>
 
@@ -278,6 +279,10 @@ void TfrmMain::showEvent(QShowEvent* e) {
     if (m_shown)
         return;
     m_shown = true;
+    // The fixed size first: without a window manager nothing else brings the native window to it.
+    layout()->activate();
+    if (QWindow* native = windowHandle(); native && native->size() != size())
+        native->resize(size());
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     ui::guarded([this] { FormShow(); });
