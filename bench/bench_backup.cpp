@@ -23,10 +23,7 @@
 
 namespace {
 
-void figure(const char* name, double value, const char* unit) {
-    std::printf("%s %.4f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+using bench::figure;
 
 struct Timing {
     double wallMs = 1e300;

@@ -17,10 +17,7 @@
 
 namespace {
 
-void figure(const char* name, double value, const char* unit) {
-    std::printf("%s %.4f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+using bench::figure;
 
 // WordPad's form: the list level set once, then each bulleted paragraph with its label.
 QByteArray note(int paragraphs, bool bullets) {

@@ -21,10 +21,7 @@ namespace {
 
 const QString kTable = QString::fromLatin1(core::kItemsTable);
 
-void figure(const char* name, double value, const char* unit) {
-    std::printf("%s %.4f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+using bench::figure;
 
 void openAt(table::Table& t, const QString& folder) {
     t.setDatabaseName(folder);

@@ -22,10 +22,7 @@
 
 namespace {
 
-void figure(const char* name, double value, const char* unit) {
-    std::printf("%s %.4f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+using bench::figure;
 
 }  // namespace
 

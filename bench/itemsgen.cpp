@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <cstdio>
 #include <random>
 
 namespace bench {
@@ -73,6 +74,11 @@ double nowMs() {
         return t;
     }();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void figure(const char* name, double value, const char* unit) {
+    std::printf("%s %.4f %s\n", name, value, unit);
+    std::fflush(stdout);
 }
 
 double residentMb() {

@@ -21,5 +21,7 @@ void generateItems(const QString& folder, int count, unsigned seed = 1, const Ex
 double nowMs();
 // The process's resident memory in megabytes.
 double residentMb();
+// Prints one figure line, "name value unit", as bench/run.sh reads them.
+void figure(const char* name, double value, const char* unit);
 
 }  // namespace bench

@@ -1588,15 +1588,7 @@ void Table::formatAll(const RawFormatter& format,
         });
         for (int i = 0; i < int(batch.size()); ++i) sink(out[std::size_t(i)]);
     }
-    if (last >= 0) {
-        m_pos = last;
-        loadCurrent();
-        m_bof = false;
-        m_eof = true;
-    } else {
-        setCurrentEmpty();
-    }
-    notify(-1);
+    standAtEnd(last);
 }
 
 void Table::scanShown(const QVector<int>& fields, const FieldVisitor& visit) {
@@ -1640,6 +1632,10 @@ void Table::scanShown(const QVector<int>& fields, const FieldVisitor& visit) {
                 visit(next->second, raw);
         }
     }
+    standAtEnd(last);
+}
+
+void Table::standAtEnd(std::ptrdiff_t last) {
     if (last >= 0) {
         m_pos = last;
         loadCurrent();

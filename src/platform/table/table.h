@@ -357,6 +357,8 @@ private:
     void fetch(std::size_t pos, QVector<QVariant>& values) const;
     void keepReadAhead(quint64 versionBefore, qint64 changed);
     void setCurrentEmpty();
+    // After a pass over the shown records: stands on the last one (at the end), or on none.
+    void standAtEnd(std::ptrdiff_t last);
     void ensureCurrent();
     bool seekFrom(std::ptrdiff_t pos, int step);
     std::size_t insertPosition(qint64 rid) const;
