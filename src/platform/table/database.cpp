@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
 #include <map>
 
 namespace table {
@@ -90,14 +91,14 @@ int digits(const char* p, int n) {
 }
 
 // The stored forms are written by this engine, so they are read without a general parser.
-QDate parseIsoDate(const QByteArray& b) {
+QDate parseIsoDate(QByteArrayView b) {
     if (b.size() != 10 || b[4] != '-' || b[7] != '-')
         return QDate::fromString(QString::fromLatin1(b), kDateForm);
     return QDate(digits(b.constData(), 4), digits(b.constData() + 5, 2),
                  digits(b.constData() + 8, 2));
 }
 
-QTime parseIsoTime(const QByteArray& b) {
+QTime parseIsoTime(QByteArrayView b) {
     if (b.size() != 12 || b[2] != ':' || b[5] != ':' || b[8] != '.')
         return QTime::fromString(QString::fromLatin1(b), kTimeForm);
     return QTime(digits(b.constData(), 2), digits(b.constData() + 3, 2),
@@ -235,6 +236,17 @@ void validate(const TableDef& def) {
         throw Error(QStringLiteral("A table can have only one primary index."));
 }
 
+int Schema::exactField(const QString& name) const {
+    const qsizetype size = name.size();
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const QString& field = def.fields[i].name;
+        if (field.size() == size && std::memcmp(field.constData(), name.constData(),
+                                                std::size_t(size) * sizeof(QChar)) == 0)
+            return i;
+    }
+    return -1;
+}
+
 Schema makeSchema(const TableDef& def) {
     Schema s;
     s.def = def;
@@ -243,14 +255,15 @@ Schema makeSchema(const TableDef& def) {
     s.folded.fill(false, n);
     for (int i = 0; i < n; ++i) {
         s.byName.insert(def.fields[i].name.toLower(), i);
-        s.byExactName.insert(def.fields[i].name, i);
         if (isBlobType(def.fields[i].type)) {
             s.blobFields.append(i);
         } else {
             s.loadColumn[i] = int(s.dataFields.size());
             s.dataFields.append(i);
+            s.dataMask |= quint64(1) << i;
         }
     }
+    s.nullValues.resize(n);
     for (const IndexDef& ix : def.indexes) {
         if (!ix.caseInsensitive)
             continue;
@@ -725,17 +738,84 @@ void Database::visitMany(const qint64* rids, int count,
     }
 }
 
-void Database::loadMany(const qint64* rids, int count,
-                        const std::function<void(qint64, QVector<QVariant>&&)>& found) {
-    const int nFields = int(m_schema.def.fields.size());
+std::shared_ptr<const RawRows> Database::loadMany(const qint64* rids, int count) {
+    auto rows = std::make_shared<RawRows>();
+    const int columns = int(m_schema.dataFields.size());
+    rows->m_columns = columns;
+    rows->m_rids.reserve(std::size_t(count));
+    rows->m_cells.reserve(std::size_t(count) * std::size_t(columns));
+    rows->m_bytes.reserve(std::size_t(count) * 256);
     visitMany(rids, count, [&](qint64 rid, sql::Statement& s) {
-        QVector<QVariant> values(nFields);
-        for (int i = 0; i < m_schema.dataFields.size(); ++i) {
-            const int f = m_schema.dataFields[i];
-            values[f] = readField(s, i + 1, f);
+        rows->m_rids.push_back(rid);
+        sqlite3_stmt* st = s.handle();
+        for (int i = 0; i < columns; ++i) {
+            RawRows::Cell c;
+            // The column's value as SQLite holds it: one call for it rather than one per
+            // question asked of it. (An unprotected value, which is safe here: a connection is
+            // used by one thread at a time.)
+            sqlite3_value* v = sqlite3_column_value(st, i + 1);
+            if (sqlite3_value_type(v) == SQLITE_NULL) {
+                c.kind = RawRows::Cell::Null;
+                c.integer = 0;
+            } else {
+                switch (m_schema.def.fields[m_schema.dataFields[i]].type) {
+                    case FieldType::Integer:
+                    case FieldType::Boolean:
+                        c.kind = RawRows::Cell::Integer;
+                        c.integer = sqlite3_value_int64(v);
+                        break;
+                    case FieldType::Float:
+                    case FieldType::Currency:
+                        c.kind = RawRows::Cell::Real;
+                        c.real = sqlite3_value_double(v);
+                        break;
+                    default: {
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                        const int size = sqlite3_value_bytes(v);
+                        c.kind = RawRows::Cell::Text;
+                        c.text.offset = quint32(rows->m_bytes.size());
+                        c.text.size = quint32(size);
+                        rows->m_bytes.insert(rows->m_bytes.end(), text, text + size);
+                        break;
+                    }
+                }
+            }
+            rows->m_cells.push_back(c);
         }
-        found(rid, std::move(values));
     });
+    return rows;
+}
+
+QVariant RawRows::value(int row, int column, const FieldDef& field) const {
+    const Cell& c = cell(row, column);
+    switch (c.kind) {
+        case Cell::Null:
+            return {};
+        case Cell::Integer:
+            if (field.type == FieldType::Boolean)
+                return c.integer != 0;
+            return int(c.integer);
+        case Cell::Real:
+            return c.real;
+        case Cell::Text:
+            break;
+    }
+    const QByteArrayView b = bytes(c);
+    switch (field.type) {
+        case FieldType::Date:
+            return parseIsoDate(b);
+        case FieldType::Time:
+            return parseIsoTime(b);
+        default:
+            return QString::fromUtf8(b);
+    }
+}
+
+QString RawRows::text(int row, int column, const FieldDef& field) const {
+    const Cell& c = cell(row, column);
+    if (c.kind == Cell::Text && field.type == FieldType::String)
+        return QString::fromUtf8(bytes(c));
+    return displayText(field, value(row, column, field));
 }
 
 QByteArray Database::loadBlob(qint64 rid, int field) {

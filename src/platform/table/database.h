@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace table {
 
@@ -32,10 +33,14 @@ struct Schema {
     TableDef def;
     QVector<int> dataFields;  // non-blob fields in field order
     QVector<int> blobFields;
-    QVector<int> loadColumn;          // field -> column of the load statement, -1 for blobs
-    QVector<bool> folded;             // field has a case-folded shadow column
-    QHash<QString, int> byName;       // lower-case name -> field
-    QHash<QString, int> byExactName;  // name as defined -> field (the common spelling, no folding)
+    QVector<int> loadColumn;       // field -> column of the load statement, -1 for blobs
+    quint64 dataMask = 0;          // the data fields, by bit
+    QVector<QVariant> nullValues;  // a record's values before any is read, shared
+    QVector<bool> folded;          // field has a case-folded shadow column
+    QHash<QString, int> byName;    // lower-case name -> field
+    // The field spelt exactly as defined (the common spelling), -1 when none is: a scan of the
+    // names by length and characters, several times quicker than hashing the name.
+    int exactField(const QString& name) const;
     bool hasBlobs() const { return !blobFields.isEmpty(); }
     int primaryIndex() const;
     int indexByName(const QString& name) const;  // "" means the primary index; -1 when unknown
@@ -47,6 +52,42 @@ QString foldColumn(const QString& field);
 // Converts a value to the canonical type of a field; throws Error when it cannot.
 QVariant convertValue(const FieldDef& field, const QVariant& value);
 QString displayText(const FieldDef& field, const QVariant& value);
+
+// Records read in one batch, held as SQLite handed them over: a field becomes a Qt value only
+// when something reads it, so a walk pays for the fields it looks at and nothing else.
+class RawRows {
+public:
+    int rowCount() const { return int(m_rids.size()); }
+    qint64 rid(int row) const { return m_rids[std::size_t(row)]; }
+    // The field's value as the engine's load gives it (column: the field's data column).
+    QVariant value(int row, int column, const FieldDef& field) const;
+    // displayText of that value, without making the value first.
+    QString text(int row, int column, const FieldDef& field) const;
+
+private:
+    friend class Database;
+    struct Cell {
+        enum Kind : quint8 { Null, Integer, Real, Text };
+        union {
+            qint64 integer;
+            double real;
+            struct {
+                quint32 offset, size;
+            } text;
+        };
+        Kind kind;
+    };
+    const Cell& cell(int row, int column) const {
+        return m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)];
+    }
+    QByteArrayView bytes(const Cell& c) const {
+        return QByteArrayView(m_bytes.data() + c.text.offset, qsizetype(c.text.size));
+    }
+    int m_columns = 0;
+    std::vector<qint64> m_rids;
+    std::vector<Cell> m_cells;
+    std::vector<char> m_bytes;
+};
 
 class Database {
 public:
@@ -74,8 +115,8 @@ public:
     void load(qint64 rid, QVector<QVariant>& values);
     // Reads up to kBatch records at once; each found one is handed to the callback.
     static constexpr int kBatch = 64;
-    void loadMany(const qint64* rids, int count,
-                  const std::function<void(qint64, QVector<QVariant>&&)>& found);
+    // The found ones among up to kBatch records, in no particular order.
+    std::shared_ptr<const RawRows> loadMany(const qint64* rids, int count);
     // The batch statement stepped over up to kBatch records; the callback sees each row's record
     // id and the statement, whose columns follow the record id in data-field order.
     void visitMany(const qint64* rids, int count,

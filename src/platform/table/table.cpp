@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -285,8 +286,8 @@ int Record::fieldIndex(const QString& name) const {
     if (!m_db)
         return -1;
     const Schema& s = m_db->schema();
-    const auto exact = s.byExactName.constFind(name);
-    return exact != s.byExactName.cend() ? *exact : s.byName.value(name.toLower(), -1);
+    const int exact = s.exactField(name);
+    return exact >= 0 ? exact : s.byName.value(name.toLower(), -1);
 }
 
 const FieldDef& Record::fieldDef(int index) const {
@@ -310,7 +311,13 @@ void Record::loadBlob(int index) const {
     }
 }
 
-void Record::loadPending() const {
+void Record::loadPending(int index) const {
+    if (m_raw) {
+        const FieldDef& def = fieldDef(index);
+        m_values[index] = m_raw->value(m_rawRow, m_db->schema().loadColumn[index], def);
+        m_pending &= ~(quint64(1) << index);
+        return;
+    }
     QVector<QVariant> stored;
     m_db->load(m_rid, stored);
     for (int i = 0; i < m_values.size(); ++i)
@@ -323,7 +330,7 @@ QVariant Record::value(int index) const {
     if (index < 0 || index >= m_values.size())
         return {};
     if (m_pending & (quint64(1) << index))
-        loadPending();
+        loadPending(index);
     if (isBlobType(fieldDef(index).type))
         loadBlob(index);
     return m_values[index];
@@ -339,6 +346,8 @@ bool Record::isNull(const QString& name) const {
 QString Record::asString(int index) const {
     if (index < 0 || index >= m_values.size())
         return {};
+    if (m_raw && (m_pending & (quint64(1) << index)))
+        return m_raw->text(m_rawRow, m_db->schema().loadColumn[index], fieldDef(index));
     return displayText(fieldDef(index), value(index));
 }
 
@@ -649,7 +658,7 @@ bool Table::passes(std::size_t pos) const {
         Record r;
         r.m_db = m_db;
         r.m_rid = m_rows[pos];
-        fetch(pos, r.m_values);
+        fetch(pos, r);
         r.m_blobLoaded.fill(false, r.m_values.size());
         v = m_filter(r) ? 1 : 2;
     }
@@ -678,15 +687,22 @@ bool Table::seekFrom(std::ptrdiff_t pos, int step) {
     return false;
 }
 
-void Table::fetch(std::size_t pos, QVector<QVariant>& values) const {
+void Table::fetch(std::size_t pos, Record& r) const {
     const qint64 rid = m_rows.at(pos);
     if (m_aheadVersion != m_db->version()) {
         m_ahead.clear();
+        m_aheadRows.reset();
         m_aheadVersion = m_db->version();
     }
-    if (const AheadRow* row = findAhead(rid)) {
-        values = row->values;
+    const auto lazy = [&](const AheadRow& row) {
+        r.m_values = m_db->schema().nullValues;
+        r.m_raw = m_aheadRows;
+        r.m_rawRow = row.row;
+        r.m_pending = m_db->schema().dataMask;
         m_lastFetch = std::ptrdiff_t(pos);
+    };
+    if (const AheadRow* row = findAhead(rid)) {
+        lazy(*row);
         return;
     }
     // A walk reads the records ahead of it in growing batches; a jump reads one record.
@@ -695,7 +711,9 @@ void Table::fetch(std::size_t pos, QVector<QVariant>& values) const {
     m_run = direction == 0 ? 0 : std::min(m_run * 2 + 2, int(Database::kBatch));
     m_lastFetch = p;
     if (m_run < 2) {
-        m_db->load(rid, values);
+        r.m_raw.reset();
+        r.m_pending = 0;
+        m_db->load(rid, r.m_values);
         return;
     }
     qint64 batch[Database::kBatch];
@@ -703,16 +721,15 @@ void Table::fetch(std::size_t pos, QVector<QVariant>& values) const {
     for (std::ptrdiff_t i = p; n < m_run && i >= 0 && i < std::ptrdiff_t(m_rows.size());
          i += direction)
         batch[n++] = m_rows[std::size_t(i)];
+    m_aheadRows = m_db->loadMany(batch, n);
     m_ahead.clear();
-    m_db->loadMany(batch, n, [this](qint64 r, QVector<QVariant>&& v) {
-        m_ahead.push_back({r, std::move(v)});
-    });
+    for (int i = 0; i < m_aheadRows->rowCount(); ++i) m_ahead.push_back({m_aheadRows->rid(i), i});
     std::sort(m_ahead.begin(), m_ahead.end(),
               [](const AheadRow& a, const AheadRow& b) { return a.rid < b.rid; });
     const AheadRow* row = findAhead(rid);
     if (!row)
         throw Error(QStringLiteral("The record has been deleted by another user."));
-    values = row->values;
+    lazy(*row);
 }
 
 const Table::AheadRow* Table::findAhead(qint64 rid) const {
@@ -734,9 +751,8 @@ void Table::keepReadAhead(quint64 versionBefore, qint64 changed) {
 void Table::loadCurrent() {
     m_record.m_db = m_db;
     m_record.m_rid = m_rows.at(std::size_t(m_pos));
-    fetch(std::size_t(m_pos), m_record.m_values);
+    fetch(std::size_t(m_pos), m_record);
     m_record.m_blobLoaded.fill(false, m_record.m_values.size());
-    m_record.m_pending = 0;
     m_modified = false;
 }
 
@@ -1019,8 +1035,7 @@ int Table::editEach(const std::function<void(Table&)>& change) {
 
     const Schema& schema = m_db->schema();
     const int fieldCount = int(schema.def.fields.size());
-    quint64 dataMask = 0;
-    for (int f : schema.dataFields) dataMask |= quint64(1) << f;
+    const quint64 dataMask = schema.dataMask;
     const bool inOwnTransaction = !m_db->userTransaction();
     // One write scope for the whole walk: a savepoint inside the caller's transaction, else a
     // transaction of its own. Nothing reaches storage unless every record was written.
@@ -1045,14 +1060,22 @@ int Table::editEach(const std::function<void(Table&)>& change) {
         }
         batch.clear();
     };
+    // Whether the record's values are null but for the fields written (the previous record read
+    // nothing): then only those are cleared for the next one.
+    bool onlyWritten = false;
     try {
         for (std::ptrdiff_t pos : visit) {
             m_pos = pos;
             Record& r = m_record;
             r.m_db = m_db;
             r.m_rid = m_rows[std::size_t(pos)];
-            r.m_values.fill(QVariant(), fieldCount);
+            if (onlyWritten) {
+                for (quint64 m = m_changed; m; m &= m - 1) r.m_values[std::countr_zero(m)] = {};
+            } else {
+                r.m_values.fill(QVariant(), fieldCount);
+            }
             r.m_blobLoaded.fill(false, fieldCount);
+            r.m_raw.reset();
             r.m_pending = dataMask;
             m_changed = 0;
             m_modified = false;
@@ -1083,6 +1106,9 @@ int Table::editEach(const std::function<void(Table&)>& change) {
                 flush();
             }
             keyChanged |= (m_changed & order().keyMask) != 0;
+            onlyWritten = (dataMask & ~r.m_pending & ~m_changed) == 0;
+            for (int f : schema.blobFields)
+                onlyWritten = onlyWritten && (!r.m_blobLoaded[f] || (m_changed >> f) & 1);
         }
         try {
             flush();

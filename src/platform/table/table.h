@@ -120,6 +120,7 @@ void removeJournals(const QString& folder, const QString& tableName);
 }  // namespace files
 
 class Database;
+class RawRows;
 class Record;
 struct KeyPart;
 namespace sql {
@@ -150,15 +151,18 @@ private:
     friend class Table;
     int checkedIndex(const QString& name) const;
     void loadBlob(int index) const;
-    // Reads the stored values of the fields still pending (a record of the bulk path is read
-    // only when something reads it; fields written meanwhile keep their new values).
-    void loadPending() const;
+    // Makes the values of the fields still pending: from the batch the record was read in, or
+    // from storage (a record of the bulk path is read only when something reads it; fields
+    // written meanwhile keep their new values).
+    void loadPending(int index) const;
 
     std::shared_ptr<Database> m_db;
     qint64 m_rid = 0;
     mutable QVector<QVariant> m_values;
     mutable QVector<bool> m_blobLoaded;
-    mutable quint64 m_pending = 0;  // data fields not read yet, by bit
+    mutable quint64 m_pending = 0;         // data fields not made into values yet, by bit
+    std::shared_ptr<const RawRows> m_raw;  // the batch holding the record as read, if any
+    int m_rawRow = 0;
 };
 
 // A record's values as the engine stores them, for formatting many records without converting
@@ -354,7 +358,8 @@ private:
     Error writeError(const sql::Failure& f) const;
     // Whether the current record's written fields are these, with these values.
     bool sameChange(quint64 mask, const QVector<QVariant>& values) const;
-    void fetch(std::size_t pos, QVector<QVariant>& values) const;
+    // Reads the record at pos into r (its values made when first read).
+    void fetch(std::size_t pos, Record& r) const;
     void keepReadAhead(quint64 versionBefore, qint64 changed);
     void setCurrentEmpty();
     // After a pass over the shown records: stands on the last one (at the end), or on none.
@@ -396,9 +401,10 @@ private:
     // Records read ahead while the cursor walks in one direction.
     struct AheadRow {
         qint64 rid;
-        QVector<QVariant> values;
+        int row;  // in m_aheadRows
     };
     mutable std::vector<AheadRow> m_ahead;  // sorted by record id
+    mutable std::shared_ptr<const RawRows> m_aheadRows;
     const AheadRow* findAhead(qint64 rid) const;
     mutable quint64 m_aheadVersion = 0;
     mutable std::ptrdiff_t m_lastFetch = -2;

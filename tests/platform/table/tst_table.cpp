@@ -101,6 +101,76 @@ private slots:
         QCOMPARE(t.asFloat("Cost"), 0.0);
     }
 
+    // A walk reads records in batches and makes a value only when one is read; what it shows
+    // must be what reading the one record shows, for every type, null and text.
+    void walkedRecordsReadAsSingleRecordsDo() {
+        Table t;
+        open(t);
+        for (int i = 0; i < 150; ++i) {
+            t.insert();
+            t.setValue("ItemName",
+                       QStringLiteral("Ding %1 ÄÖü 漢字").arg(i, 3, 10, QLatin1Char('0')));
+            if (i % 3)
+                t.setValue("Model", QStringLiteral("M-%1").arg(i));
+            if (i % 4)
+                t.setValue("Cost", i * 10.25);
+            t.setValue("Qty", i % 5 ? QVariant(i / 7.0) : QVariant());
+            t.setValue("Warranty", i % 6 ? QVariant(i) : QVariant());
+            t.setValue("Insured", i % 2 == 0);
+            if (i % 7)
+                t.setValue("Bought", QDate(2000 + i % 30, 1 + i % 12, 1 + i % 28));
+            if (i % 8)
+                t.setValue("At", QTime(i % 24, i % 60, i % 59, i % 1000));
+            t.post();
+        }
+        struct Seen {
+            qint64 id;
+            QVariantList values;
+            QStringList texts;
+        };
+        const auto read = [&t](bool asText) {
+            QVariantList values;
+            QStringList texts;
+            for (int f = 0; f < t.fieldCount(); ++f) {
+                if (table::isBlobType(t.fieldDef(f).type))
+                    continue;
+                // Text first on one pass and values first on the other: either order agrees.
+                if (asText)
+                    texts << t.record().asString(f);
+                values << t.record().value(f);
+                if (!asText)
+                    texts << t.record().asString(f);
+            }
+            return std::pair(values, texts);
+        };
+        std::vector<Seen> walked;
+        for (t.first(); !t.eof(); t.next()) {
+            auto [values, texts] = read(walked.size() % 2 == 0);
+            walked.push_back({t.recordId(), values, texts});
+        }
+        QCOMPARE(walked.size(), std::size_t(150));
+        // Backwards, then each record on its own, reached by a jump.
+        std::size_t back = walked.size();
+        for (t.last(); !t.bof(); t.prior()) {
+            --back;
+            QCOMPARE(t.recordId(), walked[back].id);
+            QCOMPARE(read(true).first, walked[back].values);
+        }
+        for (std::size_t i = 0; i < walked.size(); i += 7) {
+            QVERIFY(t.gotoRecordId(walked[i].id));
+            const auto [values, texts] = read(false);
+            QCOMPARE(values, walked[i].values);
+            QCOMPARE(texts, walked[i].texts);
+        }
+        // An edit begun in a walk and cancelled shows the record as it was read.
+        t.first();
+        t.next();
+        t.edit();
+        t.setValue("Model", QStringLiteral("changed"));
+        t.cancel();
+        QCOMPARE(read(true).second, walked[1].texts);
+    }
+
     void orderIgnoresCaseAndUniqueKeyHoldsForEveryLetter() {
         Table t;
         open(t);
