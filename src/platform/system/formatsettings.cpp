@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -205,8 +206,15 @@ const QVector<Piece>& compiled(const QString& format, Compiled& cache) {
     return cache.pieces;
 }
 
-void number(QString& out, int v, int width) {
-    // Digits are appended in place: listings format thousands of dates.
+// Text is put together in a buffer on the stack and made a QString once: listings format
+// thousands of dates and times.
+using Buffer = QVarLengthArray<char16_t, 64>;
+
+void append(Buffer& out, const QString& text) {
+    out.append(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+void number(Buffer& out, int v, int width) {
     char digits[16];
     int n = 0;
     const bool negative = v < 0;
@@ -216,9 +224,9 @@ void number(QString& out, int v, int width) {
         u /= 10;
     } while (u != 0);
     if (negative)
-        out += QLatin1Char('-');
-    for (int i = n; i < width; ++i) out += QLatin1Char('0');
-    while (n > 0) out += QLatin1Char(digits[--n]);
+        out.append(u'-');
+    for (int i = n; i < width; ++i) out.append(u'0');
+    while (n > 0) out.append(char16_t(digits[--n]));
 }
 
 // The locale's month and day names, read once: listings format thousands of dates.
@@ -239,42 +247,45 @@ struct Names {
 QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
     static const QLocale locale = QLocale::system();
     static const Names names(locale);
-    QString out;
-    out.reserve(24);
+    Buffer out;
+    // The calendar works a date's year, month and day out together: once, not per piece.
+    int year = 0, month = 0, day = 0;
+    if (d.isValid())
+        d.getDate(&year, &month, &day);
     for (const Piece& p : pieces) {
         switch (p.kind) {
             case Piece::Text:
-                out += p.text;
+                append(out, p.text);
                 break;
             case Piece::Day:
-                number(out, d.day(), 1);
+                number(out, day, 1);
                 break;
             case Piece::Day2:
-                number(out, d.day(), 2);
+                number(out, day, 2);
                 break;
             case Piece::DayShort:
-                out += names.dayShort[d.dayOfWeek()];
+                append(out, names.dayShort[d.dayOfWeek()]);
                 break;
             case Piece::DayLong:
-                out += names.dayLong[d.dayOfWeek()];
+                append(out, names.dayLong[d.dayOfWeek()]);
                 break;
             case Piece::Month:
-                number(out, d.month(), 1);
+                number(out, month, 1);
                 break;
             case Piece::Month2:
-                number(out, d.month(), 2);
+                number(out, month, 2);
                 break;
             case Piece::MonthShort:
-                out += names.monthShort[d.month()];
+                append(out, names.monthShort[month]);
                 break;
             case Piece::MonthLong:
-                out += names.monthLong[d.month()];
+                append(out, names.monthLong[month]);
                 break;
             case Piece::Year2:
-                number(out, ((d.year() % 100) + 100) % 100, 2);
+                number(out, ((year % 100) + 100) % 100, 2);
                 break;
             case Piece::Year4:
-                number(out, d.year(), 4);
+                number(out, year, 4);
                 break;
             case Piece::Hour:
                 number(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 1);
@@ -307,14 +318,14 @@ QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
                 number(out, t.msec(), 3);
                 break;
             case Piece::AmPm:
-                out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toUpper();
+                append(out, (t.hour() < 12 ? locale.amText() : locale.pmText()).toUpper());
                 break;
             case Piece::ampm:
-                out += (t.hour() < 12 ? locale.amText() : locale.pmText()).toLower();
+                append(out, (t.hour() < 12 ? locale.amText() : locale.pmText()).toLower());
                 break;
         }
     }
-    return out;
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 }  // namespace
@@ -372,6 +383,11 @@ QTime parseLongTime(const QString& text) {
     return time;
 }
 
+namespace {
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+}  // namespace
+
 GeneralNumber::GeneralNumber(double value, int precision) {
     const auto put = [this](std::string_view text) {
         std::copy(text.begin(), text.end(), m_text);
@@ -383,8 +399,69 @@ GeneralNumber::GeneralNumber(double value, int precision) {
     }
     if (value == 0)
         value = 0;  // no sign on minus zero
-    // printf's %.*g, whatever the C locale: the shortest form, then the exponent rewritten.
     char buf[48];
+    const double magnitude = std::abs(value);
+    // Most values are prices and quantities: a whole number of thousandths. When the value is
+    // the double nearest to such a decimal and the decimal has no more digits than the precision,
+    // the decimal is what rounding the value to the precision gives (up to 15 digits the value
+    // lies within half a unit of the last digit of it), and it is written without an exponent.
+    if (precision >= 1 && precision <= 15 && magnitude < 1e12) {
+        const qint64 thousandths = std::llround(value * 1000.0);
+        if (double(thousandths) / 1000.0 == value) {
+            const quint64 all = quint64(thousandths < 0 ? -thousandths : thousandths);
+            quint64 whole = all / 1000;
+            int fraction = int(all % 1000), fractionDigits = 3;
+            for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits) fraction /= 10;
+            char digits[24];
+            int n = 0;
+            for (; whole > 0; whole /= 10) digits[n++] = char('0' + whole % 10);
+            int significant = n;
+            if (n == 0)  // 0.0ddd: the zeros after the point do not count
+                for (int f = fraction; f > 0; f /= 10) ++significant;
+            else
+                significant += fractionDigits;
+            if (significant <= precision) {
+                char* out = m_text;
+                if (thousandths < 0)
+                    *out++ = '-';
+                if (n == 0)
+                    *out++ = '0';
+                while (n > 0) *out++ = digits[--n];
+                if (fractionDigits > 0) {
+                    *out++ = '.';
+                    for (int i = fractionDigits - 1, f = fraction; i >= 0; --i, f /= 10)
+                        out[i] = char('0' + f % 10);
+                    out += fractionDigits;
+                }
+                m_size = int(out - m_text);
+                return;
+            }
+        }
+    }
+    // Other short values: when the shortest digits that read back as the
+    // value number no more than the precision, and the value lies where %g writes it without an
+    // exponent, those digits are %g's own. (Up to 15 digits the value's distance from them is
+    // below half a unit of the last digit, so rounding to the precision gives them back.) This
+    // form is several times quicker to find than the rounded one.
+    if (precision >= 1 && precision <= 15 && (magnitude == 0 || magnitude >= 1e-4) &&
+        magnitude < kPowersOfTen[precision]) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        int significant = 0;
+        bool leading = true;
+        for (const char* p = buf; p < r.ptr; ++p) {
+            if (*p < '0' || *p > '9')
+                continue;
+            if (*p != '0')
+                leading = false;
+            if (!leading)
+                ++significant;
+        }
+        if (significant <= precision) {
+            put(std::string_view(buf, std::size_t(r.ptr - buf)));
+            return;
+        }
+    }
+    // printf's %.*g, whatever the C locale: the shortest form, then the exponent rewritten.
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
                                  std::clamp(precision, 1, 17));
     const std::string_view c(buf, std::size_t(r.ptr - buf));

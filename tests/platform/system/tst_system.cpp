@@ -4,10 +4,14 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -154,6 +158,43 @@ private slots:
         const std::string_view general = number.text();
         QCOMPARE(QString::fromLatin1(general.data(), qsizetype(general.size())), text);
         QCOMPARE(sys::formatGeneral(value, precision, u','), QString(text).replace(u'.', u','));
+    }
+
+    // Short values take a quicker road than rounding to the precision: it must end where
+    // printf's %.*g does, for prices, fractions and values at the ends of the fixed range.
+    void generalNumberShortRoadAgreesWithRounding() {
+        QRandomGenerator random(20261213);
+        const auto rounded = [](double v, int precision) {
+            char buf[64];
+            const auto r =
+                std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+            return std::string(buf, r.ptr);
+        };
+        int checked = 0;
+        for (int i = 0; i < 200000; ++i) {
+            const int precision = 1 + int(random.bounded(15));
+            const double scale = std::pow(10.0, double(random.bounded(22)) - 6);
+            double v = random.generateDouble() * scale;
+            if (i % 3 == 0)
+                v = std::round(v * 100) / 100;  // a price
+            else if (i % 3 == 1)
+                v = std::round(v * 1000) / 1000;  // a weight
+            if (i % 5 == 0)
+                v = -v;
+            const std::string expected = rounded(v, precision);
+            if (v == 0 || expected.find('e') != std::string::npos)
+                continue;  // zero and the exponent form are rewritten; the table above has them
+            const sys::GeneralNumber number(v, precision);
+            const std::string_view got = number.text();
+            if (got != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 at %2: %3, expected %4")
+                                     .arg(v, 0, 'g', 17)
+                                     .arg(precision)
+                                     .arg(QString::fromLatin1(got.data(), qsizetype(got.size())),
+                                          QString::fromStdString(expected))));
+            ++checked;
+        }
+        QVERIFY(checked > 100000);
     }
 
     // What the item's text form and the export show.
