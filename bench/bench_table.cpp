@@ -6,6 +6,7 @@
 #include "itemsgen.h"
 
 #include "core/createNew.h"
+#include "platform/system/clock.h"
 #include "platform/table/table.h"
 #include "safety/export.h"
 
@@ -58,8 +59,9 @@ double walk(table::Table& t, const QList<int>& fields, FILE* sink, int* rows) {
     return bench::nowMs() - start;
 }
 
+// As the program stamps a record it posts.
 void stamp(table::Table& t) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sys::now();
     t.setValue(QStringLiteral("DateChanged"), now.date());
     t.setValue(QStringLiteral("TimeChanged"), now.time());
 }

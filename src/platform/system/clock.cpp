@@ -6,7 +6,19 @@ namespace {
 
 class SystemClock final : public Clock {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // Reading the clock is cheap, turning its reading into local time is not, and a post of many
+    // records asks for the time many times within one millisecond: each thread keeps the last
+    // millisecond it turned.
+    QDateTime now() const override {
+        thread_local qint64 lastMs = -1;
+        thread_local QDateTime last;
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (ms != lastMs) {
+            last = QDateTime::fromMSecsSinceEpoch(ms);
+            lastMs = ms;
+        }
+        return last;
+    }
 };
 
 SystemClock systemClock;
