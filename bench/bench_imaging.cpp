@@ -181,7 +181,8 @@ QImage readPpm(const QString& name) {
         return {};
     // Straight into the held true-colour form, a block of rows at a time: no second copy.
     QImage image(numbers[0], numbers[1], QImage::Format_RGB32);
-    const qsizetype rowBytes = qsizetype(image.width()) * 3;
+    const int width = image.width();  // asked once: the loops below run for every pixel
+    const qsizetype rowBytes = qsizetype(width) * 3;
     const int block = std::max(1, int((1 << 20) / std::max<qsizetype>(rowBytes, 1)));
     QByteArray buffer;
     for (int y0 = 0; y0 < image.height(); y0 += block) {
@@ -196,7 +197,7 @@ QImage readPpm(const QString& name) {
         QtConcurrent::blockingMap(block, [&](int r) {
             const auto* s = reinterpret_cast<const uchar*>(buffer.constData()) + r * rowBytes;
             auto* d = reinterpret_cast<QRgb*>(bits + (y0 + r) * stride);
-            for (int x = 0; x < image.width(); ++x, s += 3) d[x] = qRgb(s[0], s[1], s[2]);
+            for (int x = 0; x < width; ++x, s += 3) d[x] = qRgb(s[0], s[1], s[2]);
         });
     }
     return image;
@@ -213,7 +214,8 @@ bool writePpm(const QImage& image, const QString& name) {
     const QImage rgb = indexed || image.format() == QImage::Format_RGB32
                            ? image
                            : image.convertToFormat(QImage::Format_RGB32);
-    const qsizetype rowBytes = qsizetype(image.width()) * 3;
+    const int width = image.width();  // asked once: the loop below runs for every pixel
+    const qsizetype rowBytes = qsizetype(width) * 3;
     const int block = std::max(1, int((1 << 20) / std::max<qsizetype>(rowBytes, 1)));
     QByteArray buffer(rowBytes * block, Qt::Uninitialized);
     for (int y0 = 0; y0 < image.height(); y0 += block) {
@@ -224,7 +226,7 @@ bool writePpm(const QImage& image, const QString& name) {
         QtConcurrent::blockingMap(each, [&](int r) {
             uchar* d = out + r * rowBytes;
             const uchar* s = rgb.constScanLine(y0 + r);
-            for (int x = 0; x < image.width(); ++x, d += 3) {
+            for (int x = 0; x < width; ++x, d += 3) {
                 const QRgb c = indexed ? table[s[x]] : reinterpret_cast<const QRgb*>(s)[x];
                 d[0] = uchar(qRed(c));
                 d[1] = uchar(qGreen(c));
