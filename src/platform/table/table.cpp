@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace table {
@@ -422,7 +423,10 @@ QByteArrayView RawRecord::text(int field) const {
 
 Table::Table(QObject* parent) : QObject(parent) {}
 
-Table::~Table() = default;
+Table::~Table() {
+    if (m_db)
+        m_db->removeRowReader(this);
+}
 
 void Table::setDatabaseName(const QString& folder) {
     if (active())
@@ -547,6 +551,11 @@ void Table::open() {
 }
 
 void Table::release() {
+    if (m_db)
+        m_db->removeRowReader(this);
+    m_rowReader.reset();
+    m_rowReaderSql.clear();
+    m_rowsPending = false;
     m_rows.clear();
     m_verdict.clear();
     m_ahead.clear();
@@ -618,13 +627,53 @@ const Table::Order& Table::order() const {
 void Table::buildRows() {
     const Order& o = order();
     m_rows.clear();
-    {
-        sql::Use s(m_db->statement(o.rowsSql));
-        while (s->step()) m_rows.push_back(s->columnInt(0));
+    m_verdict.clear();
+    if (!m_rowReader || m_rowReaderSql != o.rowsSql) {
+        m_rowReader = std::make_unique<sql::Statement>(m_db->handle(), o.rowsSql);
+        m_rowReaderSql = o.rowsSql;
+    } else {
+        m_rowReader->reset();
     }
-    m_verdict.assign(m_rows.size(), 0);
+    m_rowsPending = true;
+    m_db->addRowReader(this);
     m_rowsVersion = m_db->version();
     ++stats().rowSetBuilds;
+    // Enough for the first record and the first batch read ahead of it.
+    readRows(std::size_t(Database::kBatch) + 1);
+}
+
+bool Table::readRows(std::size_t count) const {
+    if (m_rowsPending && m_rows.size() < count) {
+        // In growing steps: a walk asks one row further each time.
+        const std::size_t target = std::max(count, m_rows.size() * 2 + 1024);
+        try {
+            while (m_rows.size() < target && m_rowReader->step())
+                m_rows.push_back(m_rowReader->columnInt(0));
+        } catch (...) {
+            dropRowReader();
+            m_db->removeRowReader(this);
+            throw;
+        }
+        if (m_rows.size() < target) {
+            m_rowsPending = false;
+            m_rowReader->reset();
+            m_db->removeRowReader(this);
+        }
+        m_verdict.resize(m_rows.size(), 0);
+    }
+    return m_rows.size() >= count;
+}
+
+void Table::completeRows() const {
+    readRows(std::numeric_limits<std::size_t>::max());
+}
+
+void Table::dropRowReader() const {
+    if (!m_rowsPending)
+        return;
+    m_rowsPending = false;
+    m_rowReader->reset();
+    m_rowsVersion = 0;  // the rows held are only the first ones: build them again when used
 }
 
 void Table::syncRows() const {
@@ -635,6 +684,7 @@ void Table::syncRows() const {
     const qint64 rid = m_pos >= 0 && std::size_t(m_pos) < m_rows.size() ? m_rows[m_pos] : 0;
     const std::ptrdiff_t oldPos = m_pos;
     self->buildRows();
+    completeRows();
     if (m_rows.empty()) {
         self->m_pos = -1;
         return;
@@ -653,16 +703,15 @@ void Table::syncRows() const {
 bool Table::passes(std::size_t pos) const {
     if (!m_filtered || !m_filter)
         return true;
-    std::uint8_t& v = m_verdict[pos];
-    if (v == 0) {
+    if (m_verdict[pos] == 0) {
         Record r;
         r.m_db = m_db;
         r.m_rid = m_rows[pos];
-        fetch(pos, r);
+        fetch(pos, r);  // may read more rows (and move the verdicts)
         r.m_blobLoaded.fill(false, r.m_values.size());
-        v = m_filter(r) ? 1 : 2;
+        m_verdict[pos] = m_filter(r) ? 1 : 2;
     }
-    return v == 1;
+    return m_verdict[pos] == 1;
 }
 
 bool Table::land(std::ptrdiff_t pos, int step, bool fromEnd) {
@@ -677,8 +726,8 @@ bool Table::land(std::ptrdiff_t pos, int step, bool fromEnd) {
 }
 
 bool Table::seekFrom(std::ptrdiff_t pos, int step) {
-    const auto n = std::ptrdiff_t(m_rows.size());
-    for (; pos >= 0 && pos < n; pos += step) {
+    for (; pos >= 0 && (std::size_t(pos) < m_rows.size() || readRows(std::size_t(pos) + 1));
+         pos += step) {
         if (passes(std::size_t(pos))) {
             m_pos = pos;
             return true;
@@ -716,6 +765,8 @@ void Table::fetch(std::size_t pos, Record& r) const {
         m_db->load(rid, r.m_values);
         return;
     }
+    if (direction > 0)
+        readRows(std::size_t(p) + std::size_t(m_run));
     qint64 batch[Database::kBatch];
     int n = 0;
     for (std::ptrdiff_t i = p; n < m_run && i >= 0 && i < std::ptrdiff_t(m_rows.size());
@@ -777,6 +828,7 @@ void Table::last() {
     checkActive();
     checkBrowseMode();
     syncRows();
+    completeRows();
     land(std::ptrdiff_t(m_rows.size()) - 1, -1, true);
     notify(-1);
 }
@@ -831,9 +883,7 @@ int Table::moveBy(int count) {
 bool Table::isEmpty() const {
     checkActive();
     syncRows();
-    if (!m_filtered || !m_filter)
-        return m_rows.empty();
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
+    for (std::size_t i = 0; i < m_rows.size() || readRows(i + 1); ++i)
         if (passes(i))
             return false;
     return true;
@@ -842,6 +892,7 @@ bool Table::isEmpty() const {
 int Table::recordCount() const {
     checkActive();
     syncRows();
+    completeRows();
     if (!m_filtered || !m_filter)
         return int(m_rows.size());
     int n = 0;
@@ -942,6 +993,7 @@ void Table::post() {
         onBeforePost(*this);  // Abort leaves the record as it is
     const bool inserting = m_state == State::Insert;
     syncRows();
+    completeRows();  // the written record is placed in the whole row set
     const quint64 versionBefore = m_db->version();
     qint64 rid = m_record.m_rid;
     try {
@@ -1014,6 +1066,7 @@ int Table::editEach(const std::function<void(Table&)>& change) {
         throw Error(QStringLiteral("The result of a query cannot be changed."));
     checkBrowseMode();
     syncRows();
+    completeRows();
     // The records to change, as a walk would meet them; the filter is asked before anything
     // changes, as the walk asks it of each record before changing it.
     std::vector<std::ptrdiff_t> visit;
@@ -1170,6 +1223,7 @@ void Table::cancel() {
         return;
     if (m_state == State::Insert) {
         syncRows();
+        completeRows();
         m_pos = std::min<std::ptrdiff_t>(m_posBeforeInsert, std::ptrdiff_t(m_rows.size()) - 1);
         if (m_pos >= 0) {
             loadCurrent();
@@ -1206,6 +1260,7 @@ void Table::deleteRecord() {
         return;
     }
     syncRows();
+    completeRows();
     if (m_pos < 0)
         throw Error(QStringLiteral("Cannot perform this operation on an empty table."));
     const qint64 rid = m_rows[std::size_t(m_pos)];
@@ -1232,6 +1287,7 @@ void Table::deleteRecord() {
 std::size_t Table::rowPosition(qint64 rid) const {
     if (m_pos >= 0 && std::size_t(m_pos) < m_rows.size() && m_rows[m_pos] == rid)
         return std::size_t(m_pos);
+    completeRows();
     auto it = std::find(m_rows.begin(), m_rows.end(), rid);
     return it == m_rows.end() ? m_rows.size() : std::size_t(it - m_rows.begin());
 }
@@ -1262,6 +1318,7 @@ std::vector<KeyPart> readKey(sql::Statement& s, int count) {
 }  // namespace
 
 std::size_t Table::insertPosition(qint64 rid) const {
+    completeRows();
     const Order& o = order();
     const int n = int(o.terms.size());
     auto keyOf = [&](qint64 r) {
@@ -1292,6 +1349,7 @@ std::size_t Table::insertPosition(qint64 rid) const {
 }
 
 void Table::placeRow(qint64 rid, bool isNew, bool keyChanged) {
+    completeRows();
     if (!isNew) {
         const std::size_t at = rowPosition(rid);
         if (!keyChanged && at < m_rows.size()) {
@@ -1367,6 +1425,7 @@ int Table::keyCompare(const std::vector<KeyPart>& key, qint64 rid) const {
 }
 
 std::size_t Table::lowerBound(const std::vector<KeyPart>& key) const {
+    completeRows();
     std::size_t lo = 0, hi = m_rows.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
@@ -1579,6 +1638,7 @@ void Table::formatAll(const RawFormatter& format,
     checkActive();
     checkBrowseMode();
     syncRows();
+    completeRows();
     const Schema& schema = m_db->schema();
     // Field -> column of the batch statement (the record id comes first).
     QVector<int> columns(schema.def.fields.size(), -1);
@@ -1621,6 +1681,7 @@ void Table::scanShown(const QVector<int>& fields, const FieldVisitor& visit) {
     checkActive();
     checkBrowseMode();
     syncRows();
+    completeRows();
     const Schema& schema = m_db->schema();
     // The records shown, by record id, with their places in the cursor's order.
     std::vector<std::pair<qint64, qsizetype>> shown;

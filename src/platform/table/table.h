@@ -125,7 +125,8 @@ class Record;
 struct KeyPart;
 namespace sql {
 class Failure;
-}
+class Statement;
+}  // namespace sql
 
 // The values of one record as the cursor holds them. Blob fields load when first asked for.
 class Record {
@@ -187,6 +188,7 @@ enum class PostErrorAction { Fail, Abort };
 // A cursor on a table: an ordered, optionally filtered row set and the current record.
 class Table : public QObject {
     Q_OBJECT
+    friend class Database;
 
 public:
     explicit Table(QObject* parent = nullptr);
@@ -347,7 +349,15 @@ private:
     bool land(std::ptrdiff_t pos, int step, bool fromEnd);
     void setState(State s);
     void notify(int field);
+    // Starts the row set: reads its first records and leaves the rest to be read when a move
+    // reaches them or something needs them all (a count, a search, a write).
     void buildRows();
+    // Reads on until at least count rows are held or the row set is whole; false when fewer are.
+    bool readRows(std::size_t count) const;
+    void completeRows() const;
+    // Another cursor is about to write: the rest of the row set would be read from a changed
+    // table, so reading stops and the row set is built again when next used.
+    void dropRowReader() const;
     void syncRows() const;
     bool passes(std::size_t pos) const;
     void loadCurrent();
@@ -389,6 +399,11 @@ private:
     mutable std::vector<std::uint8_t> m_verdict;
     mutable quint64 m_rowsVersion = 0;
     mutable std::ptrdiff_t m_pos = -1;  // index into m_rows of the current record, -1 when none
+    // The row set's query while rows remain unread (then this cursor is among the database's
+    // readers).
+    mutable std::unique_ptr<sql::Statement> m_rowReader;
+    mutable QString m_rowReaderSql;
+    mutable bool m_rowsPending = false;
     bool m_bof = true;
     bool m_eof = true;
 

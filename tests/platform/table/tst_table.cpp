@@ -389,6 +389,85 @@ private slots:
         QCOMPARE(a.recordCount(), 2);
     }
 
+    // A cursor reads its row set as far as it needs it. Writes by another cursor, a rollback or
+    // a cursor that goes away while rows are still unread must leave every cursor right.
+    void rowSetsReadAsNeededStayRightAcrossWrites() {
+        const int count = 3000;
+        {
+            Table w;
+            open(w);
+            w.startTransaction();
+            for (int i = 0; i < count; ++i) {
+                w.insert();
+                w.setValue("ItemName", QStringLiteral("n%1").arg(i, 5, 10, QLatin1Char('0')));
+                w.setValue("Cost", i);
+                w.post();
+            }
+            w.commit();
+        }
+        const auto name = [](int i) {
+            return QStringLiteral("n%1").arg(i, 5, 10, QLatin1Char('0'));
+        };
+
+        // A filter that passes nothing among the first rows read, then only the last record.
+        Table f;
+        open(f);
+        f.setOnFilterRecord([](const table::Record& r) { return r.asFloat("Cost") >= 2999; });
+        f.setFiltered(true);
+        QVERIFY(!f.isEmpty());
+        QCOMPARE(f.asString("ItemName"), name(2999));
+        f.setFiltered(false);
+
+        Table a, b;
+        open(a);
+        open(b);
+        // a stands in its first rows; b walks past where a has read, then writes.
+        QVERIFY(b.moveBy(2000) == 2000);
+        QCOMPARE(b.asString("ItemName"), name(2000));
+        b.edit();
+        b.setValue("ItemName", QStringLiteral("a first"));  // moves to the front
+        b.post();
+        QCOMPARE(b.recNo(), 1);
+        QCOMPARE(a.asString("ItemName"), name(0));
+        a.next();
+        QCOMPARE(a.asString("ItemName"), name(1));
+        QCOMPARE(a.recNo(), 3);  // "a first" now comes before it
+        QCOMPARE(a.moveBy(count), count - 3);
+        QVERIFY(a.eof());
+        QCOMPARE(a.asString("ItemName"), name(count - 1));
+        QCOMPARE(a.recordCount(), count);
+
+        // A rollback while a fresh cursor has read only its first rows: a post refused (the key
+        // is taken), then the user's transaction undone.
+        Table c;
+        open(c);
+        a.insert();
+        a.setValue("ItemName", name(5));
+        QVERIFY_THROWS_EXCEPTION(table::Error, a.post());
+        a.cancel();
+        a.startTransaction();
+        a.first();
+        a.deleteRecord();
+        a.rollback();
+        QStringList seen;
+        for (c.first(); !c.eof(); c.next()) seen << c.asString("ItemName");
+        QCOMPARE(seen.size(), count);
+        QCOMPARE(seen.first(), QStringLiteral("a first"));
+        QCOMPARE(seen.last(), name(count - 1));
+
+        // A cursor gone while its rows were still being read; the others write on.
+        {
+            Table gone;
+            open(gone);
+            gone.next();
+        }
+        a.last();
+        a.deleteRecord();
+        QCOMPARE(c.recordCount(), count - 1);
+        c.last();
+        QCOMPARE(c.asString("ItemName"), name(count - 2));
+    }
+
     void eventsStampAbortAndReport() {
         Table t;
         open(t);
