@@ -892,9 +892,14 @@ bool Table::isEmpty() const {
 int Table::recordCount() const {
     checkActive();
     syncRows();
+    if (!m_filtered || !m_filter) {
+        if (!m_rowsPending)
+            return int(m_rows.size());
+        // Every record is shown: SQLite counts them quicker than the row set can be read.
+        sql::Use s(m_db->statement(QStringLiteral("SELECT count(*) FROM main.records")));
+        return s->step() ? int(s->columnInt(0)) : 0;
+    }
     completeRows();
-    if (!m_filtered || !m_filter)
-        return int(m_rows.size());
     int n = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) n += passes(i) ? 1 : 0;
     return n;
