@@ -43,9 +43,12 @@ for count in "${counts[@]}"; do
     rm -rf "$data"
 done
 
+# Backup and restore at a million items move a gigabyte through the disk: their processor time
+# beside the clock shows the work apart from the disk's.
 figures="startup_first_paint startup_peak open_first_record next_step_middle editing_next_record
 quick_filter_first_item lookup_open lookup_scroll_200_screens export_csv walk_primary_total
-mark_all bulk_update_all backup_write restore memory_open_table views_peak table_peak"
+mark_all bulk_update_all backup_write backup_write_cpu restore restore_cpu restore_verify_table
+memory_open_table views_peak table_peak"
 {
     printf "%-28s" figure
     for c in "${counts[@]}"; do printf "%14s" "$c"; done
