@@ -194,6 +194,8 @@ void LookupModel::openReader() {
     reader->setOnFilterRecord(m_shared->onFilterRecord());
     reader->setFiltered(m_shared->filtered());
     reader->open();
+    // The shared cursor's row set is the grid's: taken, not read again.
+    reader->takeRowsFrom(*m_shared);
     for (int c = 0; c < ColumnCount; ++c) {
         m_fields[c] = reader->fieldIndex(fieldName(c));
         if (m_fields[c] < 0)

@@ -1561,6 +1561,29 @@ void Table::refresh() {
     notify(-1);
 }
 
+bool Table::takeRowsFrom(const Table& other) {
+    if (!active() || editing() || !other.active() || other.m_db != m_db || other.m_rowsPending ||
+        other.m_rowsVersion != m_db->version() || m_rowsVersion != m_db->version() ||
+        order().rowsSql != other.order().rowsSql)
+        return false;
+    const qint64 rid = m_pos >= 0 ? m_rows[std::size_t(m_pos)] : 0;
+    if (m_rowsPending) {
+        m_rowsPending = false;
+        m_rowReader->reset();
+        m_db->removeRowReader(this);
+    }
+    m_rows = other.m_rows;
+    // The verdicts belong to the other cursor's filter: this one asks its own again.
+    m_verdict.assign(m_rows.size(), 0);
+    m_ahead.clear();
+    // Both lists are the same records in the same order: the record keeps its place.
+    if (m_pos >= 0 && (std::size_t(m_pos) >= m_rows.size() || m_rows[std::size_t(m_pos)] != rid)) {
+        land(0, 1, true);
+        notify(-1);
+    }
+    return true;
+}
+
 void Table::flushBuffers() {
     // Every post is committed and synced to disk when it returns; only an open transaction
     // holds writes back, and it is the caller's to commit.

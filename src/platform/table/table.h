@@ -261,6 +261,11 @@ public:
 
     void refresh();
     void flushBuffers();
+    // Takes the row set of another cursor on the same open table in the same order when that
+    // one is whole and current (a second view of the same records, such as a lookup grid):
+    // copying the record ids is far quicker than reading them again. The cursor stays on its
+    // record. Returns whether it took them.
+    bool takeRowsFrom(const Table& other);
 
     // Display suspension: while disabled, data-change notifications are held back; resuming
     // sends one for the whole record.

@@ -466,6 +466,24 @@ private slots:
         QCOMPARE(c.recordCount(), count - 1);
         c.last();
         QCOMPARE(c.asString("ItemName"), name(count - 2));
+
+        // A second view takes a whole, current row set in the same order instead of reading it.
+        Table cost, v;
+        open(cost, QStringLiteral("CostIndex"));
+        open(v);
+        QVERIFY(!v.takeRowsFrom(cost));  // another order
+        QVERIFY(v.takeRowsFrom(c));
+        QCOMPARE(v.asString("ItemName"), QStringLiteral("a first"));  // it stays on its record
+        QCOMPARE(v.recordCount(), count - 1);
+        v.last();
+        QCOMPARE(v.asString("ItemName"), name(count - 2));
+        v.deleteRecord();
+        Table late;
+        open(late);
+        QVERIFY(!late.takeRowsFrom(c));  // c has not seen v's delete yet
+        QCOMPARE(late.recordCount(), count - 2);
+        late.last();
+        QCOMPARE(late.asString("ItemName"), name(count - 3));
     }
 
     void eventsStampAbortAndReport() {
