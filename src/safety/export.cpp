@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 
 namespace safety {
 
@@ -75,12 +76,13 @@ QByteArray exportHeader() {
 namespace {
 
 // Appends a text as UTF-8 without a temporary array: the export formats millions of values.
-void appendUtf8(QByteArray& out, const QString& text) {
+// A line is put together in a std::string, whose appends are inline, and handed over whole.
+void appendUtf8(std::string& out, const QString& text) {
     static QStringEncoder encoder(QStringEncoder::Utf8);
-    const qsizetype at = out.size();
-    out.resize(at + text.size() * 3);
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(text.size()) * 3);
     char* end = encoder.appendToBuffer(out.data() + at, text);
-    out.resize(end - out.constData());
+    out.resize(std::size_t(end - out.data()));
 }
 
 QVector<int> fieldIndexes(const table::Record& item) {
@@ -115,17 +117,19 @@ QTime storedTime(QByteArrayView b) {
 }
 
 // One field's plain text, formatted from the stored value exactly as the record's text is.
-void appendStored(QByteArray& out, const table::RawRecord& raw, int field, table::FieldType type) {
+void appendStored(std::string& out, const table::RawRecord& raw, int field, table::FieldType type) {
     if (raw.isNull(field))
         return;
     switch (type) {
-        case table::FieldType::String:
-            out += raw.text(field);
+        case table::FieldType::String: {
+            const QByteArrayView text = raw.text(field);
+            out.append(text.data(), std::size_t(text.size()));
             break;
+        }
         case table::FieldType::Integer: {
             char buf[24];
             const auto r = std::to_chars(buf, buf + sizeof buf, raw.integer(field));
-            out.append(buf, r.ptr - buf);
+            out.append(buf, std::size_t(r.ptr - buf));
             break;
         }
         case table::FieldType::Float:
@@ -136,10 +140,11 @@ void appendStored(QByteArray& out, const table::RawRecord& raw, int field, table
                 break;
             }
             const sys::GeneralNumber number(raw.number(field));
-            const qsizetype at = out.size();
-            out.append(number.text().data(), qsizetype(number.text().size()));
+            const std::size_t at = out.size();
+            out.append(number.text());
             if (separator != u'.')
-                std::replace(out.begin() + at, out.end(), '.', char(separator.unicode()));
+                std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '.',
+                             char(separator.unicode()));
             break;
         }
         case table::FieldType::Boolean:
@@ -179,16 +184,19 @@ void writeExport(table::Table& items, const QString& path) {
         const QVector<int> fields = fieldIndexes(items.record());
         QVector<table::FieldType> types;
         for (int f : fields) types << items.fieldDef(f).type;
+        std::string row;
         items.formatAll(
             [&](const table::RawRecord& raw, QByteArray& line) {
+                row.clear();
                 for (int i = 0; i < fields.size(); ++i) {
                     if (i > 0)
-                        line += ',';
-                    line += '"';
-                    appendStored(line, raw, fields[i], types[i]);
-                    line += '"';
+                        row += ',';
+                    row += '"';
+                    appendStored(row, raw, fields[i], types[i]);
+                    row += '"';
                 }
-                line += "\r\n";
+                row += "\r\n";
+                line.append(row.data(), qsizetype(row.size()));
             },
             write);
     }

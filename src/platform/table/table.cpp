@@ -1692,7 +1692,8 @@ void Table::formatAll(const RawFormatter& format,
         places.clear();
         for (int i = 0; i < int(batch.size()); ++i) places.push_back({batch[std::size_t(i)], i});
         std::sort(places.begin(), places.end());
-        for (int i = 0; i < int(batch.size()); ++i) out[std::size_t(i)].clear();
+        // Emptied, not freed: each line is written into the room the last one left.
+        for (int i = 0; i < int(batch.size()); ++i) out[std::size_t(i)].truncate(0);
         m_db->visitMany(batch.data(), int(batch.size()), [&](qint64 rid, sql::Statement& s) {
             auto it = std::lower_bound(places.begin(), places.end(), std::make_pair(rid, -1));
             if (it == places.end() || it->first != rid)
