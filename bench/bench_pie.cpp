@@ -6,7 +6,6 @@
 
 #include "itemsgen.h"
 
-#include "core/createNew.h"
 #include "platform/table/table.h"
 #include "support/piewalk.h"
 #include "views/piesums.h"
@@ -18,11 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
 using bench::figure;
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -31,9 +26,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     table::Table items;
-    items.setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    items.setTableName(QString::fromLatin1(core::kItemsTable));
-    items.open();
+    bench::openItems(items, QString::fromLocal8Bit(argv[1]));
 
     // The list file, as the window reads it.
     QTemporaryDir lists;

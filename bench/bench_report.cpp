@@ -9,7 +9,6 @@
 
 #include "itemsgen.h"
 
-#include "core/createNew.h"
 #include "platform/report/pages.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -252,9 +251,7 @@ int detailMode() {
     sys::setExeFolder(dir.path());
     sys::setSettingsRoot(dir.filePath(QStringLiteral("settings")));
     table::Table items;
-    items.setDatabaseName(dir.path());
-    items.setTableName(QString::fromLatin1(core::kItemsTable));
-    items.open();
+    bench::openItems(items, dir.path());
 
     TFrmReport window;
     window.setItemsTable(&items);

@@ -5,8 +5,6 @@
 
 #include "itemsgen.h"
 
-#include "core/createNew.h"
-#include "platform/system/clock.h"
 #include "platform/table/table.h"
 #include "safety/export.h"
 
@@ -20,15 +18,7 @@
 
 namespace {
 
-const QString kTable = QString::fromLatin1(core::kItemsTable);
-
 using bench::figure;
-
-void openAt(table::Table& t, const QString& folder) {
-    t.setDatabaseName(folder);
-    t.setTableName(kTable);
-    t.open();
-}
 
 // The 29 exported fields as text, as a listing would print them.
 QByteArray rowText(const table::Table& t, const QList<int>& fields) {
@@ -59,13 +49,6 @@ double walk(table::Table& t, const QList<int>& fields, FILE* sink, int* rows) {
     return bench::nowMs() - start;
 }
 
-// As the program stamps a record it posts.
-void stamp(table::Table& t) {
-    const QDateTime now = sys::now();
-    t.setValue(QStringLiteral("DateChanged"), now.date());
-    t.setValue(QStringLiteral("TimeChanged"), now.time());
-}
-
 int measure(const QString& folder) {
     // Open and stand on the first record; the best of five, each on a fresh open.
     double best = 1e9;
@@ -74,7 +57,7 @@ int measure(const QString& folder) {
         const quint64 blobs = table::stats().blobLoads;
         const double start = bench::nowMs();
         table::Table t;
-        openAt(t, folder);
+        bench::openItems(t, folder);
         (void)t.asString(QStringLiteral("ItemName"));
         best = std::min(best, bench::nowMs() - start);
         blobsDuringOpen += table::stats().blobLoads - blobs;
@@ -83,7 +66,7 @@ int measure(const QString& folder) {
     figure("blobs_read_by_open", double(blobsDuringOpen), "count");
 
     table::Table t;
-    openAt(t, folder);
+    bench::openItems(t, folder);
     figure("memory_open_table", bench::residentMb(), "MB");
     const int total = t.recordCount();
     figure("records", total, "count");
@@ -129,7 +112,7 @@ int measure(const QString& folder) {
     for (int i = 0; i < 20; ++i) {
         t.insert();
         t.setValue(QStringLiteral("ItemName"), QStringLiteral("Bench insert %1").arg(i));
-        stamp(t);
+        bench::stamp(t);
         t.post();
     }
     figure("insert_post", (bench::nowMs() - start) / 20, "ms");
@@ -137,7 +120,7 @@ int measure(const QString& folder) {
     for (int i = 0; i < 20; ++i) {
         t.edit();
         t.setValue(QStringLiteral("Location"), QStringLiteral("Bench room %1").arg(i));
-        stamp(t);
+        bench::stamp(t);
         t.post();
     }
     figure("edit_post", (bench::nowMs() - start) / 20, "ms");
@@ -167,7 +150,7 @@ int measure(const QString& folder) {
     // One field of every record in one pass, each record stamped, one transaction.
     start = bench::nowMs();
     t.disableControls();
-    t.onBeforePost = stamp;
+    t.onBeforePost = bench::stamp;
     t.editEach([](table::Table& r) { r.setValue(QStringLiteral("Marked"), true); });
     t.onBeforePost = nullptr;
     t.enableControls();

@@ -5,7 +5,6 @@
 
 #include "itemsgen.h"
 
-#include "core/createNew.h"
 #include "platform/table/table.h"
 #include "views/depreciation.h"
 #include "views/filters.h"
@@ -20,11 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
 using bench::figure;
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -33,14 +28,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     table::Table items;
-    items.setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    items.setTableName(QString::fromLatin1(core::kItemsTable));
-    items.open();
-    items.onBeforePost = [](table::Table& t) {
-        const QDateTime now = QDateTime::currentDateTime();
-        t.setValue(QStringLiteral("DateChanged"), now.date());
-        t.setValue(QStringLiteral("TimeChanged"), now.time());
-    };
+    bench::openItems(items, QString::fromLocal8Bit(argv[1]));
+    items.onBeforePost = bench::stamp;
 
     // A quick filter: the list applied and the first passing item read.
     views::FilterList filter;

@@ -1,10 +1,12 @@
 #include "itemsgen.h"
 
 #include "core/createNew.h"
+#include "platform/system/clock.h"
 #include "platform/table/table.h"
 
 #include <QBuffer>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -91,12 +93,22 @@ double residentMb() {
     return 0;
 }
 
-void generateItems(const QString& folder, int count, unsigned seed, const Extras& extras) {
-    table::files::create(folder, QString::fromLatin1(core::kItemsTable), core::ItemsTableDef(true));
-    table::Table t;
+void openItems(table::Table& t, const QString& folder) {
     t.setDatabaseName(folder);
     t.setTableName(QString::fromLatin1(core::kItemsTable));
     t.open();
+}
+
+void stamp(table::Table& t) {
+    const QDateTime now = sys::now();
+    t.setValue(QStringLiteral("DateChanged"), now.date());
+    t.setValue(QStringLiteral("TimeChanged"), now.time());
+}
+
+void generateItems(const QString& folder, int count, unsigned seed, const Extras& extras) {
+    table::files::create(folder, QString::fromLatin1(core::kItemsTable), core::ItemsTableDef(true));
+    table::Table t;
+    openItems(t, folder);
     std::mt19937 rng(seed);
     const QDate base(1995, 1, 1);
     t.startTransaction();

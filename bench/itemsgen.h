@@ -3,6 +3,10 @@
 #include <QSize>
 #include <QString>
 
+namespace table {
+class Table;
+}
+
 namespace bench {
 
 // How many items carry a picture and notes, and the pictures' size.
@@ -16,6 +20,12 @@ struct Extras {
 // serial numbers, rooms, categories, prices and dates, rich-text notes on some and a picture (an
 // 8-byte header and a BMP image, as the picture box stores it) on others, as extras says.
 void generateItems(const QString& folder, int count, unsigned seed = 1, const Extras& extras = {});
+
+// Opens the items table in the folder.
+void openItems(table::Table& t, const QString& folder);
+// Stamps a record about to be posted with the date and time, as the program's before-post step
+// does.
+void stamp(table::Table& t);
 
 // Milliseconds since an arbitrary start, with sub-millisecond resolution.
 double nowMs();
