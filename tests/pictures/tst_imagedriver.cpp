@@ -2,6 +2,7 @@
 
 #include "support/app.h"
 #include "support/items.h"
+#include "support/modal.h"
 
 #include "pictures/CropForm.h"
 #include "pictures/FrmtForm.h"
@@ -50,20 +51,7 @@ Picture pattern(int width, int height) {
     return Picture(image, ColorFormat::TrueColor);
 }
 
-// Plays the user's part in the next modal window of the given object name, once it shows.
-void whenShown(const QString& name, std::function<void(QWidget*)> play) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, play] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        play(modal);
-    });
-    timer->start();
-}
+using fixture::whenShown;
 
 void trigger(const QObject& window, const char* entry) {
     child<QAction>(window, entry)->trigger();

@@ -1,3 +1,5 @@
+#include "support/modal.h"
+
 #include "core/Utility.h"
 #include "pictures/scandialog.h"
 #include "pictures/scanning.h"
@@ -49,20 +51,7 @@ public:
     void OpenImageFile(const QString& name) override { opened << name; }
 };
 
-// Plays the user's part in the next modal dialog of the given object name, once it shows.
-void whenShown(const QString& name, std::function<void(QWidget*)> play) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, play] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        play(modal);
-    });
-    timer->start();
-}
+using fixture::whenShown;
 
 // In the scanner dialog: choose a mode and a source when given, press Scan `presses` times,
 // then Close. Records the device shown.
