@@ -673,31 +673,6 @@ sql::Statement& Database::statement(const QString& text) {
     return **it;
 }
 
-QVariant Database::readField(sql::Statement& s, int column, int field) {
-    if (s.columnType(column) == SQLITE_NULL)
-        return {};
-    const FieldDef& f = m_schema.def.fields[field];
-    switch (f.type) {
-        case FieldType::String:
-            return s.columnText(column);
-        case FieldType::Integer:
-            return int(s.columnInt(column));
-        case FieldType::Float:
-        case FieldType::Currency:
-            return s.columnDouble(column);
-        case FieldType::Boolean:
-            return s.columnInt(column) != 0;
-        case FieldType::Date:
-            return parseIsoDate(s.columnBytes(column));
-        case FieldType::Time:
-            return parseIsoTime(s.columnBytes(column));
-        case FieldType::Memo:
-        case FieldType::Graphic:
-            return s.columnBytes(column);
-    }
-    return {};
-}
-
 void Database::load(qint64 rid, QVector<QVariant>& values) {
     if (!m_loadStatement)
         m_loadStatement = std::make_unique<sql::Statement>(m_db, m_loadSql);
@@ -707,9 +682,12 @@ void Database::load(qint64 rid, QVector<QVariant>& values) {
     values.resize(m_schema.def.fields.size());
     if (!s->step())
         throw Error(QStringLiteral("The record has been deleted by another user."));
+    RawRows row;
+    row.m_columns = int(m_schema.dataFields.size());
+    row.appendRow(rid, s->handle(), 0, m_schema);
     for (int i = 0; i < m_schema.dataFields.size(); ++i) {
         const int f = m_schema.dataFields[i];
-        values[f] = readField(*s, i, f);
+        values[f] = row.value(0, i, m_schema.def.fields[f]);
     }
     for (int f : m_schema.blobFields) values[f] = QVariant();
 }
@@ -746,44 +724,48 @@ std::shared_ptr<const RawRows> Database::loadMany(const qint64* rids, int count)
     rows->m_cells.reserve(std::size_t(count) * std::size_t(columns));
     rows->m_bytes.reserve(std::size_t(count) * 256);
     visitMany(rids, count, [&](qint64 rid, sql::Statement& s) {
-        rows->m_rids.push_back(rid);
-        sqlite3_stmt* st = s.handle();
-        for (int i = 0; i < columns; ++i) {
-            RawRows::Cell c;
-            // The column's value as SQLite holds it: one call for it rather than one per
-            // question asked of it. (An unprotected value, which is safe here: a connection is
-            // used by one thread at a time.)
-            sqlite3_value* v = sqlite3_column_value(st, i + 1);
-            if (sqlite3_value_type(v) == SQLITE_NULL) {
-                c.kind = RawRows::Cell::Null;
-                c.integer = 0;
-            } else {
-                switch (m_schema.def.fields[m_schema.dataFields[i]].type) {
-                    case FieldType::Integer:
-                    case FieldType::Boolean:
-                        c.kind = RawRows::Cell::Integer;
-                        c.integer = sqlite3_value_int64(v);
-                        break;
-                    case FieldType::Float:
-                    case FieldType::Currency:
-                        c.kind = RawRows::Cell::Real;
-                        c.real = sqlite3_value_double(v);
-                        break;
-                    default: {
-                        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                        const int size = sqlite3_value_bytes(v);
-                        c.kind = RawRows::Cell::Text;
-                        c.text.offset = quint32(rows->m_bytes.size());
-                        c.text.size = quint32(size);
-                        rows->m_bytes.insert(rows->m_bytes.end(), text, text + size);
-                        break;
-                    }
-                }
-            }
-            rows->m_cells.push_back(c);
-        }
+        rows->appendRow(rid, s.handle(), 1, m_schema);
     });
     return rows;
+}
+
+void RawRows::appendRow(qint64 rid, sqlite3_stmt* statement, int firstColumn,
+                        const Schema& schema) {
+    m_rids.push_back(rid);
+    for (int i = 0; i < m_columns; ++i) {
+        Cell c;
+        // The column's value as SQLite holds it: one call for it rather than one per question
+        // asked of it. (An unprotected value, which is safe here: a connection is used by one
+        // thread at a time.)
+        sqlite3_value* v = sqlite3_column_value(statement, firstColumn + i);
+        if (sqlite3_value_type(v) == SQLITE_NULL) {
+            c.kind = Cell::Null;
+            c.integer = 0;
+        } else {
+            switch (schema.def.fields[schema.dataFields[i]].type) {
+                case FieldType::Integer:
+                case FieldType::Boolean:
+                    c.kind = Cell::Integer;
+                    c.integer = sqlite3_value_int64(v);
+                    break;
+                case FieldType::Float:
+                case FieldType::Currency:
+                    c.kind = Cell::Real;
+                    c.real = sqlite3_value_double(v);
+                    break;
+                default: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    const int size = sqlite3_value_bytes(v);
+                    c.kind = Cell::Text;
+                    c.text.offset = quint32(m_bytes.size());
+                    c.text.size = quint32(size);
+                    m_bytes.insert(m_bytes.end(), text, text + size);
+                    break;
+                }
+            }
+        }
+        m_cells.push_back(c);
+    }
 }
 
 QVariant RawRows::value(int row, int column, const FieldDef& field) const {

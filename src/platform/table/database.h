@@ -77,6 +77,8 @@ private:
         };
         Kind kind;
     };
+    // Adds the record whose data fields the statement's columns hold from firstColumn on.
+    void appendRow(qint64 rid, sqlite3_stmt* statement, int firstColumn, const Schema& schema);
     const Cell& cell(int row, int column) const {
         return m_cells[std::size_t(row) * std::size_t(m_columns) + std::size_t(column)];
     }
@@ -155,7 +157,6 @@ private:
     void checkColumns();
     void bindField(sql::Statement& s, int param, int field, const QVariant& value);
     void bindFold(sql::Statement& s, int param, const QVariant& value);
-    QVariant readField(sql::Statement& s, int column, int field);
 
     sqlite3* m_db = nullptr;
     Paths m_paths;
