@@ -991,9 +991,6 @@ bool Database::updateMany(const qint64* rids, int count, const QVector<QVariant>
 void Database::run(Command c) {
     static const char* const texts[] = {"BEGIN IMMEDIATE", "COMMIT",       "ROLLBACK",
                                         "SAVEPOINT post",  "RELEASE post", "ROLLBACK TO post"};
-    // A row set still being read would go on in a changed table (or fail after a rollback).
-    for (const Table* t : QSet<const Table*>(m_rowReaders)) t->dropRowReader();
-    m_rowReaders.clear();
     auto& stmt = m_commands[int(c)];
     if (!stmt)
         stmt = std::make_unique<sql::Statement>(m_db, QString::fromLatin1(texts[int(c)]));

@@ -139,11 +139,6 @@ public:
     void run(Command c);
 
     bool userTransaction() const { return m_userTransaction; }
-
-    // Cursors whose row sets are still being read: every command that may change the table
-    // stops their reading first (their rows are read again from the changed table).
-    void addRowReader(const Table* t) { m_rowReaders.insert(t); }
-    void removeRowReader(const Table* t) { m_rowReaders.remove(t); }
     void setUserTransaction(bool on) { m_userTransaction = on; }
 
 private:
@@ -166,7 +161,6 @@ private:
     quint64 m_version = 1;
     bool m_userTransaction = false;
     QHash<QString, std::shared_ptr<sql::Statement>> m_statements;
-    QSet<const Table*> m_rowReaders;
     QString m_loadSql;
     std::unique_ptr<sql::Statement> m_loadStatement;
     std::unique_ptr<sql::Statement> m_batchStatement;

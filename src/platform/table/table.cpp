@@ -423,10 +423,7 @@ QByteArrayView RawRecord::text(int field) const {
 
 Table::Table(QObject* parent) : QObject(parent) {}
 
-Table::~Table() {
-    if (m_db)
-        m_db->removeRowReader(this);
-}
+Table::~Table() = default;
 
 void Table::setDatabaseName(const QString& folder) {
     if (active())
@@ -551,8 +548,6 @@ void Table::open() {
 }
 
 void Table::release() {
-    if (m_db)
-        m_db->removeRowReader(this);
     m_rowReader.reset();
     m_rowReaderSql.clear();
     m_rowsPending = false;
@@ -635,7 +630,6 @@ void Table::buildRows() {
         m_rowReader->reset();
     }
     m_rowsPending = true;
-    m_db->addRowReader(this);
     m_rowsVersion = m_db->version();
     ++stats().rowSetBuilds;
     // Enough for the first record and the first batch read ahead of it.
@@ -650,14 +644,14 @@ bool Table::readRows(std::size_t count) const {
             while (m_rows.size() < target && m_rowReader->step())
                 m_rows.push_back(m_rowReader->columnInt(0));
         } catch (...) {
-            dropRowReader();
-            m_db->removeRowReader(this);
+            m_rowsPending = false;
+            m_rowReader->reset();
+            m_rowsVersion = 0;  // only the first rows are held: build the set again when used
             throw;
         }
         if (m_rows.size() < target) {
             m_rowsPending = false;
             m_rowReader->reset();
-            m_db->removeRowReader(this);
         }
         m_verdict.resize(m_rows.size(), 0);
     }
@@ -666,14 +660,6 @@ bool Table::readRows(std::size_t count) const {
 
 void Table::completeRows() const {
     readRows(std::numeric_limits<std::size_t>::max());
-}
-
-void Table::dropRowReader() const {
-    if (!m_rowsPending)
-        return;
-    m_rowsPending = false;
-    m_rowReader->reset();
-    m_rowsVersion = 0;  // the rows held are only the first ones: build them again when used
 }
 
 void Table::syncRows() const {
@@ -1570,7 +1556,6 @@ bool Table::takeRowsFrom(const Table& other) {
     if (m_rowsPending) {
         m_rowsPending = false;
         m_rowReader->reset();
-        m_db->removeRowReader(this);
     }
     m_rows = other.m_rows;
     // The verdicts belong to the other cursor's filter: this one asks its own again.

@@ -188,7 +188,6 @@ enum class PostErrorAction { Fail, Abort };
 // A cursor on a table: an ordered, optionally filtered row set and the current record.
 class Table : public QObject {
     Q_OBJECT
-    friend class Database;
 
 public:
     explicit Table(QObject* parent = nullptr);
@@ -360,9 +359,6 @@ private:
     // Reads on until at least count rows are held or the row set is whole; false when fewer are.
     bool readRows(std::size_t count) const;
     void completeRows() const;
-    // Another cursor is about to write: the rest of the row set would be read from a changed
-    // table, so reading stops and the row set is built again when next used.
-    void dropRowReader() const;
     void syncRows() const;
     bool passes(std::size_t pos) const;
     void loadCurrent();
@@ -404,8 +400,9 @@ private:
     mutable std::vector<std::uint8_t> m_verdict;
     mutable quint64 m_rowsVersion = 0;
     mutable std::ptrdiff_t m_pos = -1;  // index into m_rows of the current record, -1 when none
-    // The row set's query while rows remain unread (then this cursor is among the database's
-    // readers).
+    // The row set's query while rows remain unread. It is stepped only while the table is as it
+    // was when the row set was started (syncRows builds it again after any change); this
+    // cursor's own writes read the whole set first.
     mutable std::unique_ptr<sql::Statement> m_rowReader;
     mutable QString m_rowReaderSql;
     mutable bool m_rowsPending = false;
