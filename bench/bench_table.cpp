@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,28 +19,64 @@ namespace {
 
 using bench::figure;
 
-// The 29 exported fields as text, as a listing would print them.
-QByteArray rowText(const table::Table& t, const QList<int>& fields) {
-    static QStringEncoder encoder(QStringEncoder::Utf8);
-    QByteArray line;
-    line.reserve(1024);
-    for (int f : fields) {
-        const QString text = t.record().asString(f);
-        const qsizetype at = line.size();
-        line.resize(at + text.size() * 3);
-        line.resize(encoder.appendToBuffer(line.data() + at, text) - line.constData());
-        line += '|';
-    }
-    line += '\n';
-    return line;
-}
+// A line of text put together in a buffer kept from record to record.
+struct Line {
+    std::vector<char> bytes = std::vector<char>(4096);
+    std::size_t size = 0;
 
+    char* room(std::size_t n) {
+        if (size + n > bytes.size())
+            bytes.resize(std::max(bytes.size() * 2, size + n));
+        return bytes.data() + size;
+    }
+
+    // UTF-16 to UTF-8; item texts are mostly ASCII, copied a byte a time.
+    void append(const QString& text) {
+        char* out = room(std::size_t(text.size()) * 3);
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* end = p + text.size();
+        while (p != end) {
+            char32_t c = *p++;
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && p != end && QChar::isLowSurrogate(*p))
+                c = QChar::surrogateToUcs4(char16_t(c), *p++);
+            else if (QChar::isSurrogate(c))
+                c = 0xFFFD;
+            if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+            } else if (c < 0x10000) {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            } else {
+                *out++ = char(0xF0 | (c >> 18));
+                *out++ = char(0x80 | ((c >> 12) & 0x3F));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            }
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+        size = std::size_t(out - bytes.data());
+    }
+
+    void append(char c) { *room(1) = c, ++size; }
+};
+
+// Every walk reads the 29 exported fields of each record as text, as a listing would print
+// them, and writes the lines out.
 double walk(table::Table& t, const QList<int>& fields, FILE* sink, int* rows) {
     const double start = bench::nowMs();
     int n = 0;
+    Line line;
     for (t.first(); !t.eof(); t.next()) {
-        const QByteArray line = rowText(t, fields);
-        std::fwrite(line.constData(), 1, size_t(line.size()), sink);
+        line.size = 0;
+        for (int f : fields) {
+            line.append(t.record().asString(f));
+            line.append('|');
+        }
+        line.append('\n');
+        std::fwrite(line.bytes.data(), 1, line.size, sink);
         ++n;
     }
     std::fflush(sink);
