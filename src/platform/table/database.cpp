@@ -393,6 +393,14 @@ QVariant convertValue(const FieldDef& field, const QVariant& value) {
     return bad();
 }
 
+namespace {
+
+QString booleanText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+}  // namespace
+
 QString displayText(const FieldDef& field, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return {};
@@ -405,7 +413,7 @@ QString displayText(const FieldDef& field, const QVariant& v) {
         case FieldType::Currency:
             return sys::formatFloat(v.toDouble());
         case FieldType::Boolean:
-            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+            return booleanText(v.toBool());
         case FieldType::Date:
             return sys::formatShortDate(v.toDate());
         case FieldType::Time:
@@ -793,11 +801,31 @@ QVariant RawRows::value(int row, int column, const FieldDef& field) const {
     }
 }
 
+// Straight from the cell to its text, with no QVariant between: listings and walks ask for
+// every field of every record.
 QString RawRows::text(int row, int column, const FieldDef& field) const {
     const Cell& c = cell(row, column);
-    if (c.kind == Cell::Text && field.type == FieldType::String)
-        return QString::fromUtf8(bytes(c));
-    return displayText(field, value(row, column, field));
+    switch (c.kind) {
+        case Cell::Null:
+            return {};
+        case Cell::Integer:
+            if (field.type == FieldType::Boolean)
+                return booleanText(c.integer != 0);
+            return QString::number(int(c.integer));
+        case Cell::Real:
+            return sys::formatFloat(c.real);
+        case Cell::Text:
+            break;
+    }
+    const QByteArrayView b = bytes(c);
+    switch (field.type) {
+        case FieldType::Date:
+            return sys::formatShortDate(parseIsoDate(b));
+        case FieldType::Time:
+            return sys::formatLongTime(parseIsoTime(b));
+        default:
+            return QString::fromUtf8(b);
+    }
 }
 
 QByteArray Database::loadBlob(qint64 rid, int field) {

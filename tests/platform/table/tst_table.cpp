@@ -2,6 +2,7 @@
 #include "support/tables.h"
 
 #include "platform/system/formatsettings.h"
+#include "platform/table/database.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -121,6 +122,8 @@ private slots:
                 t.setValue("Bought", QDate(2000 + i % 30, 1 + i % 12, 1 + i % 28));
             if (i % 8)
                 t.setValue("At", QTime(i % 24, i % 60, i % 59, i % 1000));
+            if (i % 9)
+                t.setValue("Personal", i % 2 == 0);
             t.post();
         }
         struct Seen {
@@ -149,6 +152,16 @@ private slots:
             walked.push_back({t.recordId(), values, texts});
         }
         QCOMPARE(walked.size(), std::size_t(150));
+        // A text read straight from the row is its value's display text.
+        for (const Seen& seen : walked) {
+            int k = 0;
+            for (int f = 0; f < t.fieldCount(); ++f) {
+                if (table::isBlobType(t.fieldDef(f).type))
+                    continue;
+                QCOMPARE(seen.texts[k], table::displayText(t.fieldDef(f), seen.values[k]));
+                ++k;
+            }
+        }
         // Backwards, then each record on its own, reached by a jump.
         std::size_t back = walked.size();
         for (t.last(); !t.bof(); t.prior()) {
