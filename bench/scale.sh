@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
-for tool in /usr/bin/time zip unzip; do
-    command -v $tool >/dev/null || { echo "bench/scale.sh needs $tool (apt-get install time zip unzip)" >&2; exit 1; }
+for tool in /usr/bin/time zip unzip sqlite3; do
+    command -v $tool >/dev/null || { echo "bench/scale.sh needs $tool (apt-get install time zip unzip sqlite3)" >&2; exit 1; }
 done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
@@ -39,6 +39,20 @@ for count in "${counts[@]}"; do
     peak editing "$count" "$bin/bench_editing" "$data"
     peak views "$count" "$bin/bench_views" "$data"
     peak backup "$count" "$bin/bench_backup" "$data"
+    # The restore's check of the unpacked table is SQLite's full integrity check; the sqlite3 tool
+    # runs the same check on the same files, with the engine's cache and memory map, beside it.
+    best=""
+    for _ in 1 2 3; do
+        s=$(date +%s%N)
+        sqlite3 ":memory:" "ATTACH 'file:$data/items.dat?mode=ro' AS main_file;
+            ATTACH 'file:$data/items.blb?mode=ro' AS blb; PRAGMA mmap_size = 268435456;
+            PRAGMA main_file.cache_size = -16384; PRAGMA main_file.integrity_check(1);
+            PRAGMA blb.integrity_check(1);" >/dev/null
+        e=$(date +%s%N)
+        t=$(( (e - s) / 1000000 ))
+        if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    done
+    echo "$count restore_verify_sqlite3 $best ms" >>"$results"
     peak table "$count" "$bin/bench_table" measure "$data"
     rm -rf "$data"
 done
@@ -47,7 +61,7 @@ done
 # beside the clock shows the work apart from the disk's.
 figures="startup_first_paint startup_peak open_first_record next_step_middle editing_next_record
 quick_filter_first_item lookup_open lookup_scroll_200_screens export_csv walk_primary_total
-mark_all bulk_update_all backup_write backup_write_cpu restore restore_cpu restore_verify_table
+mark_all bulk_update_all backup_write backup_write_cpu restore restore_cpu restore_verify_table restore_verify_sqlite3
 memory_open_table views_peak table_peak"
 {
     printf "%-28s" figure
