@@ -1,4 +1,5 @@
-#The pie charts window and the sums it draws.
-target_sources(belongo_views PRIVATE ${CMAKE_CURRENT_LIST_DIR} /
-               Invpie.cpp ${CMAKE_CURRENT_LIST_DIR} / Invpie.h ${CMAKE_CURRENT_LIST_DIR} /
-               piesums.cpp ${CMAKE_CURRENT_LIST_DIR} / piesums.h)
+# The pie charts window and the sums it draws.
+target_sources(belongo_views PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Invpie.cpp ${CMAKE_CURRENT_LIST_DIR}/Invpie.h
+    ${CMAKE_CURRENT_LIST_DIR}/piesums.cpp ${CMAKE_CURRENT_LIST_DIR}/piesums.h
+)
