@@ -17,13 +17,6 @@ namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
-QImage allocate(std::int64_t width, std::int64_t height, QImage::Format format) {
-    QImage image(int(width), int(height), format);
-    if (image.isNull())
-        fail(QCoreApplication::translate("imaging", "There is not enough memory for the picture."));
-    return image;
-}
-
 // One colour channel described by a bit mask, scaled to 0..255.
 struct Channel {
     std::uint32_t mask = 0;
@@ -173,11 +166,11 @@ Picture readBmp(QByteArrayView data) {
             const std::uint8_t* p = r.take(core ? 3 : 4);
             c = qRgb(p[2], p[1], p[0]);
         }
-        image = allocate(width, height, QImage::Format_Indexed8);
+        image = newImage(width, height, QImage::Format_Indexed8);
         image.setColorTable(table);
         image.fill(0);
     } else {
-        image = allocate(width, height, QImage::Format_RGB32);
+        image = newImage(width, height, QImage::Format_RGB32);
     }
 
     r.seek(offBits);

@@ -70,13 +70,6 @@ void encodeLine(QByteArray& out, const std::uint8_t* line, qsizetype count) {
     }
 }
 
-QImage allocate(std::int64_t width, std::int64_t height, QImage::Format format) {
-    QImage image(int(width), int(height), format);
-    if (image.isNull())
-        fail(QCoreApplication::translate("imaging", "There is not enough memory for the picture."));
-    return image;
-}
-
 }  // namespace
 
 Picture readPcx(QByteArrayView data) {
@@ -135,7 +128,7 @@ Picture readPcx(QByteArrayView data) {
         truncated();
 
     QImage image =
-        allocate(width, height, trueColour ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+        newImage(width, height, trueColour ? QImage::Format_RGB32 : QImage::Format_Indexed8);
     if (!trueColour)
         image.setColorTable(table);
     std::vector<std::uint8_t> line(size_t(bytesPerLine) * size_t(planes));

@@ -3,7 +3,12 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace imaging {
 
@@ -17,6 +22,26 @@ void checkDimensions(std::int64_t width, std::int64_t height, int bitsPerPixel) 
             QCoreApplication::translate("imaging", "The picture is too large: %1 × %2 pixels.")
                 .arg(width)
                 .arg(height));
+}
+
+QImage newImage(std::int64_t width, std::int64_t height, QImage::Format format) {
+    checkDimensions(width, height, QImage::toPixelFormat(format).bitsPerPixel());
+    QImage image(int(width), int(height), format);
+    if (image.isNull())
+        throw ImagingError(
+            QCoreApplication::translate("imaging", "There is not enough memory for the picture."));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A photograph's pixels in 2 MB pages where the system has them: a 24-megapixel picture is
+    // then first touched in some fifty page faults rather than 24,000, which is a large part of
+    // what reading it or a quick transform of it costs.
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(image.constBits());
+    const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t to = (start + std::uintptr_t(image.sizeInBytes())) & ~(kLargePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    return image;
 }
 
 namespace {

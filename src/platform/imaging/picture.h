@@ -39,6 +39,10 @@ inline constexpr std::int64_t kMaxPictureBytes = std::int64_t(1) << 30;
 // pixels at all.
 void checkDimensions(std::int64_t width, std::int64_t height, int bitsPerPixel);
 
+// A new image of this size and pixel form, its pixels not yet set: checked as checkDimensions
+// does, and an ImagingError when the memory cannot be had.
+QImage newImage(std::int64_t width, std::int64_t height, QImage::Format format);
+
 class Picture {
 public:
     Picture() = default;

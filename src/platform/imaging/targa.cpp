@@ -99,10 +99,8 @@ Picture readTarga(QByteArrayView data) {
                       : r.remaining() / bytes < total)
         truncated();
 
-    QImage image(int(width), int(height),
-                 kind == kTrue ? QImage::Format_RGB32 : QImage::Format_Indexed8);
-    if (image.isNull())
-        fail(QCoreApplication::translate("imaging", "There is not enough memory for the picture."));
+    QImage image =
+        newImage(width, height, kind == kTrue ? QImage::Format_RGB32 : QImage::Format_Indexed8);
     if (kind != kTrue)
         image.setColorTable(table);
 

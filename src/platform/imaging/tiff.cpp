@@ -120,13 +120,6 @@ int dpiOf(TIFF* tiff, ttag_t tag, std::uint16_t unit) {
     return int(std::lround(unit == RESUNIT_CENTIMETER ? value * 2.54 : value));
 }
 
-QImage allocate(std::uint32_t width, std::uint32_t height, QImage::Format format) {
-    QImage image(int(width), int(height), format);
-    if (image.isNull())
-        fail(QCoreApplication::translate("imaging", "There is not enough memory for the picture."));
-    return image;
-}
-
 // The current page, in the held form its photometric interpretation calls for; anything unusual
 // goes through libtiff's RGBA reader and becomes true colour.
 Picture readCurrent(Handle& h) {
@@ -159,7 +152,7 @@ Picture readCurrent(Handle& h) {
     checkDimensions(width, height, gray || palette ? 8 : 32);
 
     if (!gray && !palette && !rgb) {
-        QImage image = allocate(width, height, QImage::Format_RGB32);
+        QImage image = newImage(width, height, QImage::Format_RGB32);
         auto* raster = reinterpret_cast<std::uint32_t*>(image.bits());
         if (!TIFFReadRGBAImageOriented(t, width, height, raster, ORIENTATION_TOPLEFT, 0))
             h.failed();
@@ -173,7 +166,7 @@ Picture readCurrent(Handle& h) {
 
     if (jpegYcc)
         TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    QImage image = allocate(width, height, rgb ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    QImage image = newImage(width, height, rgb ? QImage::Format_RGB32 : QImage::Format_Indexed8);
     const int levels = 1 << bps;
     if (gray) {
         QList<QRgb> table(levels);

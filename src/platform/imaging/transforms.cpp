@@ -93,30 +93,25 @@ Picture withImage(const Picture& like, QImage image) {
     return withImage(like, std::move(image), like.format());
 }
 
-[[noreturn]] void outOfMemory() {
-    throw ImagingError(
-        QCoreApplication::translate("imaging", "There is not enough memory for the picture."));
-}
-
 QImage newIndexed(int width, int height, const QList<QRgb>& table) {
-    checkDimensions(width, height, 8);
-    QImage out(width, height, QImage::Format_Indexed8);
-    if (out.isNull())
-        outOfMemory();
+    QImage out = newImage(width, height, QImage::Format_Indexed8);
     out.setColorTable(table);
     return out;
 }
 
 // A new image of the source's pixel form (and colour table) at the given size.
 QImage blankLike(const QImage& source, int width, int height) {
-    const int bits = source.format() == QImage::Format_Indexed8 ? 8 : 32;
-    checkDimensions(width, height, bits);
-    QImage out(width, height, source.format());
-    if (out.isNull())
-        outOfMemory();
+    QImage out = newImage(width, height, source.format());
     if (source.format() == QImage::Format_Indexed8)
         out.setColorTable(source.colorTable());
     return out;
+}
+
+// One row through a colour mapping. The row's length and pointers are the function's own, so
+// that the compiler knows no pixel written changes them and can map several pixels at a time.
+template <typename Map>
+inline void mapRow(const QRgb* __restrict s, QRgb* __restrict d, int width, const Map& map) {
+    for (int x = 0; x < width; ++x) d[x] = map(s[x]);
 }
 
 // Applies a colour mapping to every pixel, or to the palette of a palette picture.
@@ -137,9 +132,8 @@ Picture mapColours(const Picture& source, const Progress& progress, const Map& m
     const int w = in.width();
     forRows(in.height(), w, progress, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const auto* s = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-            auto* d = reinterpret_cast<QRgb*>(line(out, y));
-            for (int x = 0; x < w; ++x) d[x] = map(s[x]);
+            mapRow(reinterpret_cast<const QRgb*>(in.constScanLine(y)),
+                   reinterpret_cast<QRgb*>(line(out, y)), w, map);
         }
     });
     report(progress, 100);
@@ -262,6 +256,12 @@ QList<QRgb> standard256() {
 
 int grayOf(int r, int g, int b) {
     return (299 * r + 587 * g + 114 * b) / 1000;
+}
+
+// One row of true colour to gray levels; like mapRow, the arguments are the function's own.
+inline void grayRow(const QRgb* __restrict s, std::uint8_t* __restrict d, int width) {
+    for (int x = 0; x < width; ++x)
+        d[x] = std::uint8_t(grayOf(qRed(s[x]), qGreen(s[x]), qBlue(s[x])));
 }
 
 // The palette libimagequant builds for at most `colours` colours of the picture. Large pictures
@@ -736,10 +736,8 @@ QImage resample(const QImage& in, int width, int height, const Kernel& kernel,
     const Contributions cx = contributions(w, width, kernel);
     const Contributions cy = contributions(h, height, kernel);
     // Across first, into rows of the new width; then down.
-    QImage across(width, h, QImage::Format_RGB32);
-    QImage out(width, height, QImage::Format_RGB32);
-    if (across.isNull() || out.isNull())
-        outOfMemory();
+    QImage across = newImage(width, h, QImage::Format_RGB32);
+    QImage out = newImage(width, height, QImage::Format_RGB32);
     forRows(
         h, width, progress,
         [&](int y0, int y1) {
@@ -934,9 +932,7 @@ Picture toGray(const Picture& source, const Progress& progress) {
                 const std::uint8_t* s = in.constScanLine(y);
                 for (int x = 0; x < w; ++x) d[x] = paletteGray[s[x]];
             } else {
-                const auto* s = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-                for (int x = 0; x < w; ++x)
-                    d[x] = std::uint8_t(grayOf(qRed(s[x]), qGreen(s[x]), qBlue(s[x])));
+                grayRow(reinterpret_cast<const QRgb*>(in.constScanLine(y)), d, w);
             }
         }
     });
@@ -954,7 +950,15 @@ Picture crop(const Picture& source, int left, int top, int right, int bottom,
     // Negative margins would read outside the picture.
     if (left < 0 || top < 0 || right < 0 || bottom < 0 || top >= h - bottom || left >= w - right)
         throw ImagingError(QCoreApplication::translate("imaging", "Invalid crop parameters"));
-    const QImage out = source.image().copy(left, top, int(w - left - right), int(h - top - bottom));
+    const QImage& in = source.image();
+    const int width = int(w - left - right), height = int(h - top - bottom);
+    QImage out = blankLike(in, width, height);
+    const int pixelBytes = in.depth() / 8;  // the held forms: 8 or 32 bits a pixel
+    forRows(height, width, progress, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(line(out, y), in.constScanLine(top + y) + qsizetype(left) * pixelBytes,
+                        size_t(width) * size_t(pixelBytes));
+    });
     report(progress, 100);
     return withImage(source, out);
 }

@@ -372,6 +372,18 @@ private slots:
         QCOMPARE(result.format(), ColorFormat::Palette16);
         QCOMPARE(result.xDpi(), 72);
         QCOMPARE(result.yDpi(), 96);
+        // The same cut from a true-colour picture of the palette's colours.
+        const auto colours = [&table](const QList<QList<int>>& from) {
+            Rows rows;
+            for (const QList<int>& row : from) {
+                rows.append(QList<QRgb>());
+                for (int i : row) rows.last() << table[i];
+            }
+            return rows;
+        };
+        const Picture trueResult = imaging::crop(truePicture(colours({{0, 1, 2, 3}, {4, 5, 6, 7}})),
+                                                 margins[0], margins[1], margins[2], margins[3]);
+        QCOMPARE(pixels(trueResult), colours(expected));
     }
 
     void resizeByHand_data() {
