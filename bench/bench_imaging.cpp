@@ -148,58 +148,83 @@ QImage photograph(int width, int height) {
     return image;
 }
 
-// Binary PPM (P6, 8 bits) read and written in blocks of rows without a second full copy, as vips
-// streams it, so that the comparison is about the transforms.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define ROW_VECTOR __attribute__((target_clones("avx2", "default")))
+#else
+#define ROW_VECTOR
+#endif
+
+// A PPM row into the held true-colour form and back. The row's length and pointers are the
+// functions' own, so that the compiler knows no pixel written changes them.
+ROW_VECTOR void expandRow(const uchar* __restrict s, QRgb* __restrict d, int width) {
+    for (int x = 0; x < width; ++x) d[x] = qRgb(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
+}
+
+ROW_VECTOR void packRow(const QRgb* __restrict s, uchar* __restrict d, int width) {
+    for (int x = 0; x < width; ++x) {
+        d[3 * x] = uchar(qRed(s[x]));
+        d[3 * x + 1] = uchar(qGreen(s[x]));
+        d[3 * x + 2] = uchar(qBlue(s[x]));
+    }
+}
+
+void packIndexedRow(const uchar* s, const QRgb* table, uchar* d, int width) {
+    for (int x = 0; x < width; ++x, d += 3) {
+        const QRgb c = table[s[x]];
+        d[0] = uchar(qRed(c));
+        d[1] = uchar(qGreen(c));
+        d[2] = uchar(qBlue(c));
+    }
+}
+
+// Binary PPM (P6, 8 bits): read through a map of the file, as vips reads it, and written in
+// blocks of rows, so that the comparison is about the transforms.
 QImage readPpm(const QString& name) {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
         return {};
-    QByteArray header;
-    int fields = 0;
+    const auto* data = file.map(0, file.size());
+    if (!data)
+        return {};
+    const qint64 size = file.size();
+    qint64 at = 0;
+    QByteArray word;
     QList<int> numbers;
-    while (fields < 4 && !file.atEnd()) {
-        char c;
-        file.getChar(&c);
+    int fields = 0;
+    // Four words (P6, width, height, 255) with comments between, and one white space after.
+    while (fields < 4 && at < size) {
+        const char c = char(data[at++]);
         if (c == '#') {
-            file.readLine();
+            while (at < size && data[at] != '\n') ++at;
             continue;
         }
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            if (!header.isEmpty()) {
-                if (fields > 0)
-                    numbers << header.toInt();
-                else if (header != "P6")
-                    return {};
-                ++fields;
-                header.clear();
-            }
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            word += c;
             continue;
         }
-        header += c;
+        if (word.isEmpty())
+            continue;
+        if (fields > 0)
+            numbers << word.toInt();
+        else if (word != "P6")
+            return {};
+        ++fields;
+        word.clear();
     }
     if (numbers.size() != 3 || numbers[2] != 255)
         return {};
-    // Straight into the held true-colour form, a block of rows at a time: no second copy.
-    QImage image(numbers[0], numbers[1], QImage::Format_RGB32);
-    const int width = image.width();  // asked once: the loops below run for every pixel
+    QImage image = imaging::newImage(numbers[0], numbers[1], QImage::Format_RGB32);
+    const int width = image.width();  // asked once: the loop below runs for every pixel
     const qsizetype rowBytes = qsizetype(width) * 3;
-    const int block = std::max(1, int((1 << 20) / std::max<qsizetype>(rowBytes, 1)));
-    QByteArray buffer;
-    for (int y0 = 0; y0 < image.height(); y0 += block) {
-        const int rows = std::min(block, image.height() - y0);
-        buffer = file.read(rowBytes * rows);
-        if (buffer.size() != rowBytes * rows)
-            return {};
-        uchar* bits = image.bits();
-        const qsizetype stride = image.bytesPerLine();
-        QList<int> block;
-        for (int r = 0; r < rows; ++r) block << r;
-        QtConcurrent::blockingMap(block, [&](int r) {
-            const auto* s = reinterpret_cast<const uchar*>(buffer.constData()) + r * rowBytes;
-            auto* d = reinterpret_cast<QRgb*>(bits + (y0 + r) * stride);
-            for (int x = 0; x < width; ++x, s += 3) d[x] = qRgb(s[0], s[1], s[2]);
-        });
-    }
+    if (size - at < rowBytes * image.height())
+        return {};
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) rows << y;
+    QtConcurrent::blockingMap(rows, [&](int y) {
+        expandRow(data + at + y * rowBytes, reinterpret_cast<QRgb*>(bits + y * stride), width);
+    });
     return image;
 }
 
@@ -226,12 +251,10 @@ bool writePpm(const QImage& image, const QString& name) {
         QtConcurrent::blockingMap(each, [&](int r) {
             uchar* d = out + r * rowBytes;
             const uchar* s = rgb.constScanLine(y0 + r);
-            for (int x = 0; x < width; ++x, d += 3) {
-                const QRgb c = indexed ? table[s[x]] : reinterpret_cast<const QRgb*>(s)[x];
-                d[0] = uchar(qRed(c));
-                d[1] = uchar(qGreen(c));
-                d[2] = uchar(qBlue(c));
-            }
+            if (indexed)
+                packIndexedRow(s, table.constData(), d, width);
+            else
+                packRow(reinterpret_cast<const QRgb*>(s), d, width);
         });
         if (file.write(buffer.constData(), rowBytes * rows) != rowBytes * rows)
             return false;
