@@ -148,17 +148,17 @@ get() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
 echo
 echo "reference sqlite3_walk_primary $ref_primary ms"
 echo "reference sqlite3_walk_cost $ref_cost ms"
-echo "ratio walk_primary $(ratio "$(get walk_primary_total)" "$ref_primary") x sqlite3 (target <= 2)"
-echo "ratio walk_cost $(ratio "$(get walk_cost_total)" "$ref_cost") x sqlite3 (target <= 2)"
+echo "ratio walk_primary $(ratio "$(get walk_primary_total)" "$ref_primary") x sqlite3 (target <= 1.2)"
+echo "ratio walk_cost $(ratio "$(get walk_cost_total)" "$ref_cost") x sqlite3 (target <= 1.2)"
 echo "reference sqlite3_csv $ref_csv ms"
-echo "ratio export_csv $(ratio "$(get export_csv)" "$ref_csv") x sqlite3 -csv (target <= 1.5)"
+echo "ratio export_csv $(ratio "$(get export_csv)" "$ref_csv") x sqlite3 -csv (target <= 1)"
 echo "target open_first_record $(get open_first_record) ms (target < 300, blobs read: $(get blobs_read_by_open))"
 echo "reference sqlite3_update_all $ref_bulk ms"
 echo "ratio bulk_update_all $(ratio "$(get bulk_update_all)" "$ref_bulk") x sqlite3 UPDATE (target <= 2)"
+echo "ratio mark_all $(ratio "$(echo "$views" | awk '$1 == "mark_all" { print $2 }')" "$ref_bulk") x sqlite3 UPDATE (target <= 2)"
 echo "target startup_first_paint $(echo "$startup" | awk '$1 == "startup_first_paint" { print $2 }') ms (target < 1000)"
-for k in editing_type_character editing_next_record; do
-    echo "target $k $(echo "$editing" | awk -v k=$k '$1 == k { print $2 }') ms (target < 5)"
-done
+echo "target editing_type_character $(echo "$editing" | awk '$1 == "editing_type_character" { print $2 }') ms (target < 5)"
+echo "target editing_next_record $(echo "$editing" | awk '$1 == "editing_next_record" { print $2 }') ms (target < 1)"
 echo "target pie_redraw_1000 $(echo "$charts" | awk '$1 == "pie_redraw_1000" { print $2 }') ms (target < 16)"
 pget() { echo "$pie" | awk -v k="$1" '$1 == k { print $2 }'; }
 echo "reference sqlite3_group_sum $ref_pie ms"
