@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <variant>
 
 namespace table {
 
@@ -776,56 +777,61 @@ void RawRows::appendRow(qint64 rid, sqlite3_stmt* statement, int firstColumn,
     }
 }
 
-QVariant RawRows::value(int row, int column, const FieldDef& field) const {
+template <typename Visit>
+auto RawRows::decode(int row, int column, const FieldDef& field, const Visit& visit) const {
     const Cell& c = cell(row, column);
     switch (c.kind) {
         case Cell::Null:
-            return {};
+            return visit(std::monostate());
         case Cell::Integer:
             if (field.type == FieldType::Boolean)
-                return c.integer != 0;
-            return int(c.integer);
+                return visit(c.integer != 0);
+            return visit(int(c.integer));
         case Cell::Real:
-            return c.real;
+            return visit(c.real);
         case Cell::Text:
             break;
     }
     const QByteArrayView b = bytes(c);
     switch (field.type) {
         case FieldType::Date:
-            return parseIsoDate(b);
+            return visit(parseIsoDate(b));
         case FieldType::Time:
-            return parseIsoTime(b);
+            return visit(parseIsoTime(b));
         default:
-            return QString::fromUtf8(b);
+            return visit(b);
     }
+}
+
+namespace {
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}  // namespace
+
+QVariant RawRows::value(int row, int column, const FieldDef& field) const {
+    return decode(row, column, field,
+                  Overloaded{[](std::monostate) { return QVariant(); },
+                             [](QByteArrayView b) { return QVariant(QString::fromUtf8(b)); },
+                             [](const auto& v) { return QVariant(v); }});
 }
 
 // Straight from the cell to its text, with no QVariant between: listings and walks ask for
 // every field of every record.
 QString RawRows::text(int row, int column, const FieldDef& field) const {
-    const Cell& c = cell(row, column);
-    switch (c.kind) {
-        case Cell::Null:
-            return {};
-        case Cell::Integer:
-            if (field.type == FieldType::Boolean)
-                return booleanText(c.integer != 0);
-            return QString::number(int(c.integer));
-        case Cell::Real:
-            return sys::formatFloat(c.real);
-        case Cell::Text:
-            break;
-    }
-    const QByteArrayView b = bytes(c);
-    switch (field.type) {
-        case FieldType::Date:
-            return sys::formatShortDate(parseIsoDate(b));
-        case FieldType::Time:
-            return sys::formatLongTime(parseIsoTime(b));
-        default:
-            return QString::fromUtf8(b);
-    }
+    return decode(
+        row, column, field,
+        Overloaded{[](std::monostate) { return QString(); }, [](bool v) { return booleanText(v); },
+                   [](int v) { return QString::number(v); },
+                   [](double v) { return sys::formatFloat(v); },
+                   [](const QDate& v) { return sys::formatShortDate(v); },
+                   [](const QTime& v) { return sys::formatLongTime(v); },
+                   [](QByteArrayView b) { return QString::fromUtf8(b); }});
 }
 
 QByteArray Database::loadBlob(qint64 rid, int field) {

@@ -77,6 +77,10 @@ private:
         };
         Kind kind;
     };
+    // Calls visit with the cell's value in its own type: nothing (std::monostate), bool, int,
+    // double, QDate, QTime, or the UTF-8 bytes of a text; value() and text() both read through it.
+    template <typename Visit>
+    auto decode(int row, int column, const FieldDef& field, const Visit& visit) const;
     // Adds the record whose data fields the statement's columns hold from firstColumn on.
     void appendRow(qint64 rid, sqlite3_stmt* statement, int firstColumn, const Schema& schema);
     const Cell& cell(int row, int column) const {
