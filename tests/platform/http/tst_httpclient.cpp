@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+// Before the first use: declaring it after qMetaTypeId<Ending> was instantiated is ill-formed.
+Q_DECLARE_METATYPE(testing::Ending)
+
 using testing::Ending;
 using testing::TestServer;
 using namespace std::chrono_literals;
@@ -427,8 +430,6 @@ private slots:
         }
     }
 };
-
-Q_DECLARE_METATYPE(testing::Ending)
 
 QTEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_httpclient.moc"
