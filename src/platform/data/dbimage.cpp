@@ -69,13 +69,13 @@ void DBImage::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     if (m_image.isNull())
         return;  // read when shown, never while painting
+    // At its own size, centred: a picture larger than the box loses its edges on every side.
     const QRect room = contentsRect();
-    QSize size = m_image.size();
-    size.scale(room.size(), Qt::KeepAspectRatio);
+    const QSize size = m_image.size();
     const QRect target(room.x() + (room.width() - size.width()) / 2,
                        room.y() + (room.height() - size.height()) / 2, size.width(), size.height());
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipRect(room);
     painter.drawImage(target, m_image);
 }
 

@@ -14,10 +14,10 @@ QImage decodeStoredPicture(const QByteArray& stored);
 // The stored form of the image (black and white at 1 bit per pixel); empty for a null image.
 QByteArray encodeStoredPicture(const QImage& image);
 
-// The picture of a Graphic field, scaled to fit the box and keeping its aspect. Ctrl+C or
-// Ctrl+Insert copies it to the clipboard; Ctrl+X or Shift+Delete cuts it (the field becomes
-// empty); Ctrl+V or Shift+Insert puts the clipboard's picture in the field; Escape cancels the
-// table's edit. A change goes to the record at once.
+// The picture of a Graphic field at its own size, centred in the box and cut off at its edges,
+// never stretched or shrunk. Ctrl+C or Ctrl+Insert copies it to the clipboard; Ctrl+X or
+// Shift+Delete cuts it (the field becomes empty); Ctrl+V or Shift+Insert puts the clipboard's
+// picture in the field; Escape cancels the table's edit. A change goes to the record at once.
 class DBImage : public QFrame, public BoundControl {
     Q_OBJECT
 

@@ -436,6 +436,48 @@ private slots:
         QVERIFY(data::encodeStoredPicture(QImage()).isEmpty());
     }
 
+    // The box shows the picture pixel for pixel, centred, and cut off at the box's edges.
+    void pictureAtItsOwnSizeCentredAndClipped_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smaller than the box") << QSize(21, 9);
+        QTest::newRow("larger than the box") << QSize(301, 203);
+        QTest::newRow("wider, lower") << QSize(250, 8);
+    }
+
+    void pictureAtItsOwnSizeCentredAndClipped() {
+        QFETCH(QSize, size);
+        QImage picture(size, QImage::Format_RGB32);
+        const auto colourAt = [](int x, int y) { return qRgb(x % 251, y % 251, 77); };
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) picture.setPixel(x, y, colourAt(x, y));
+        fixture::Items items;
+        items.add({{"ItemName", "Clock"}, {"Graphic", data::encodeStoredPicture(picture)}});
+        data::DataSource source(&items.table);
+        data::DBImage box;
+        box.setDataSource(&source);
+        box.setDataField(QStringLiteral("Graphic"));
+        box.resize(120, 80);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+        const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect room = box.contentsRect();
+        // Integer division rounds towards zero, as the design's does.
+        const QPoint origin = room.topLeft() + QPoint((room.width() - size.width()) / 2,
+                                                      (room.height() - size.height()) / 2);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QPoint at = QPoint(x, y) - origin;
+                const bool inPicture = room.contains(x, y) && QRect({}, size).contains(at);
+                const QRgb pixel = shown.pixel(x, y);
+                if (inPicture ? pixel != colourAt(at.x(), at.y()) : qBlue(pixel) == 77)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(pixel, 8, 16, QLatin1Char('0'))));
+            }
+    }
+
     void pictureKeysPasteCutAndEscape() {
         fixture::Items items;
         items.add({{"ItemName", "Clock"}});
