@@ -144,12 +144,16 @@ void TfrmVersionCheck::btCheckClick() {
         return;
     Panel1->hide();
     m_checking = true;
-    const struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_checking};
-    ui::WaitCursor cursor;
-    CheckTheVersion(&cursor);
+    // A failure is shown here, while the window still stands behind its box.
+    ui::guarded([this] {
+        ui::WaitCursor cursor;
+        CheckTheVersion(&cursor);
+    });
+    m_checking = false;
+    if (m_closeAsked) {
+        m_closeAsked = false;
+        close();
+    }
 }
 
 void TfrmVersionCheck::CheckTheVersion(ui::WaitCursor* cursor) {
@@ -211,6 +215,16 @@ void TfrmVersionCheck::btUpdateClick() {
 
 void TfrmVersionCheck::btCloseClick() {
     close();
+}
+
+void TfrmVersionCheck::reject() {
+    // Close, Escape and the close box during a transfer: the window closes once the check has
+    // finished, so that the check's messages are not left without their window.
+    if (m_checking) {
+        m_closeAsked = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TfrmVersionCheck::agHTTP1Open() {

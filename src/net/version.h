@@ -47,6 +47,9 @@ public:
     void btUpdateClick();
     void btCloseClick();
 
+    // Every way of closing the window leads here.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -66,6 +69,7 @@ private:
     QStatusBar* StatusBar1;
     http::Client* agHTTP1;
     bool m_checking = false;
+    bool m_closeAsked = false;
 };
 
 // The main window's "Version check".

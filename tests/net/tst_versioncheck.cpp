@@ -57,6 +57,44 @@ T* part(net::TfrmVersionCheck& w, const char* name) {
     return fixture::child<T>(w, name);
 }
 
+// Notes for every message box whether the window was on the screen when it came up, and hands
+// it on to the dialogs installed before.
+class WindowWatch : public ui::Dialogs {
+public:
+    explicit WindowWatch(const QWidget& window) : m_window(window), m_next(ui::setDialogs(this)) {}
+    ~WindowWatch() override { ui::setDialogs(m_next); }
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+
+    QList<bool> shownWith;
+
+    ui::Button messageBox(ui::MessageKind kind, const QString& text, ui::Buttons buttons) override {
+        shownWith << m_window.isVisible();
+        return m_next->messageBox(kind, text, buttons);
+    }
+    void beep(ui::BeepKind kind) override { m_next->beep(kind); }
+    QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                     bool* ok) override {
+        return m_next->inputBox(caption, prompt, defaultText, ok);
+    }
+    QString openFileName(const ui::FileRequest& request) override {
+        return m_next->openFileName(request);
+    }
+    QString saveFileName(const ui::FileRequest& request) override {
+        return m_next->saveFileName(request);
+    }
+    QString existingFolder(const QString& caption, const QString& startFolder) override {
+        return m_next->existingFolder(caption, startFolder);
+    }
+    ui::FontChoice font(const ui::FontChoice& initial, bool* ok) override {
+        return m_next->font(initial, ok);
+    }
+
+private:
+    const QWidget& m_window;
+    ui::Dialogs* m_next;
+};
+
 }  // namespace
 
 class TestVersionCheck : public QObject {
@@ -260,6 +298,73 @@ private slots:
         check->click();
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(check->isEnabled());
+    }
+
+    // Closing while a document is on its way: the window stays until the check has finished, so
+    // that each of its messages comes up over it, and then closes.
+    void closeDuringATransfer_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<Answer>("version");
+        QTest::addColumn<Answer>("notes");
+        QTest::addColumn<QStringList>("shown");
+
+        QTest::newRow("Close, up to date")
+            << "Close" << ok("1.5.1") << ok(kNotes)
+            << QStringList{kAsk,
+                           QStringLiteral("Information [Ok]: You have the latest version - 1.5.1")};
+        QTest::newRow("Escape, out of date")
+            << "Escape" << ok("1.4.9\r\nMay 1, 2002") << ok(kNotes)
+            << QStringList{kAsk, QStringLiteral("beep Error"),
+                           QStringLiteral("Warning [Ok]: Your version is out of date, the latest "
+                                          "version is 1.4.9 last updated on May 1, 2002")};
+        QTest::newRow("close box, no connection")
+            << "close box" << status(404) << ok(kNotes)
+            << QStringList{kAsk, QStringLiteral("beep Warning"), kNoConnection};
+        QTest::newRow("Close, notes refused")
+            << "Close" << ok("1.5.1") << status(500)
+            << QStringList{kAsk, QStringLiteral("Error [Ok]: The server answered with status 500 "
+                                                "instead of the document.")};
+    }
+
+    void closeDuringATransfer() {
+        QFETCH(QString, how);
+        QFETCH(Answer, version);
+        QFETCH(Answer, notes);
+        QFETCH(QStringList, shown);
+
+        testing::RouteServer server;
+        server.serve(net::kVersionPath, version);
+        server.serve(net::kNotesPath, notes);
+        Setup setup(kNoon, server.port());
+        ui::ScriptedDialogs dialogs;
+        dialogs.setFailureHandler([](const QString&) {});  // the transcript below says it all
+        dialogs.expectMessage(ui::MessageKind::Confirmation,
+                              QStringLiteral("Do you have a live connection to the internet?"),
+                              ui::Button::Yes);
+        net::TfrmVersionCheck w;
+        w.show();
+        WindowWatch watch(w);
+        bool shownAfterClosing = false;
+        connect(
+            part<http::Client>(w, "agHTTP1"), &http::Client::opened, &w,
+            [&] {
+                if (how == u"Close")
+                    part<QPushButton>(w, "btClose")->click();
+                else if (how == u"Escape")
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                else
+                    w.close();
+                shownAfterClosing = w.isVisible();
+            },
+            Qt::SingleShotConnection);
+        part<QPushButton>(w, "btCheck")->click();
+
+        QCOMPARE(dialogs.transcript(), shown);
+        QVERIFY(shownAfterClosing);
+        const qsizetype boxes = shown.size() - shown.filter(QStringLiteral("beep ")).size();
+        QCOMPARE(watch.shownWith, QList<bool>(boxes, true));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
     }
 
     void days_data() {
