@@ -32,14 +32,6 @@ SANE_Word toWord(SANE_Value_Type type, double value) {
     return type == SANE_TYPE_FIXED ? SANE_FIX(value) : SANE_Word(qRound(value));
 }
 
-// The pixels of one image as SANE delivers them, frame by frame.
-struct Frames {
-    SANE_Parameters params{};
-    QByteArray gray;        // a gray or an interleaved RGB frame
-    QByteArray channel[3];  // three separate colour frames
-    bool separate = false;
-};
-
 int sample(const uchar* row, int index, int depth) {
     if (depth == 16) {
         quint16 v;
@@ -51,12 +43,63 @@ int sample(const uchar* row, int index, int depth) {
     return row[index];
 }
 
-Picture toPicture(const Frames& f, int lines, int xDpi, int yDpi) {
-    const int width = f.params.pixels_per_line;
-    const int bpl = f.params.bytes_per_line;
-    const int depth = f.params.depth;
+[[noreturn]] void unreadable() {
+    throw ScannerError(QStringLiteral("The scanner delivers a picture this program cannot read."));
+}
+
+// A line of `samples` samples per pixel must fit in the bytes per line the device announced:
+// the conversion reads that much of every line.
+void checkLine(int pixelsPerLine, int bytesPerLine, int depth, int samples) {
+    if (pixelsPerLine <= 0 || bytesPerLine <= 0 || (depth != 1 && depth != 8 && depth != 16))
+        unreadable();
+    const std::int64_t bits = std::int64_t(pixelsPerLine) * samples * depth;
+    if (bytesPerLine < (bits + 7) / 8)
+        unreadable();
+}
+
+std::optional<ScanFrames::Format> formatOf(SANE_Frame frame) {
+    switch (frame) {
+        case SANE_FRAME_GRAY:
+            return ScanFrames::Format::Gray;
+        case SANE_FRAME_RGB:
+            return ScanFrames::Format::Rgb;
+        case SANE_FRAME_RED:
+            return ScanFrames::Format::Red;
+        case SANE_FRAME_GREEN:
+            return ScanFrames::Format::Green;
+        case SANE_FRAME_BLUE:
+            return ScanFrames::Format::Blue;
+        default:
+            return std::nullopt;
+    }
+}
+
+// A frame is held whole before its picture is made. Its bytes may come to twice what a held
+// picture may take (16-bit colour sends 6 bytes for the 4 of a held pixel), no more: a device
+// announcing huge lines cannot make it hold without end.
+void checkFrame(const SANE_Parameters& p, std::int64_t lines) {
+    checkDimensions(p.pixels_per_line, lines, 32);
+    checkDimensions(p.bytes_per_line, lines, 4);
+}
+
+}  // namespace
+
+Picture scannedPicture(const ScanFrames& f, int xDpi, int yDpi) {
+    const int width = f.pixelsPerLine;
+    const int bpl = f.bytesPerLine;
+    const int depth = f.depth;
+    checkLine(width, bpl, depth, !f.separate && f.format == ScanFrames::Format::Rgb ? 3 : 1);
+    // Only whole lines, and as many as every frame has.
+    qsizetype whole = f.separate ? f.channel[0].size() : f.gray.size();
+    if (f.separate)
+        for (const QByteArray& c : f.channel) whole = std::min(whole, c.size());
+    whole /= bpl;
+    if (whole <= 0)
+        throw ScannerError(QStringLiteral("The scanner delivered an empty picture."));
+    checkDimensions(width, whole, 32);
+    const int lines = int(whole);
     if (f.separate) {
-        QImage image(width, lines, QImage::Format_RGB32);
+        QImage image = newImage(width, lines, QImage::Format_RGB32);
         for (int y = 0; y < lines; ++y) {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
             const uchar* rows[3];
@@ -76,8 +119,8 @@ Picture toPicture(const Frames& f, int lines, int xDpi, int yDpi) {
         return Picture(image, ColorFormat::TrueColor, xDpi, yDpi);
     }
     const auto* data = reinterpret_cast<const uchar*>(f.gray.constData());
-    if (f.params.format == SANE_FRAME_RGB) {
-        QImage image(width, lines, QImage::Format_RGB32);
+    if (f.format == ScanFrames::Format::Rgb) {
+        QImage image = newImage(width, lines, QImage::Format_RGB32);
         for (int y = 0; y < lines; ++y) {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
             const uchar* row = data + qsizetype(y) * bpl;
@@ -93,7 +136,7 @@ Picture toPicture(const Frames& f, int lines, int xDpi, int yDpi) {
         }
         return Picture(image, ColorFormat::TrueColor, xDpi, yDpi);
     }
-    QImage image(width, lines, QImage::Format_Indexed8);
+    QImage image = newImage(width, lines, QImage::Format_Indexed8);
     if (depth == 1) {
         // Line art: a set bit is black.
         image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
@@ -114,6 +157,8 @@ Picture toPicture(const Frames& f, int lines, int xDpi, int yDpi) {
     }
     return Picture(image, ColorFormat::Gray256, xDpi, yDpi);
 }
+
+namespace {
 
 // Whether a SANE source name stands for a document feeder.
 bool isFeeder(const QString& source) {
@@ -285,22 +330,25 @@ bool ScannerDevice::feedsDocuments() const {
 }
 
 Picture ScannerDevice::readImage() {
-    Frames frames;
+    ScanFrames frames;
     SANE_Handle h = handleOf(m_handle);
-    int lines = 0;
     for (;;) {
         SANE_Parameters p{};
         SANE_Status status = sane_get_parameters(h, &p);
         if (status != SANE_STATUS_GOOD)
             fail(QStringLiteral("The scanner gives no picture"), status);
-        if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0 ||
-            (p.depth != 1 && p.depth != 8 && p.depth != 16))
-            throw ScannerError(
-                QStringLiteral("The scanner delivers a picture this program cannot read."));
-        checkDimensions(p.pixels_per_line, std::max(p.lines, 1), 32);
+        const std::optional<ScanFrames::Format> format = formatOf(p.format);
+        if (!format)
+            unreadable();
+        checkLine(p.pixels_per_line, p.bytes_per_line, p.depth,
+                  *format == ScanFrames::Format::Rgb ? 3 : 1);
+        checkFrame(p, std::max(p.lines, 1));
         const bool separate = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN ||
                               p.format == SANE_FRAME_BLUE;
-        frames.params = p;
+        frames.format = *format;
+        frames.pixelsPerLine = p.pixels_per_line;
+        frames.bytesPerLine = p.bytes_per_line;
+        frames.depth = p.depth;
         frames.separate = frames.separate || separate;
         QByteArray* target = &frames.gray;
         if (separate)
@@ -319,22 +367,19 @@ Picture ScannerDevice::readImage() {
                 break;
             if (status != SANE_STATUS_GOOD)
                 fail(QStringLiteral("The scan failed"), status);
+            // A count outside the room given would append bytes from outside the chunk.
+            if (got < 0 || got > chunk.size())
+                unreadable();
             target->append(chunk.constData(), got);
             // Hand scanners do not say how many lines come.
-            checkDimensions(p.pixels_per_line, target->size() / p.bytes_per_line + 1, 32);
+            checkFrame(p, target->size() / p.bytes_per_line + 1);
         }
-        lines = int(target->size() / p.bytes_per_line);
         if (p.last_frame)
             break;
         status = sane_start(h);
         if (status != SANE_STATUS_GOOD)
             fail(QStringLiteral("The scan failed"), status);
     }
-    if (frames.separate)
-        for (const QByteArray& c : frames.channel)
-            lines = std::min<int>(lines, int(c.size() / frames.params.bytes_per_line));
-    if (lines <= 0)
-        throw ScannerError(QStringLiteral("The scanner delivered an empty picture."));
     int xDpi = 0;
     int yDpi = 0;
     const QVariant x = value(QStringLiteral("x-resolution"));
@@ -342,7 +387,7 @@ Picture ScannerDevice::readImage() {
     const QVariant both = value(scanopt::kResolution);
     xDpi = qRound(x.isValid() ? x.toDouble() : both.toDouble());
     yDpi = qRound(y.isValid() ? y.toDouble() : both.toDouble());
-    return toPicture(frames, lines, xDpi, yDpi);
+    return scannedPicture(frames, xDpi, yDpi);
 }
 
 std::optional<Picture> ScannerDevice::scan() {

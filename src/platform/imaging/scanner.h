@@ -6,6 +6,7 @@
 
 #include "platform/imaging/picture.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,24 @@ struct ScanOption {
     bool active = true;     // the option applies with the other options as they are
     bool settable = true;
 };
+
+// One image as a device delivers it: its frames, and the line layout the device announced for
+// the last of them.
+struct ScanFrames {
+    enum class Format { Gray, Rgb, Red, Green, Blue };
+    Format format = Format::Gray;
+    int pixelsPerLine = 0;
+    int bytesPerLine = 0;
+    int depth = 8;          // bits per sample: 1, 8 or 16
+    QByteArray gray;        // a gray or an interleaved RGB frame
+    QByteArray channel[3];  // the red, green and blue frames of a device that sends them apart
+    bool separate = false;  // the picture is made of the three channel frames
+};
+
+// The picture of the whole lines every frame holds. Throws ScannerError when a line of the
+// announced bytes cannot hold the announced pixels, or when no whole line came; ImagingError
+// for a picture too large to hold.
+Picture scannedPicture(const ScanFrames& frames, int xDpi, int yDpi);
 
 // SANE for as long as the object lives: one at a time in the process. Devices opened through it
 // must go before it.
