@@ -5,7 +5,9 @@
 # run builds everything from nothing.
 #
 #   tools/fresh-check.sh [--test] [--run] [--deb] [--out DIR] [--refresh]
-#     --test     ./build.sh test in a fresh root (the default when no step is named)
+#     --test     ./build.sh test in a fresh root, then in the same root a Release build with the
+#                tests (build/release-tests: -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=ON, as a
+#                packager builds) and its tests through CTest (the default when no step is named)
 #     --run      ./build.sh run in a fresh root under Xvfb; screenshot of the main window
 #     --deb      also (implies --run) builds the .deb in that root, installs it with apt into a
 #                second fresh root and starts it there as a normal user with a fresh home under
@@ -201,6 +203,19 @@ if [ $do_test -eq 1 ]; then
         record "FAIL ./build.sh test"
     fi
     tail -n 15 "$out/test.log"
+    # The optimiser brings out faults the Debug build hides (GCC checks some template rules only
+    # then, and undefined behaviour shows differently), so the tests run optimised as well.
+    say "Release build with the tests in that root (log: $out/release-tests.log)"
+    if in_root "$root" 'cd /root/belongo &&
+            cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=ON &&
+            cmake --build build/release-tests -j "$(nproc)" &&
+            cd build/release-tests && ctest --output-on-failure -j "$(nproc)"' \
+        >"$out/release-tests.log" 2>&1; then
+        record "PASS Release build with the tests"
+    else
+        record "FAIL Release build with the tests"
+    fi
+    tail -n 15 "$out/release-tests.log"
     rm -rf --one-file-system "$root"
 fi
 
