@@ -73,6 +73,39 @@ private slots:
         QVERIFY(def.indexes[2].descending);
     }
 
+    // What is left of an earlier table without its data file may be the only copy of its notes
+    // and pictures: creating the table anew refuses rather than rename over it.
+    void createNeverReplacesAFileOfTheSet_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("link");  // a broken link in its place
+        QTest::newRow("index file") << "goods.idx" << false;
+        QTest::newRow("blob file") << "goods.blb" << false;
+        QTest::newRow("index file as a broken link") << "goods.idx" << true;
+        QTest::newRow("blob file as a broken link") << "goods.blb" << true;
+        QTest::newRow("data file as a broken link") << "goods.dat" << true;
+    }
+
+    void createNeverReplacesAFileOfTheSet() {
+        QFETCH(QString, file);
+        QFETCH(bool, link);
+        const QString path = folder() + "/" + file;
+        for (const char* f : {"goods.dat", "goods.idx", "goods.blb"})
+            if (f != file || link)
+                QVERIFY(QFile::remove(folder() + "/" + QLatin1String(f)));
+        if (link)
+            QVERIFY(QFile::link(folder() + "/gone", path));
+        const auto before = fixture::snapshot(folder());
+        QVERIFY_THROWS_EXCEPTION(
+            table::Error,
+            table::files::create(folder(), QStringLiteral("goods"), fixture::goodsDef()));
+        QCOMPARE(fixture::snapshot(folder()), before);
+        QCOMPARE(QFileInfo(path).isSymLink(), link);
+        if (link)
+            QCOMPARE(QFileInfo(path).symLinkTarget(), folder() + "/gone");
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{file});
+    }
+
     void engineDefaultsAndConversions() {
         Table t;
         open(t);
