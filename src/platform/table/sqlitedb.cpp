@@ -178,6 +178,14 @@ bool isPresent(const QString& path) {
 #endif
 }
 
+QString checkJournalFile(const QString& dbPath) {
+    const QString journal = dbPath + QStringLiteral("-journal");
+    if (isPresent(journal) && !isRegularFile(journal))
+        return QStringLiteral("its journal %1 is not a regular file")
+            .arg(QFileInfo(journal).fileName());
+    return {};
+}
+
 bool renameWithoutReplacing(const QString& from, const QString& to) {
 #ifdef Q_OS_UNIX
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);

@@ -7,9 +7,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
 
 using table::Table;
 
@@ -1028,6 +1033,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(table::Error, t.open());  // a pipe opened for reading would block
         QVERIFY(!t.active());
         QVERIFY_THROWS_EXCEPTION(table::Error, table::files::verify(folder(), "goods"));
+    }
+
+    // SQLite opens a journal it finds to read its first byte; a pipe would block that forever.
+    void nonRegularJournalsAreRefusedWithoutBlocking_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("journal of the data file") << "goods.dat";
+        QTest::newRow("journal of the index file") << "goods.idx";
+        QTest::newRow("journal of the blob file") << "goods.blb";
+    }
+
+    void nonRegularJournalsAreRefusedWithoutBlocking() {
+        QFETCH(QString, file);
+        const QString journal = folder() + "/" + file + "-journal";
+        QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+        const auto before = fixture::snapshot(folder());
+        QString refusal;
+        bool opened = false;
+        std::unique_ptr<QThread> opener(QThread::create([&] {
+            Table t;
+            t.setDatabaseName(folder());
+            t.setTableName("goods");
+            try {
+                t.open();
+                opened = true;
+            } catch (const table::Error& e) {
+                refusal = e.text();
+            }
+        }));
+        opener->start();
+        const bool ended = opener->wait(QDeadlineTimer(20000));
+        // A reader stuck on the pipe is let go by a writer that closes at once, so that the test
+        // ends with a failure instead of hanging.
+        while (!opener->wait(QDeadlineTimer(50)))
+            if (const int fd =
+                    ::open(QFile::encodeName(journal).constData(), O_WRONLY | O_NONBLOCK);
+                fd >= 0)
+                ::close(fd);
+        QVERIFY2(ended, "opening blocked on the journal");
+        QVERIFY(!opened);
+        QVERIFY2(refusal.contains(file + "-journal is not a regular file"), qPrintable(refusal));
+        QCOMPARE(fixture::snapshot(folder()), before);
     }
 
     void tableHeldByAnotherProcessIsInUseNotDamaged() {
