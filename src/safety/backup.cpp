@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -610,6 +612,50 @@ private:
     bool m_reopened = false;
 };
 
+// libzip writes an archive as "<archive>.XXXXXX" beside it and renames that into place; a
+// backup killed on the way leaves it behind. Every backup holds "<archive>.lock" in the target
+// folder while it writes, so one found there while this one holds the lock belongs to no running
+// backup and can go. A lock is stale once its process has ended; its age does not count, since a
+// large backup takes long, so a lock that another computer left on a shared folder stays until
+// it is deleted by hand (the refusal names it).
+class TargetLock {
+public:
+    explicit TargetLock(const QString& archivePath)
+        : m_lock(archivePath + QStringLiteral(".lock")) {
+        m_lock.setStaleLockTime(0);
+        if (m_lock.tryLock(0)) {
+            removeStaleTemporaries(archivePath);
+            return;
+        }
+        if (m_lock.error() == QLockFile::LockFailedError)
+            throw Error(
+                core::translate(
+                    QStringLiteral(
+                        "The backup %1 was not written: another backup is being written into "
+                        "the same folder.  Try again when it is done.  If none is, delete %2 "
+                        "first."))
+                    .arg(native(archivePath), native(archivePath + QStringLiteral(".lock"))));
+        // A folder where no lock can be made takes no archive either: writing it says why.
+    }
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+
+private:
+    static void removeStaleTemporaries(const QString& archivePath) {
+        const QFileInfo archive(archivePath);
+        const QRegularExpression temporary(
+            QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                .arg(QRegularExpression::escape(archive.fileName())));
+        const QDir folder = archive.absoluteDir();
+        // Only plain files: libzip makes nothing else, so a link or a pipe of that name is not one.
+        for (const QFileInfo& fi : folder.entryInfoList(QDir::Files | QDir::NoSymLinks))
+            if (temporary.match(fi.fileName()).hasMatch())
+                QFile::remove(fi.filePath());
+    }
+
+    QLockFile m_lock;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -656,6 +702,7 @@ void writeBackup(const QString& dataFolder, const QString& archivePath) {
                                    "than %2 MB.")
                         .arg(shown, megabytes(kMaxRestoreSize)));
 
+    const TargetLock lock(archivePath);
     // Without reading what is there: the new archive replaces it whole on success.
     int code = 0;
     ZipArchive za(zip_open(zipPath(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
