@@ -102,6 +102,21 @@ bool hasControlCharacter(const QString& name) {
     });
 }
 
+// A member's name as messages show it: quoted, and past kShownNameLength characters cut in the
+// middle, so that a name made long cannot bury the message (its end, the extension, stays).
+constexpr qsizetype kShownNameLength = 60;
+QString shownName(const QString& name) {
+    if (name.size() <= kShownNameLength)
+        return QStringLiteral("\"%1\"").arg(name);
+    qsizetype head = kShownNameLength * 2 / 3;
+    qsizetype tail = kShownNameLength - head - 1;
+    if (name.at(head).isLowSurrogate())
+        --head;
+    if (name.at(name.size() - tail).isLowSurrogate())
+        --tail;
+    return QLatin1Char('"') + name.left(head) + QChar(0x2026) + name.right(tail) + QLatin1Char('"');
+}
+
 // "a/b\c.txt" -> "c.txt"
 QString lastComponent(const QString& name) {
     const qsizetype cut =
@@ -172,7 +187,7 @@ void Restore::chooseMembers() {
         if (!raw)
             refuse(QStringLiteral("the name of its member %1 cannot be read").arg(i + 1));
         const QString name = QString::fromUtf8(raw);
-        const QString shown = QStringLiteral("\"%1\"").arg(name);
+        const QString shown = shownName(name);
         // As stored too: the name may have been read as code page 437, which draws them.
         const QByteArrayView stored(zip_get_name(m_zip.get(), index, ZIP_FL_ENC_RAW));
         if (hasControlCharacter(name) || std::any_of(stored.begin(), stored.end(), [](char c) {
@@ -254,19 +269,32 @@ void Restore::checkSize() const {
                    .arg(megabytes(total), megabytes(current)));
 }
 
+// The temporary folder's name would tell the user nothing.
+QString withoutFolder(QString why, const QString& folder) {
+    why.replace(QStringLiteral(" in ") + native(folder), QString());
+    why.replace(native(folder) + QDir::separator(), QString());
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return why;
+}
+
 // Each file is synced to disk before it counts as unpacked: the current files are deleted once
 // these replace them.
 void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
                      std::vector<char>& buffer) const {
-    const QString shown = QStringLiteral("\"%1\"").arg(m.entryName);
+    const QString shown = shownName(m.entryName);
     ZipMember in(zip_fopen_index(za, m.index, 0));
     if (!in)
         refuse(QStringLiteral("its member %1 cannot be unpacked (%2)")
                    .arg(shown, QString::fromUtf8(zip_strerror(za))));
+    // Named by the member, not by the temporary folder, which would tell the user nothing.
     QSaveFile out(QDir(toFolder).filePath(m.target));
+    const auto cannotWrite = [&] {
+        refuse(QStringLiteral("its member %1 cannot be written to the disk (%2)")
+                   .arg(shown, withoutFolder(out.errorString(), toFolder)));
+    };
     if (!out.open(QIODevice::WriteOnly))
-        refuse(QStringLiteral("%1 cannot be written (%2)")
-                   .arg(native(out.fileName()), out.errorString()));
+        cannotWrite();
     qint64 total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
@@ -279,14 +307,12 @@ void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
         if (total > m.size)
             refuse(QStringLiteral("its member %1 unpacks to more than it declares").arg(shown));
         if (out.write(buffer.data(), n) != n)
-            refuse(QStringLiteral("%1 cannot be written (%2)")
-                       .arg(native(out.fileName()), out.errorString()));
+            cannotWrite();
     }
     if (total != m.size)
         refuse(QStringLiteral("its member %1 unpacks to less than it declares").arg(shown));
     if (!out.commit())
-        refuse(QStringLiteral("%1 cannot be written (%2)")
-                   .arg(native(out.fileName()), out.errorString()));
+        cannotWrite();
 }
 
 // The members go in two shares of about equal size, one unpacked on a second thread through an
@@ -330,15 +356,6 @@ void Restore::unpackAll(const QString& toFolder) {
         throw;
     }
     second.get();
-}
-
-// The temporary folder's name would tell the user nothing.
-QString withoutFolder(QString why, const QString& folder) {
-    why.replace(QStringLiteral(" in ") + native(folder), QString());
-    why.replace(native(folder) + QDir::separator(), QString());
-    if (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    return why;
 }
 
 // The table the restored files make together with the current files the archive lacks must

@@ -909,6 +909,18 @@ private slots:
             << QStringLiteral("its member \"CLOCAT.TXT\"");
         QTest::newRow("damaged compressed data")
             << QByteArray("flip") << QStringLiteral("its member \"CCATEG.TXT\" cannot be unpacked");
+        // A name is cut in the middle to 60 characters; the temporary folder is never named.
+        QTest::newRow("very long member name")
+            << rawZip({{.name = QByteArray(60000, 'n') + ".txt", .data = "x"}}, "Item Backup")
+            << QStringLiteral("its member \"%1\u2026%2.txt\" cannot be written to the disk (")
+                   .arg(QString(40, 'n'), QString(15, 'n'));
+        QTest::newRow("very long member name leading out of its folder")
+            << rawZip({{.name = "../" + QByteArray(3000, 'n') + ".txt", .data = "x"}},
+                      "Item Backup")
+            << QStringLiteral(
+                   "its member \"../%1\u2026%2.txt\" has a path leading out of its "
+                   "folder")
+                   .arg(QString(37, 'n'), QString(15, 'n'));
     }
 
     void badArchiveLeavesTheDataAsItWas() {
@@ -952,8 +964,9 @@ private slots:
             const ui::ScriptedDialogs::Event& shown = dialogs.events()[2];
             QCOMPARE(shown.kind, MessageKind::Error);
             QCOMPARE(shown.buttons, ui::Buttons::Ok);
-            QVERIFY2(shown.text.contains(message), qPrintable(shown.text));
-            QVERIFY2(!shown.text.contains(".restore-"), qPrintable(shown.text));
+            QVERIFY2(shown.text.contains(message), qPrintable(shown.text.left(1000)));
+            QVERIFY2(!shown.text.contains(".restore-"), qPrintable(shown.text.left(1000)));
+            QVERIFY2(shown.text.size() < 300, qPrintable(shown.text.left(1000)));
             const QString prefix = QStringLiteral("The data was not restored from %1: ").arg(path);
             QVERIFY2(shown.text.startsWith(prefix), qPrintable(shown.text));
             QCOMPARE(unexpected.size(), 1);  // that error report and nothing else
