@@ -310,8 +310,12 @@ void TfrmMain::FormShow() {
                                      QStringLiteral("Create a new empty dataset?"),
                                      ui::Buttons::YesNo) != ui::Button::Yes)
             return;
-        if (!ui::guarded([] { core::CreateNewDataset(); }))
+        QVector<table::files::MovedFile> kept;
+        if (!ui::guarded([&] { kept = core::CreateNewDataset(); }))
             return;
+        if (!kept.isEmpty())
+            ui::dialogs().messageBox(ui::MessageKind::Warning, core::KeptFilesNote(kept),
+                                     ui::Buttons::Ok);
     }
 
     // 5. and 6. The tables live beside the executable; bring them to the current format. A table
@@ -418,7 +422,11 @@ bool TfrmMain::openItems() {
             return false;
         }
         try {
-            core::CreateNewDataset();
+            // Leaves the data file alone; should it have gone since step 4, the user learns
+            // where the rest was kept.
+            if (const auto kept = core::CreateNewDataset(); !kept.isEmpty())
+                ui::dialogs().messageBox(ui::MessageKind::Warning, core::KeptFilesNote(kept),
+                                         ui::Buttons::Ok);
         } catch (const table::Error&) {
         }
     }

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -100,6 +102,21 @@ bool hasControlCharacter(const QString& name) {
     });
 }
 
+// A member's name as messages show it: quoted, and past kShownNameLength characters cut in the
+// middle, so that a name made long cannot bury the message (its end, the extension, stays).
+constexpr qsizetype kShownNameLength = 60;
+QString shownName(const QString& name) {
+    if (name.size() <= kShownNameLength)
+        return QStringLiteral("\"%1\"").arg(name);
+    qsizetype head = kShownNameLength * 2 / 3;
+    qsizetype tail = kShownNameLength - head - 1;
+    if (name.at(head).isLowSurrogate())
+        --head;
+    if (name.at(name.size() - tail).isLowSurrogate())
+        --tail;
+    return QLatin1Char('"') + name.left(head) + QChar(0x2026) + name.right(tail) + QLatin1Char('"');
+}
+
 // "a/b\c.txt" -> "c.txt"
 QString lastComponent(const QString& name) {
     const qsizetype cut =
@@ -170,7 +187,7 @@ void Restore::chooseMembers() {
         if (!raw)
             refuse(QStringLiteral("the name of its member %1 cannot be read").arg(i + 1));
         const QString name = QString::fromUtf8(raw);
-        const QString shown = QStringLiteral("\"%1\"").arg(name);
+        const QString shown = shownName(name);
         // As stored too: the name may have been read as code page 437, which draws them.
         const QByteArrayView stored(zip_get_name(m_zip.get(), index, ZIP_FL_ENC_RAW));
         if (hasControlCharacter(name) || std::any_of(stored.begin(), stored.end(), [](char c) {
@@ -252,19 +269,32 @@ void Restore::checkSize() const {
                    .arg(megabytes(total), megabytes(current)));
 }
 
+// The temporary folder's name would tell the user nothing.
+QString withoutFolder(QString why, const QString& folder) {
+    why.replace(QStringLiteral(" in ") + native(folder), QString());
+    why.replace(native(folder) + QDir::separator(), QString());
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return why;
+}
+
 // Each file is synced to disk before it counts as unpacked: the current files are deleted once
 // these replace them.
 void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
                      std::vector<char>& buffer) const {
-    const QString shown = QStringLiteral("\"%1\"").arg(m.entryName);
+    const QString shown = shownName(m.entryName);
     ZipMember in(zip_fopen_index(za, m.index, 0));
     if (!in)
         refuse(QStringLiteral("its member %1 cannot be unpacked (%2)")
                    .arg(shown, QString::fromUtf8(zip_strerror(za))));
+    // Named by the member, not by the temporary folder, which would tell the user nothing.
     QSaveFile out(QDir(toFolder).filePath(m.target));
+    const auto cannotWrite = [&] {
+        refuse(QStringLiteral("its member %1 cannot be written to the disk (%2)")
+                   .arg(shown, withoutFolder(out.errorString(), toFolder)));
+    };
     if (!out.open(QIODevice::WriteOnly))
-        refuse(QStringLiteral("%1 cannot be written (%2)")
-                   .arg(native(out.fileName()), out.errorString()));
+        cannotWrite();
     qint64 total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
@@ -277,14 +307,12 @@ void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
         if (total > m.size)
             refuse(QStringLiteral("its member %1 unpacks to more than it declares").arg(shown));
         if (out.write(buffer.data(), n) != n)
-            refuse(QStringLiteral("%1 cannot be written (%2)")
-                       .arg(native(out.fileName()), out.errorString()));
+            cannotWrite();
     }
     if (total != m.size)
         refuse(QStringLiteral("its member %1 unpacks to less than it declares").arg(shown));
     if (!out.commit())
-        refuse(QStringLiteral("%1 cannot be written (%2)")
-                   .arg(native(out.fileName()), out.errorString()));
+        cannotWrite();
 }
 
 // The members go in two shares of about equal size, one unpacked on a second thread through an
@@ -328,15 +356,6 @@ void Restore::unpackAll(const QString& toFolder) {
         throw;
     }
     second.get();
-}
-
-// The temporary folder's name would tell the user nothing.
-QString withoutFolder(QString why, const QString& folder) {
-    why.replace(QStringLiteral(" in ") + native(folder), QString());
-    why.replace(native(folder) + QDir::separator(), QString());
-    if (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    return why;
 }
 
 // The table the restored files make together with the current files the archive lacks must
@@ -610,6 +629,50 @@ private:
     bool m_reopened = false;
 };
 
+// libzip writes an archive as "<archive>.XXXXXX" beside it and renames that into place; a
+// backup killed on the way leaves it behind. Every backup holds "<archive>.lock" in the target
+// folder while it writes, so one found there while this one holds the lock belongs to no running
+// backup and can go. A lock is stale once its process has ended; its age does not count, since a
+// large backup takes long, so a lock that another computer left on a shared folder stays until
+// it is deleted by hand (the refusal names it).
+class TargetLock {
+public:
+    explicit TargetLock(const QString& archivePath)
+        : m_lock(archivePath + QStringLiteral(".lock")) {
+        m_lock.setStaleLockTime(0);
+        if (m_lock.tryLock(0)) {
+            removeStaleTemporaries(archivePath);
+            return;
+        }
+        if (m_lock.error() == QLockFile::LockFailedError)
+            throw Error(
+                core::translate(
+                    QStringLiteral(
+                        "The backup %1 was not written: another backup is being written into "
+                        "the same folder.  Try again when it is done.  If none is, delete %2 "
+                        "first."))
+                    .arg(native(archivePath), native(archivePath + QStringLiteral(".lock"))));
+        // A folder where no lock can be made takes no archive either: writing it says why.
+    }
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+
+private:
+    static void removeStaleTemporaries(const QString& archivePath) {
+        const QFileInfo archive(archivePath);
+        const QRegularExpression temporary(
+            QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                .arg(QRegularExpression::escape(archive.fileName())));
+        const QDir folder = archive.absoluteDir();
+        // Only plain files: libzip makes nothing else, so a link or a pipe of that name is not one.
+        for (const QFileInfo& fi : folder.entryInfoList(QDir::Files | QDir::NoSymLinks))
+            if (temporary.match(fi.fileName()).hasMatch())
+                QFile::remove(fi.filePath());
+    }
+
+    QLockFile m_lock;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -656,6 +719,7 @@ void writeBackup(const QString& dataFolder, const QString& archivePath) {
                                    "than %2 MB.")
                         .arg(shown, megabytes(kMaxRestoreSize)));
 
+    const TargetLock lock(archivePath);
     // Without reading what is there: the new archive replaces it whole on success.
     int code = 0;
     ZipArchive za(zip_open(zipPath(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));

@@ -49,7 +49,10 @@ QStringList backupFiles(const QString& dataFolder);
 // deflated at level 6. Refuses, writing nothing, what the restore would refuse: more than
 // kMaxMembers files, a name with a control character, more than kMaxRestoreSize in all. The archive
 // is written under a temporary name in its folder and renamed over the old one only when complete,
-// so a failure leaves an earlier archive as it was. Throws Error.
+// so a failure leaves an earlier archive as it was. While it writes it holds a lock file beside
+// the archive ("itemback.zip.lock"), and it removes the temporaries that backups killed on the way
+// left there; another backup writing into the same folder at the time is not waited for: the
+// archive is then not written. Throws Error.
 void writeBackup(const QString& dataFolder, const QString& archivePath);
 
 // The archive's comment, byte for byte as UTF-8; empty when it has none. Throws Error when the

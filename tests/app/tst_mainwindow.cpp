@@ -167,6 +167,37 @@ private slots:
         QCOMPARE(win.w.centralWidget()->size(), QSize(623, 420));
     }
 
+    // The data file gone, its index and blob files left: a new dataset keeps them and says where.
+    void firstStartKeepsTheFilesLeftWithoutTheDataFile() {
+        core::CreateNewDataset();
+        fixture::addItem(folder(), {{QStringLiteral("ItemName"), QStringLiteral("Lamp")},
+                                    {QStringLiteral("Notes"), QStringLiteral("{\\rtf1 a note}")}});
+        storeDays(core::DayNumber(kNow.date()));
+        QVERIFY(QFile::remove(folder() + "/items.dat"));
+        const auto before = snapshot(folder());
+        const QString stamp = kNow.toString("yyyyMMdd-HHmmss");
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Error, kNotFound);
+        dialogs.expectMessage(MessageKind::Confirmation, kCreate, Button::Yes);
+        dialogs.expectMessage(
+            MessageKind::Warning,
+            QStringLiteral("Files of the earlier data in %1 were not replaced but kept under new "
+                           "names:\n%2\nTo get the earlier items back, restore a backup with "
+                           "File | Restore Data.")
+                .arg(QDir::toNativeSeparators(folder()),
+                     QStringLiteral("items.idx  \u2192  items.idx.kept-%1\n"
+                                    "items.blb  \u2192  items.blb.kept-%1")
+                         .arg(stamp)));
+        Window win;
+        win.w.show();
+        QCOMPARE(win.exitCode, -1);
+        QVERIFY(items(win.w).active());
+        QVERIFY(items(win.w).isEmpty());
+        const auto after = snapshot(folder());
+        QCOMPARE(after.value("items.idx.kept-" + stamp), before.value("items.idx"));
+        QCOMPARE(after.value("items.blb.kept-" + stamp), before.value("items.blb"));
+    }
+
     void brokenTable_data() {
         QTest::addColumn<bool>("repair");
         QTest::newRow("declined") << false;

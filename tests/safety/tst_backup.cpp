@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
@@ -22,6 +24,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #endif
@@ -83,6 +86,53 @@ QByteArray noise(int size, quint32 seed) {
         x ^= x << 5;
         out[i] = char(x);
     }
+    return out;
+}
+
+// The temporaries libzip writes an archive under: "itemback.zip." and six letters or digits.
+QStringList temporaries(const QString& folder) {
+    static const QRegularExpression pattern(QStringLiteral("^itemback\\.zip\\.[A-Za-z0-9]{6}$"));
+    QStringList out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks))
+        if (pattern.match(fi.fileName()).hasMatch())
+            out << fi.fileName();
+    return out;
+}
+
+// A backup running in another process into the folder, until it is killed.
+struct BackupWriter {
+    QProcess process;
+    BackupWriter(const QString& dataFolder, const QString& archive) {
+        process.start(QStringLiteral(BACKUP_WRITER), {dataFolder, archive});
+    }
+    ~BackupWriter() {
+        process.kill();
+        process.waitForFinished();
+    }
+    // The name of a temporary that was not there before, once one shows: the backup is writing
+    // it now. Empty when none showed within the time.
+    static QString caughtWriting(const QString& folder, const QStringList& before = {}) {
+        QDeadlineTimer deadline(60000);
+        for (;;) {
+            for (const QString& name : temporaries(folder))
+                if (!before.contains(name))
+                    return name;
+            if (deadline.hasExpired())
+                return {};
+            QThread::msleep(1);
+        }
+    }
+};
+
+// The entries of a folder by name: a plain file's contents, else its kind.
+Files entries(const QString& folder) {
+    Files out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot))
+        out.insert(fi.fileName(), fi.isSymLink() ? "link"
+                                  : fi.isDir()   ? "folder"
+                                  : fi.isFile()  ? readAll(fi.filePath())
+                                                 : "other");
     return out;
 }
 
@@ -564,6 +614,71 @@ private slots:
         QCOMPARE(readAll(archive), QByteArray("earlier"));
     }
 
+    // A backup killed while it writes leaves libzip's temporary beside the archive; the next
+    // backup into that folder removes those, and nothing else.
+    void killedBackupsLeaveNoTemporariesBehind() {
+        DataSet d;
+        writeFile(d.file("big.txt"), noise(16 << 20, 4));  // long enough to be caught writing
+        d.tblItems.close();
+        d.tblCopy.close();
+        const QDir target(d.elsewhere.path());
+        // Names like a temporary's that are not one: other patterns, a folder, a link, a pipe.
+        const QStringList others{"itemback.zip.notes", "itemback.zip.ABCDEFG", "other.zip.ABCDEF",
+                                 "ITEMBACK.ZIP.abcdef", "itemback.zip.lock2"};
+        for (const QString& name : others) writeFile(target.filePath(name), "not a temporary");
+        QVERIFY(target.mkdir("itemback.zip.folder"));
+        QVERIFY(QFile::link(target.filePath("itemback.zip.notes"),
+                            target.filePath("itemback.zip.linked")));
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(target.filePath("itemback.zip.a1pipe")).constData(), 0600),
+            0);
+        const Files before = entries(target.path());
+
+        for (int kill = 0; kill < 3; ++kill) {
+            const QStringList earlier = temporaries(target.path());
+            BackupWriter writer(d.path(), d.backupPath());
+            QVERIFY(!BackupWriter::caughtWriting(target.path(), earlier).isEmpty());
+        }
+        QVERIFY(!temporaries(target.path()).isEmpty());  // what a killed backup leaves
+
+        safety::writeBackup(d.path(), d.backupPath());
+        QCOMPARE(temporaries(target.path()), QStringList());
+        Files after = entries(target.path());
+        QVERIFY(after.remove("itemback.zip"));
+        QCOMPARE(after, before);  // the lock went with the backup
+        QCOMPARE(readArchive(d.backupPath()).names.size(), 8);
+    }
+
+    // Another copy of the program writing its backup into the same folder at the same moment:
+    // its temporary is not taken, and this backup says why it was not written.
+    void backupIntoAFolderAnotherBackupIsWritingLeavesItAlone() {
+        DataSet d;
+        writeFile(d.file("big.txt"), noise(16 << 20, 4));
+        d.tblItems.close();
+        d.tblCopy.close();
+        BackupWriter writer(d.path(), d.backupPath());
+        const QString live = BackupWriter::caughtWriting(d.elsewhere.path());
+        QVERIFY(!live.isEmpty());
+        QString refusal;
+        try {
+            safety::writeBackup(d.path(), d.backupPath());
+        } catch (const safety::Error& e) {
+            refusal = e.text();
+        }
+        // The other backup finishes the archive it was writing and goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(d.elsewhere.filePath(live)), 60000);
+        QVERIFY(!writer.process.waitForFinished(1000));
+        QVERIFY2(writer.process.state() == QProcess::Running,
+                 writer.process.readAllStandardOutput().constData());
+        QVERIFY(readArchive(d.backupPath()).ok);
+        QCOMPARE(refusal,
+                 QStringLiteral("The backup %1 was not written: another backup is being written "
+                                "into the same folder.  Try again when it is done.  If none is, "
+                                "delete %2 first.")
+                     .arg(QDir::toNativeSeparators(d.backupPath()),
+                          QDir::toNativeSeparators(d.backupPath() + ".lock")));
+    }
+
     // ---------------------------------------------------------------------------------------------
 
     void restoreBringsBackTheDataAndTheListFiles() {
@@ -794,6 +909,18 @@ private slots:
             << QStringLiteral("its member \"CLOCAT.TXT\"");
         QTest::newRow("damaged compressed data")
             << QByteArray("flip") << QStringLiteral("its member \"CCATEG.TXT\" cannot be unpacked");
+        // A name is cut in the middle to 60 characters; the temporary folder is never named.
+        QTest::newRow("very long member name")
+            << rawZip({{.name = QByteArray(60000, 'n') + ".txt", .data = "x"}}, "Item Backup")
+            << QStringLiteral("its member \"%1\u2026%2.txt\" cannot be written to the disk (")
+                   .arg(QString(40, 'n'), QString(15, 'n'));
+        QTest::newRow("very long member name leading out of its folder")
+            << rawZip({{.name = "../" + QByteArray(3000, 'n') + ".txt", .data = "x"}},
+                      "Item Backup")
+            << QStringLiteral(
+                   "its member \"../%1\u2026%2.txt\" has a path leading out of its "
+                   "folder")
+                   .arg(QString(37, 'n'), QString(15, 'n'));
     }
 
     void badArchiveLeavesTheDataAsItWas() {
@@ -837,8 +964,9 @@ private slots:
             const ui::ScriptedDialogs::Event& shown = dialogs.events()[2];
             QCOMPARE(shown.kind, MessageKind::Error);
             QCOMPARE(shown.buttons, ui::Buttons::Ok);
-            QVERIFY2(shown.text.contains(message), qPrintable(shown.text));
-            QVERIFY2(!shown.text.contains(".restore-"), qPrintable(shown.text));
+            QVERIFY2(shown.text.contains(message), qPrintable(shown.text.left(1000)));
+            QVERIFY2(!shown.text.contains(".restore-"), qPrintable(shown.text.left(1000)));
+            QVERIFY2(shown.text.size() < 300, qPrintable(shown.text.left(1000)));
             const QString prefix = QStringLiteral("The data was not restored from %1: ").arg(path);
             QVERIFY2(shown.text.startsWith(prefix), qPrintable(shown.text));
             QCOMPARE(unexpected.size(), 1);  // that error report and nothing else

@@ -487,6 +487,8 @@ void Database::openFiles(bool allowOlderFormat) {
     const Paths& p = m_paths;
     if (const QString why = sql::checkFile(p.dat); !why.isEmpty())
         cannotOpen(p, why);
+    if (const QString why = sql::checkJournalFile(p.dat); !why.isEmpty())
+        cannotOpen(p, why);
     const QStringList all{p.dat, p.idx, p.blb};
     for (const QString& path : all)
         if (sql::isRegularFile(path) && sql::lockedByOther(path))
@@ -575,6 +577,8 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
         cannotOpen(m_paths, QStringLiteral("its file %1 is missing").arg(name));
     if (const QString why = sql::checkFile(path); !why.isEmpty())
         cannotOpen(m_paths, QStringLiteral("its file %1 is damaged (%2)").arg(name, why));
+    if (const QString why = sql::checkJournalFile(path); !why.isEmpty())
+        cannotOpen(m_paths, why);
     try {
         sql::Statement s(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias));
         s.bind(1, QFile::encodeName(path));

@@ -11,7 +11,11 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #endif
 
 namespace table::sql {
@@ -162,6 +166,48 @@ bool isRegularFile(const QString& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(
         std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+}
+
+bool isPresent(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
+#else
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+#endif
+}
+
+QString checkJournalFile(const QString& dbPath) {
+    const QString journal = dbPath + QStringLiteral("-journal");
+    if (isPresent(journal) && !isRegularFile(journal))
+        return QStringLiteral("its journal %1 is not a regular file")
+            .arg(QFileInfo(journal).fileName());
+    return {};
+}
+
+bool renameWithoutReplacing(const QString& from, const QString& to) {
+#ifdef Q_OS_UNIX
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    // Some file systems have no such rename; the ways below hold there too.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+#endif
+    // A hard link is made only where nothing is.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST || isPresent(to))
+        return false;
+    return std::rename(source.constData(), target.constData()) == 0;
+#else
+    return !isPresent(to) && QFile::rename(from, to);
+#endif
 }
 
 bool lockedByOther(const QString& path) {

@@ -79,6 +79,15 @@ QString quoted(const QString& identifier);
 // since opening a pipe or a device could block or have effects of its own.
 QString checkFile(const QString& path);
 bool isRegularFile(const QString& path);
+// Something is at the path, of any kind: a broken link, a pipe or a folder counts. A path that
+// cannot be looked at counts too, so that nothing is put in its place.
+bool isPresent(const QString& path);
+// Why the rollback journal beside a database file must not be opened, or an empty text. SQLite
+// opens a journal it finds to read its first byte, which blocks forever on a pipe.
+QString checkJournalFile(const QString& dbPath);
+// Renames a file or link without ever replacing what is at the target; false when something is
+// there or the rename fails.
+bool renameWithoutReplacing(const QString& from, const QString& to);
 
 // Another process holds a lock on the database file (a reader, a writer, or a copy of the
 // program that keeps its lock).

@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include "platform/system/clock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,12 +230,18 @@ public:
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    // Never over a file that appeared meanwhile: it would be another table's.
     void place() {
-        if (std::rename(QFile::encodeName(m_temp).constData(),
-                        QFile::encodeName(m_final).constData()) != 0)
-            throw Error(QStringLiteral("The file %1 cannot be written.")
+        if (!sql::renameWithoutReplacing(m_temp, m_final))
+            throw Error((sql::isPresent(m_final) ? QStringLiteral("The file %1 is in the way.")
+                                                 : QStringLiteral("The file %1 cannot be written."))
                             .arg(QDir::toNativeSeparators(m_final)));
         m_placed = true;
+    }
+    // Takes a placed file back, when a later file of the table could not be placed.
+    void unplace() {
+        if (m_placed && QFile::remove(m_final))
+            m_placed = false;
     }
 
 private:
@@ -1866,12 +1874,22 @@ QStringList fileNames(const QString& folder, const QString& tableName) {
 void create(const QString& folder, const QString& tableName, const TableDef& def) {
     validate(def);
     const Paths p = pathsFor(folder, tableName);
-    if (QFileInfo::exists(p.dat))
+    if (sql::isPresent(p.dat))
         throw Error(QStringLiteral("The table %1 already exists.").arg(p.label));
     if (!QFileInfo(folder).isDir())
         throw Error(
             QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
     const Schema s = makeSchema(def);
+    // What is left of an earlier table of that name may hold the user's only copy of its data.
+    QStringList writes;
+    if (!def.singleFile)
+        writes << p.idx;
+    if (s.hasBlobs())
+        writes << p.blb;
+    for (const QString& path : writes)
+        if (sql::isPresent(path))
+            throw Error(QStringLiteral("The table %1 cannot be created: the file %2 is in the way.")
+                            .arg(p.label, QDir::toNativeSeparators(path)));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString version = QString::number(kFormatVersion);
 
@@ -1915,11 +1933,56 @@ void create(const QString& folder, const QString& tableName, const TableDef& def
     writeMeta(dat.db(), QStringLiteral("main"), meta);
     dat.finish();
     // The data file goes last: until it is in place the table does not exist.
-    if (idx)
-        idx->place();
-    if (blb)
-        blb->place();
-    dat.place();
+    try {
+        if (idx)
+            idx->place();
+        if (blb)
+            blb->place();
+        dat.place();
+    } catch (const Error&) {
+        if (blb)
+            blb->unplace();
+        if (idx)
+            idx->unplace();
+        throw;
+    }
+}
+
+QVector<MovedFile> setAside(const QString& folder, const QString& tableName) {
+    const Paths p = pathsFor(folder, tableName);
+    for (const QString& path : {p.dat, p.idx, p.blb})
+        if (sql::isRegularFile(path) && sql::lockedByOther(path))
+            throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
+                                  .arg(p.label, QDir::toNativeSeparators(folder)));
+    const QString stamp = sys::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString journal = QStringLiteral("-journal");
+    QVector<MovedFile> moved;
+    const auto undo = [&] {
+        for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+            sql::renameWithoutReplacing(it->to, it->from);
+    };
+    for (const QString& path : {p.dat, p.idx, p.blb}) {
+        const bool file = sql::isPresent(path), hasJournal = sql::isPresent(path + journal);
+        if (!file && !hasJournal)
+            continue;
+        // One number for the file and its journal, free for both.
+        QString target = path + QStringLiteral(".kept-") + stamp;
+        for (int n = 2; sql::isPresent(target) || sql::isPresent(target + journal); ++n)
+            target = path + QStringLiteral(".kept-%1-%2").arg(stamp).arg(n);
+        const QPair<QString, QString> moves[] = {{path, target},
+                                                 {path + journal, target + journal}};
+        for (const auto& [from, to] : moves) {
+            if (!sql::isPresent(from))
+                continue;
+            if (!sql::renameWithoutReplacing(from, to)) {
+                undo();
+                throw Error(QStringLiteral("The file %1 cannot be renamed.")
+                                .arg(QDir::toNativeSeparators(from)));
+            }
+            moved.append({from, to});
+        }
+    }
+    return moved;
 }
 
 void restructure(const QString& folder, const QString& tableName, const TableDef& def) {

@@ -88,8 +88,21 @@ QString fieldTypeName(FieldType type);
 namespace files {
 // The table's data file exists in the folder ("items" or "items.dat" both name the table).
 bool exists(const QString& folder, const QString& tableName);
-// Creates the table; throws Error when its data file exists already or a file cannot be written.
+// Creates the table; throws Error when a file it would write is there already, in any form (a
+// broken link included), or a file cannot be written. No file is ever replaced.
 void create(const QString& folder, const QString& tableName, const TableDef& def);
+// A file of a table renamed aside.
+struct MovedFile {
+    QString from;  // full path it had
+    QString to;    // full path it has now
+};
+// Renames every file of the table that is there in any form (a broken link included): the
+// data, catalogue and blob files and their rollback journals, each file to
+// "<name>.kept-<stamp>" and its journal along with it, so that they still belong together. For a
+// caller about to create the table afresh where part of an earlier one remains. Nothing is
+// replaced; a name in use gets a number. Throws LockedError when another process holds one of the
+// files, Error when one cannot be renamed, after renaming back those it had renamed.
+QVector<MovedFile> setAside(const QString& folder, const QString& tableName);
 // Rewrites the table with new definitions, keeping the values of the fields whose names remain.
 void restructure(const QString& folder, const QString& tableName, const TableDef& def);
 // Brings an older table to the current format; a table already current is left untouched.

@@ -7,9 +7,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
 
 using table::Table;
 
@@ -71,6 +76,39 @@ private slots:
         QCOMPARE(def.indexes.size(), 3);
         QVERIFY(def.indexes[0].primary && def.indexes[0].unique && def.indexes[0].caseInsensitive);
         QVERIFY(def.indexes[2].descending);
+    }
+
+    // What is left of an earlier table without its data file may be the only copy of its notes
+    // and pictures: creating the table anew refuses rather than rename over it.
+    void createNeverReplacesAFileOfTheSet_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("link");  // a broken link in its place
+        QTest::newRow("index file") << "goods.idx" << false;
+        QTest::newRow("blob file") << "goods.blb" << false;
+        QTest::newRow("index file as a broken link") << "goods.idx" << true;
+        QTest::newRow("blob file as a broken link") << "goods.blb" << true;
+        QTest::newRow("data file as a broken link") << "goods.dat" << true;
+    }
+
+    void createNeverReplacesAFileOfTheSet() {
+        QFETCH(QString, file);
+        QFETCH(bool, link);
+        const QString path = folder() + "/" + file;
+        for (const char* f : {"goods.dat", "goods.idx", "goods.blb"})
+            if (f != file || link)
+                QVERIFY(QFile::remove(folder() + "/" + QLatin1String(f)));
+        if (link)
+            QVERIFY(QFile::link(folder() + "/gone", path));
+        const auto before = fixture::snapshot(folder());
+        QVERIFY_THROWS_EXCEPTION(
+            table::Error,
+            table::files::create(folder(), QStringLiteral("goods"), fixture::goodsDef()));
+        QCOMPARE(fixture::snapshot(folder()), before);
+        QCOMPARE(QFileInfo(path).isSymLink(), link);
+        if (link)
+            QCOMPARE(QFileInfo(path).symLinkTarget(), folder() + "/gone");
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{file});
     }
 
     void engineDefaultsAndConversions() {
@@ -995,6 +1033,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(table::Error, t.open());  // a pipe opened for reading would block
         QVERIFY(!t.active());
         QVERIFY_THROWS_EXCEPTION(table::Error, table::files::verify(folder(), "goods"));
+    }
+
+    // SQLite opens a journal it finds to read its first byte; a pipe would block that forever.
+    void nonRegularJournalsAreRefusedWithoutBlocking_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("journal of the data file") << "goods.dat";
+        QTest::newRow("journal of the index file") << "goods.idx";
+        QTest::newRow("journal of the blob file") << "goods.blb";
+    }
+
+    void nonRegularJournalsAreRefusedWithoutBlocking() {
+        QFETCH(QString, file);
+        const QString journal = folder() + "/" + file + "-journal";
+        QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+        const auto before = fixture::snapshot(folder());
+        QString refusal;
+        bool opened = false;
+        std::unique_ptr<QThread> opener(QThread::create([&] {
+            Table t;
+            t.setDatabaseName(folder());
+            t.setTableName("goods");
+            try {
+                t.open();
+                opened = true;
+            } catch (const table::Error& e) {
+                refusal = e.text();
+            }
+        }));
+        opener->start();
+        const bool ended = opener->wait(QDeadlineTimer(20000));
+        // A reader stuck on the pipe is let go by a writer that closes at once, so that the test
+        // ends with a failure instead of hanging.
+        while (!opener->wait(QDeadlineTimer(50)))
+            if (const int fd =
+                    ::open(QFile::encodeName(journal).constData(), O_WRONLY | O_NONBLOCK);
+                fd >= 0)
+                ::close(fd);
+        QVERIFY2(ended, "opening blocked on the journal");
+        QVERIFY(!opened);
+        QVERIFY2(refusal.contains(file + "-journal is not a regular file"), qPrintable(refusal));
+        QCOMPARE(fixture::snapshot(folder()), before);
     }
 
     void tableHeldByAnotherProcessIsInUseNotDamaged() {
