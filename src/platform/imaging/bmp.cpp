@@ -1,5 +1,6 @@
 #include "platform/imaging/bmp.h"
 
+#include "platform/imaging/budget.h"
 #include "platform/imaging/bytes.h"
 
 #include <QCoreApplication>
@@ -152,6 +153,13 @@ Picture readBmp(QByteArrayView data) {
     const std::int64_t lastRow = (width * bpp + 7) / 8;  // the final row's padding may be cut
     if (!rle && data.size() - std::int64_t(offBits) < stride * (height - 1) + lastRow)
         truncated();
+    // Run-length data gives at most 255 pixels for 2 bytes; gaps left by jumps code nothing.
+    ReadAccount(data.size())
+        .admit({.width = width,
+                .height = height,
+                .held = indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32,
+                .codedBytes = data.size() - std::int64_t(offBits),
+                .coding = rle ? coding::kBmpRle : coding::raw(bpp)});
 
     QImage image;
     if (indexed) {

@@ -1,6 +1,7 @@
 #include "platform/imaging/formats.h"
 
 #include "platform/imaging/bmp.h"
+#include "platform/imaging/budget.h"
 #include "platform/imaging/bytes.h"
 #include "platform/imaging/pcx.h"
 #include "platform/imaging/targa.h"
@@ -120,32 +121,195 @@ QImage indexedIfFew(const QImage& image) {
     return out;
 }
 
-void openQtReader(QImageReader& reader, std::optional<Codec> codec, int index) {
-    // Qt refuses larger images itself; the size is checked before decoding as well.
-    QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20));
-    if (codec)
-        reader.setFormat(qtFormat(*codec));
-    for (int i = 1; i < index; ++i) {
-        if (!reader.jumpToNextImage()) {
-            QImage skipped;
-            if (!reader.read(&skipped))
-                fail(tr("The file has no page %1.").arg(index));
+// The most pixels a byte of a format Qt reads can give (budget.h).
+Expansion qtCoding(const QByteArray& format) {
+    if (format == "png")
+        return coding::kPng;
+    if (format == "jpeg" || format == "jpg")
+        return coding::kJpeg;
+    if (format == "gif")
+        return coding::kGif;
+    if (format == "ico" || format == "cur")
+        return coding::kIco;
+    if (format == "bmp")
+        return coding::kBmpRle;
+    if (format == "pbm" || format == "pgm" || format == "ppm" || format == "xbm" || format == "xpm")
+        return coding::raw(1);
+    return coding::kUnbounded;
+}
+
+// The form a decoded image is held in, and whether it becomes that form where it stands.
+QImage::Format heldFormOf(QImage::Format decoded) {
+    switch (decoded) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+        case QImage::Format_Indexed8:
+        case QImage::Format_Grayscale8:
+        case QImage::Format_Grayscale16:
+            return QImage::Format_Indexed8;
+        default:
+            return QImage::Format_RGB32;
+    }
+}
+bool heldInPlace(QImage::Format decoded) {
+    return decoded == QImage::Format_RGB32 || decoded == QImage::Format_ARGB32 ||
+           decoded == QImage::Format_ARGB32_Premultiplied || decoded == QImage::Format_Indexed8 ||
+           decoded == QImage::Format_Grayscale8;
+}
+
+// The size of the image the reader stands on as Qt will decode it. Qt's GIF reader decodes every
+// frame onto the file's whole canvas but names the frame's size where the canvas is large.
+QSize decodedSize(QImageReader& reader, bool gif) {
+    QSize size = reader.size();
+    if (gif && size.isValid()) {
+        QFile file(reader.fileName());
+        QByteArray head;
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(10);
+        if (head.size() == 10) {
+            const auto* p = reinterpret_cast<const uchar*>(head.constData());
+            size = size.expandedTo(QSize(p[6] | (p[7] << 8), p[8] | (p[9] << 8)));
         }
     }
+    return size;
+}
+
+// Admits the image the reader stands on: its declared size against the file's bytes, and its
+// decoding (Qt's image, and the held copy when one is made) against the budget.
+void admitQtImage(QImageReader& reader, std::int64_t fileBytes, ReadAccount& account) {
+    const bool gif = reader.format() == "gif";
+    const QSize size = decodedSize(reader, gif);
+    if (!size.isValid())
+        fail(tr("The file %1 cannot be read as a picture: %2")
+                 .arg(reader.fileName(), reader.errorString()));
+    QImage::Format decoded = reader.imageFormat();
+    if (decoded == QImage::Format_Invalid)  // Qt names it only once decoded: take the widest
+        decoded = gif ? QImage::Format_ARGB32 : QImage::Format_RGBA64;
+    const QImage::Format held = heldFormOf(decoded);
+    const std::int64_t decodedBytes = imageBytes(size.width(), size.height(), decoded);
+    // A copy is made through pictureFromImage, which may convert twice.
+    std::int64_t working = heldInPlace(decoded) ? 0 : 2 * decodedBytes;
+    if (gif)  // Qt keeps its own canvas; a few colours become an indexed copy
+        working = decodedBytes + imageBytes(size.width(), size.height(), QImage::Format_Indexed8);
+    account.admit({.width = size.width(),
+                   .height = size.height(),
+                   .held = held,
+                   .codedBytes = fileBytes,
+                   .coding = qtCoding(reader.format()),
+                   .workingBytes = working});
+}
+
+// Qt's own allocation limit (whole MiB, for every reader of the process) set to what the account
+// has left while one image is decoded: a second guard for what the declared size did not foresee.
+class QtLimit {
+public:
+    explicit QtLimit(std::int64_t bytes) : m_before(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(int(std::max<std::int64_t>(bytes >> 20, 1)));
+    }
+    ~QtLimit() { QImageReader::setAllocationLimit(m_before); }
+    QtLimit(const QtLimit&) = delete;
+    QtLimit& operator=(const QtLimit&) = delete;
+
+private:
+    int m_before;
+};
+
+// A decoded image in its held form: laid on white and made indexed where it stands when its
+// form allows, else through a copy.
+Picture heldPicture(QImage image, bool fewColours) {
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+            break;
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied: {
+            const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+            for (int y = 0; y < image.height(); ++y) {
+                auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = premultiplied ? px[x] : qPremultiply(px[x]);
+                    const int white = 255 - qAlpha(p);
+                    px[x] = qRgb(std::min(qRed(p) + white, 255), std::min(qGreen(p) + white, 255),
+                                 std::min(qBlue(p) + white, 255));
+                }
+            }
+            image.reinterpretAsFormat(QImage::Format_RGB32);
+            break;
+        }
+        case QImage::Format_Grayscale8: {
+            QList<QRgb> shades(256);
+            for (int i = 0; i < 256; ++i) shades[i] = qRgb(i, i, i);
+            image.reinterpretAsFormat(QImage::Format_Indexed8);
+            image.setColorTable(shades);
+            break;
+        }
+        case QImage::Format_Indexed8: {
+            QList<QRgb> table = image.colorTable();
+            for (QRgb& c : table) {
+                const int a = qAlpha(c);
+                c = qRgb((qRed(c) * a + 255 * (255 - a)) / 255,
+                         (qGreen(c) * a + 255 * (255 - a)) / 255,
+                         (qBlue(c) * a + 255 * (255 - a)) / 255);
+            }
+            image.setColorTable(table);
+            break;
+        }
+        default:
+            return pictureFromImage(image);
+    }
+    if (fewColours && image.format() == QImage::Format_RGB32)
+        image = indexedIfFew(image);
+    return Picture(image, dpiFromDpm(image.dotsPerMeterX()), dpiFromDpm(image.dotsPerMeterY()));
+}
+
+Picture readQtImage(QImageReader& reader, std::optional<Codec> codec, std::int64_t fileBytes,
+                    ReadAccount& account) {
+    const std::int64_t before = account.left();
+    admitQtImage(reader, fileBytes, account);
+    QImage image;
+    const QtLimit limit(before);
+    if (!reader.read(&image))
+        fail(tr("The file %1 cannot be read as a picture: %2")
+                 .arg(reader.fileName(), reader.errorString()));
+    return heldPicture(std::move(image), codec == Codec::Gif);
+}
+
+std::int64_t fileSize(const QString& path) {
+    return QFileInfo(path).size();
 }
 
 Picture readWithQt(const QString& path, std::optional<Codec> codec, int index) {
     QImageReader reader(path);
-    openQtReader(reader, codec, index);
-    const QSize size = reader.size();
-    if (size.isValid())
-        checkDimensions(size.width(), size.height(), 32);
-    QImage image;
-    if (!reader.read(&image))
-        fail(tr("The file %1 cannot be read as a picture: %2").arg(path, reader.errorString()));
-    if (codec == Codec::Gif)
-        return pictureFromImage(indexedIfFew(pictureFromImage(image).image()));
-    return pictureFromImage(image);
+    if (codec)
+        reader.setFormat(qtFormat(*codec));
+    const std::int64_t bytes = fileSize(path);
+    for (int i = 1; i < index; ++i) {
+        if (!reader.jumpToNextImage()) {
+            // Decoded only to be passed: held to the budget while it lives.
+            ReadAccount passing(bytes);
+            admitQtImage(reader, bytes, passing);
+            QImage skipped;
+            const QtLimit limit(readBudget());
+            if (!reader.read(&skipped))
+                fail(tr("The file has no page %1.").arg(index));
+        }
+    }
+    ReadAccount account(bytes);
+    return readQtImage(reader, codec, bytes, account);
+}
+
+// Every image of a GIF or ICO file through one reader: a GIF's read moves on to the next frame,
+// an icon file's reader is moved on.
+std::vector<Picture> readAllWithQt(const QString& path, Codec codec, int count) {
+    QImageReader reader(path, qtFormat(codec));
+    const std::int64_t bytes = fileSize(path);
+    ReadAccount account(bytes);
+    std::vector<Picture> pictures;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            reader.jumpToNextImage();
+        pictures.push_back(readQtImage(reader, codec, bytes, account));
+    }
+    return pictures;
 }
 
 int qtImageCount(const QString& path, Codec codec) {
@@ -359,16 +523,11 @@ std::vector<Picture> readAllImages(const QString& path) {
     const std::optional<Codec> codec = codecOf(path);
     if (codec == Codec::Tiff)
         return readTiffPages(path);
-    std::vector<Picture> pictures;
-    if (codec == Codec::Dcx) {
-        const QByteArray data = readFile(path);
-        const int count = dcxPageCount(data);
-        for (int i = 1; i <= count; ++i) pictures.push_back(readDcxPage(data, i));
-        return pictures;
-    }
-    const int count = imageCount(path);
-    for (int i = 1; i <= count; ++i) pictures.push_back(readImage(path, i));
-    return pictures;
+    if (codec == Codec::Dcx)
+        return readDcxPages(readFile(path));
+    if (codec == Codec::Gif || codec == Codec::Ico)
+        return readAllWithQt(path, *codec, imageCount(path));
+    return {readImage(path, 1)};
 }
 
 void writeImage(const QString& path, const Picture& picture) {

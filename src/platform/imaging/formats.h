@@ -10,8 +10,9 @@
 //
 // Every picture comes out in one of the two held forms of Picture with its colour format, and its
 // resolution where the file keeps one (Qt's readers give a PNG or JPEG file that names none the
-// screen's 96 dpi; a Targa file has none: 0). A size that would need more than 1 GiB is refused
-// before the pixels are allocated.
+// screen's 96 dpi; a Targa file has none: 0). Every reader holds to the allocation rule of
+// budget.h: no more pixels than the file's bytes can code, and never more than the read budget
+// (1 GiB) held at once, checked before the pixels are allocated.
 
 #include "platform/imaging/picture.h"
 
@@ -66,7 +67,7 @@ int imageCount(const QString& path);
 // Image `index` (1-based) of a picture file. A file whose extension is not registered is read by
 // its content with Qt's image readers. Throws ImagingError with the user's text.
 Picture readImage(const QString& path, int index = 1);
-// Every image of a picture file.
+// Every image of a picture file, together held to the read budget.
 std::vector<Picture> readAllImages(const QString& path);
 // Writes the picture in the format its file name's extension names (TIFF with the compression of
 // its colour format), replacing the file only once the new one is complete. Throws ImagingError

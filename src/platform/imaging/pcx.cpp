@@ -1,5 +1,6 @@
 #include "platform/imaging/pcx.h"
 
+#include "platform/imaging/budget.h"
 #include "platform/imaging/bytes.h"
 
 #include <QCoreApplication>
@@ -70,9 +71,7 @@ void encodeLine(QByteArray& out, const std::uint8_t* line, qsizetype count) {
     }
 }
 
-}  // namespace
-
-Picture readPcx(QByteArrayView data) {
+Picture readPcx(QByteArrayView data, ReadAccount& account) {
     if (data.isEmpty() || std::uint8_t(data[0]) != kManufacturer)
         notA("PCX");
     if (data.size() < kHeaderSize)
@@ -124,8 +123,15 @@ Picture readPcx(QByteArrayView data) {
 
     // Two bytes of a run give at most 63 bytes of a line; uncompressed, one gives one.
     const std::int64_t lineBytes = std::int64_t(bytesPerLine) * planes;
-    if (r.remaining() * (encoding == 1 ? 32 : 1) < lineBytes * height)
+    if (r.remaining() * (encoding == 1 ? 63 : 2) < lineBytes * height * 2)
         truncated();
+    account.admit(
+        {.width = width,
+         .height = height,
+         .held = trueColour ? QImage::Format_RGB32 : QImage::Format_Indexed8,
+         .codedBytes = r.remaining(),
+         .coding = encoding == 1 ? coding::pcxRuns(bpp, planes) : coding::raw(bpp * planes),
+         .workingBytes = lineBytes});
 
     QImage image =
         newImage(width, height, trueColour ? QImage::Format_RGB32 : QImage::Format_Indexed8);
@@ -157,6 +163,13 @@ Picture readPcx(QByteArrayView data) {
         }
     }
     return Picture(image, xDpi, yDpi);
+}
+
+}  // namespace
+
+Picture readPcx(QByteArrayView data) {
+    ReadAccount account(data.size());
+    return readPcx(data, account);
 }
 
 QByteArray writePcx(const Picture& picture) {
@@ -264,9 +277,12 @@ std::vector<std::pair<qsizetype, qsizetype>> dcxPages(QByteArrayView data) {
     }
     if (starts.empty())
         fail(QCoreApplication::translate("imaging", "The file holds no pictures."));
-    // A page ends where the next page in the file begins, whatever the table's order.
+    // A page ends where the next page in the file begins, whatever the table's order. A page
+    // named twice would be read (and held) twice from the same bytes.
     std::vector<qsizetype> sorted = starts;
     std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        fail(QCoreApplication::translate("imaging", "The file's page table is damaged."));
     std::vector<std::pair<qsizetype, qsizetype>> pages;
     for (qsizetype start : starts) {
         const auto next = std::upper_bound(sorted.begin(), sorted.end(), start);
@@ -286,7 +302,16 @@ Picture readDcxPage(QByteArrayView data, int page) {
     if (page < 1 || page > int(pages.size()))
         fail(QCoreApplication::translate("imaging", "The file has no page %1.").arg(page));
     const auto [start, end] = pages[size_t(page - 1)];
-    return readPcx(data.sliced(start, end - start));
+    ReadAccount account(data.size());
+    return readPcx(data.sliced(start, end - start), account);
+}
+
+std::vector<Picture> readDcxPages(QByteArrayView data) {
+    ReadAccount account(data.size());
+    std::vector<Picture> pictures;
+    for (const auto& [start, end] : dcxPages(data))
+        pictures.push_back(readPcx(data.sliced(start, end - start), account));
+    return pictures;
 }
 
 QByteArray writeDcx(const std::vector<Picture>& pages) {

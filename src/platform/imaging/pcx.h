@@ -22,10 +22,13 @@ Picture readPcx(QByteArrayView data);
 // resolution in the header. Empty for an empty picture.
 QByteArray writePcx(const Picture& picture);
 
-// The number of pages of a DCX file (at least 1); throws ImagingError when it is not one.
+// The number of pages of a DCX file (at least 1); throws ImagingError when it is not one, or when
+// its table names a page twice.
 int dcxPageCount(QByteArrayView data);
 // Page `page` (1-based) of a DCX file.
 Picture readDcxPage(QByteArrayView data, int page);
+// Every page of a DCX file, together held to the read budget (see budget.h).
+std::vector<Picture> readDcxPages(QByteArrayView data);
 // The pictures as the pages of a DCX file (at most 1023).
 QByteArray writeDcx(const std::vector<Picture>& pages);
 

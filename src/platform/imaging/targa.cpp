@@ -1,5 +1,6 @@
 #include "platform/imaging/targa.h"
 
+#include "platform/imaging/budget.h"
 #include "platform/imaging/bytes.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,12 @@ Picture readTarga(QByteArrayView data) {
     if ((type & kRle) ? r.remaining() / (1 + bytes) * 128 + 128 < total
                       : r.remaining() / bytes < total)
         truncated();
+    ReadAccount(data.size())
+        .admit({.width = width,
+                .height = height,
+                .held = kind == kTrue ? QImage::Format_RGB32 : QImage::Format_Indexed8,
+                .codedBytes = r.remaining(),
+                .coding = (type & kRle) ? coding::targaRuns(bytes) : coding::raw(8 * bytes)});
 
     QImage image =
         newImage(width, height, kind == kTrue ? QImage::Format_RGB32 : QImage::Format_Indexed8);

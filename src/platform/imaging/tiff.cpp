@@ -1,5 +1,6 @@
 #include "platform/imaging/tiff.h"
 
+#include "platform/imaging/budget.h"
 #include "platform/imaging/bytes.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -81,7 +83,8 @@ struct TiffWriter::Handle {
 
     Handle(QIODevice* device, const char* mode) : writing(mode[0] != 'r') {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPictureBytes));
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options,
+                                            tmsize_t(writing ? kMaxPictureBytes : readBudget()));
         TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &error);
         TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
         tiff = TIFFClientOpenExt("picture", mode, device, deviceRead, deviceWrite, deviceSeek,
@@ -120,9 +123,52 @@ int dpiOf(TIFF* tiff, ttag_t tag, std::uint16_t unit) {
     return int(std::lround(unit == RESUNIT_CENTIMETER ? value * 2.54 : value));
 }
 
+// The bytes of the file that code the current page: its strips or tiles, as far as they lie in
+// the file.
+std::int64_t codedBytes(TIFF* t, std::int64_t fileBytes) {
+    const std::uint32_t count = TIFFIsTiled(t) ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+    if (std::int64_t(count) > fileBytes)
+        return fileBytes;  // more pieces than the file has bytes: it cannot hold their table
+    std::int64_t sum = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int error = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(t, i, &error);
+        const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(t, i, &error);
+        if (error == 0 && offset < std::uint64_t(fileBytes))
+            sum += std::int64_t(std::min<std::uint64_t>(bytes, std::uint64_t(fileBytes) - offset));
+    }
+    return std::min(sum, fileBytes);
+}
+
+// The most pixels a byte of the page's coding gives (budget.h); `bits` is what one pixel takes
+// before compression.
+Expansion codingOf(std::uint16_t compression, std::int64_t bits, std::int64_t width) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return coding::raw(bits);
+        case COMPRESSION_PACKBITS:
+            return coding::packBits(bits);
+        case COMPRESSION_LZW:
+            return coding::lzw(bits);
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return coding::deflate(bits);
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4:
+            return coding::fax(width);
+        case COMPRESSION_JPEG:
+        case COMPRESSION_OJPEG:
+            return coding::kJpeg;
+        default:
+            return coding::kUnbounded;
+    }
+}
+
 // The current page, in the held form its photometric interpretation calls for; anything unusual
 // goes through libtiff's RGBA reader and becomes true colour.
-Picture readCurrent(Handle& h) {
+Picture readCurrent(Handle& h, ReadAccount& account, std::int64_t fileBytes) {
     TIFF* t = h.tiff;
     std::uint32_t width = 0, height = 0;
     std::uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG,
@@ -151,7 +197,30 @@ Picture readCurrent(Handle& h) {
         jpegYcc || (simple && photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4));
     checkDimensions(width, height, gray || palette ? 8 : 32);
 
-    if (!gray && !palette && !rgb) {
+    // Subsampled chroma takes less than a sample a pixel, never less than the luma's one.
+    const std::int64_t bits =
+        std::max<std::int64_t>(std::int64_t(bps) * (photometric == PHOTOMETRIC_YCBCR ? 1 : spp), 1);
+    const bool viaRgba = !gray && !palette && !rgb;
+    // libtiff's RGBA reader decodes a whole strip or tile (of every plane) beside the picture; the
+    // line reader one line.
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
+    const auto bounded = [](std::uint64_t bytes) {
+        return std::int64_t(std::min<std::uint64_t>(bytes, std::uint64_t(kMaxPictureBytes) + 1));
+    };
+    const std::int64_t working =
+        viaRgba
+            ? bounded(TIFFIsTiled(t) ? TIFFTileSize64(t) : TIFFStripSize64(t)) * (separate ? 4 : 1)
+            : bounded(TIFFScanlineSize64(t));
+    account.admit(
+        {.width = width,
+         .height = height,
+         .held = gray || palette ? QImage::Format_Indexed8 : QImage::Format_RGB32,
+         // Old-style JPEG keeps its stream where its own tags say, not in strips.
+         .codedBytes = compression == COMPRESSION_OJPEG ? fileBytes : codedBytes(t, fileBytes),
+         .coding = codingOf(compression, bits, width),
+         .workingBytes = working});
+
+    if (viaRgba) {
         QImage image = newImage(width, height, QImage::Format_RGB32);
         auto* raster = reinterpret_cast<std::uint32_t*>(image.bits());
         if (!TIFFReadRGBAImageOriented(t, width, height, raster, ORIENTATION_TOPLEFT, 0))
@@ -346,15 +415,17 @@ Picture readTiffPage(const QString& path, int page) {
     Handle h(file.get(), "r");
     if (page < 1 || !TIFFSetDirectory(h.tiff, tdir_t(page - 1)))
         fail(QCoreApplication::translate("imaging", "The file has no page %1.").arg(page));
-    return readCurrent(h);
+    ReadAccount account(file->size());
+    return readCurrent(h, account, file->size());
 }
 
 std::vector<Picture> readTiffPages(const QString& path) {
     const auto file = openForReading(path);
     Handle h(file.get(), "r");
+    ReadAccount account(file->size());
     std::vector<Picture> pages;
     do {
-        pages.push_back(readCurrent(h));
+        pages.push_back(readCurrent(h, account, file->size()));
     } while (TIFFReadDirectory(h.tiff));
     return pages;
 }

@@ -22,7 +22,7 @@ int tiffCompressionFor(ColorFormat format);
 int tiffPageCount(const QString& path);
 // Page `page` (1-based) of a TIFF file.
 Picture readTiffPage(const QString& path, int page);
-// Every page of a TIFF file, in order.
+// Every page of a TIFF file, in order, together held to the read budget (see budget.h).
 std::vector<Picture> readTiffPages(const QString& path);
 
 // Writes the picture as a one-page TIFF file, replacing the file only once it is complete.

@@ -2,14 +2,19 @@
 // page TIFF and DCX files, and the registry's filters.
 
 #include "pictures.h"
+#include "platform/imaging/budget.h"
 #include "platform/imaging/formats.h"
 #include "platform/imaging/pcx.h"
 #include "platform/imaging/tiff.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <tiffio.h>
+
+#include <functional>
 
 using imaging::ColorFormat;
 using imaging::Picture;
@@ -56,6 +61,68 @@ QByteArray pngOfSize(quint32 width, quint32 height) {
            pngChunk("IEND");
 }
 
+// A TIFF file of 8-bit gray pages, each an IFD of its own, all naming the same one strip.
+QByteArray tiffSharingOneStrip(quint32 width, quint32 height, int pages) {
+    fixture::Bytes b;
+    const quint32 strip = 8, first = strip + width * height, ifd = 2 + 9 * 12 + 4;
+    b.raw("II*").u8(0).u32(first).zeros(int(width * height));
+    for (int i = 0; i < pages; ++i) {
+        const quint32 tags[][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},
+                                   {259, 3, 1},     {262, 3, 1},      {273, 4, strip},
+                                   {277, 3, 1},     {278, 4, height}, {279, 4, width * height}};
+        b.u16(9);
+        for (const auto& t : tags) b.u16(t[0]).u16(t[1]).u32(1).u32(t[2]);
+        b.u32(i + 1 < pages ? first + quint32(i + 1) * ifd : 0);
+    }
+    return b.data;
+}
+
+// A JPEG file of 8 x 8 pixels whose frame header declares another size.
+QByteArray jpegDeclaring(quint16 width, quint16 height) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QImageWriter(&buffer, "jpeg").write(image);
+    const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
+    data[sof + 5] = char(height >> 8);
+    data[sof + 6] = char(height & 0xFF);
+    data[sof + 7] = char(width >> 8);
+    data[sof + 8] = char(width & 0xFF);
+    return data;
+}
+
+// A GIF of two 1 x 1 frames, red then blue, on a canvas of the size given.
+QByteArray gifOfTwoFrames(quint16 width = 1, quint16 height = 1) {
+    fixture::Bytes b;
+    b.raw("GIF89a").u16(width).u16(height).u8(0x80).u8(0).u8(0);
+    b.raw(QByteArray("\xFF\x00\x00\x00\x00\xFF", 6));
+    for (const char* pixel : {"\x44", "\x4C"}) {
+        b.raw(QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8));
+        b.raw(QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02", 12));
+        b.raw(QByteArray(pixel, 1)).raw(QByteArray("\x01\x00", 2));
+    }
+    return b.raw(";").data;
+}
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return data;
+}
+
+// The read budget lowered for one test, whatever way it ends.
+class Budget {
+public:
+    explicit Budget(std::int64_t bytes) { imaging::setReadBudget(bytes); }
+    ~Budget() { imaging::setReadBudget(imaging::kMaxPictureBytes); }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+};
+
 }  // namespace
 
 class TestPictureFormats : public QObject {
@@ -64,6 +131,22 @@ class TestPictureFormats : public QObject {
     QTemporaryDir m_dir;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QString written(const QString& name, const QByteArray& content) const {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            qFatal("cannot write the test file");
+        return f.fileName();
+    }
+
+    static QString refusal(const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const imaging::ImagingError& e) {
+            return e.text();
+        }
+        return QStringLiteral("(read)");
+    }
 
 private slots:
     void roundTrip_data() {
@@ -284,6 +367,16 @@ private slots:
             << "header.tif" << QByteArray("II*\0\x08\0\0\0", 8) << "TIFF";
         QTest::newRow("PNG of 100000 x 100000")
             << "huge.png" << pngOfSize(100000, 100000) << "large";
+        // Under 1 GiB, but more than the file's bytes can code.
+        const QString early = QStringLiteral("ends too early");
+        QTest::newRow("TIFF of 16000 x 16000 in 200 bytes")
+            << "claims.tif" << tiff(16000, 16000) << early;
+        QTest::newRow("PNG of 8000 x 8000 in 57 bytes")
+            << "claims.png" << pngOfSize(8000, 8000) << early;
+        QTest::newRow("JPEG of 10000 x 10000 in a few hundred bytes")
+            << "claims.jpg" << jpegDeclaring(10000, 10000) << early;
+        QTest::newRow("GIF canvas of 10000 x 10000 around one pixel")
+            << "claims.gif" << gifOfTwoFrames(10000, 10000) << early;
         QTest::newRow("PNG that is text") << "text.png" << QByteArray("hello") << "cannot be read";
         QTest::newRow("JPEG cut short")
             << "cut.jpg" << QByteArray("\xFF\xD8\xFF\xE0", 4) << "cannot be read";
@@ -303,6 +396,84 @@ private slots:
         } catch (const imaging::ImagingError& e) {
             QVERIFY2(e.text().contains(says), qPrintable(e.text()));
         }
+    }
+
+    // "Load all images in memory?": the pages together are held to the budget, each alone reads.
+    void tiffPagesTogetherWithinTheBudget() {
+        const QString file = path(QStringLiteral("four.tif"));
+        {
+            imaging::TiffWriter writer(file);
+            for (int i = 0; i < 4; ++i)
+                writer.addPage(fixture::picture(ColorFormat::Gray256, 64, 64));
+        }
+        QCOMPARE(imaging::readAllImages(file).size(), size_t(4));
+        // Four pictures of 4096 bytes and, while the last is read, its line of 64.
+        const Budget budget(4 * 4096 + 64 - 1);
+        const QString text = refusal([&] { imaging::readAllImages(file); });
+        QVERIFY2(text.contains(QStringLiteral("together")), qPrintable(text));
+        QCOMPARE(imaging::readImage(file, 4).width(), 64);
+    }
+
+    // Pages that name the same strip would hold its pixels once for each.
+    void tiffPagesSharingOneStrip() {
+        const QString file = written(QStringLiteral("shared.tif"), tiffSharingOneStrip(64, 64, 10));
+        QCOMPARE(imaging::imageCount(file), 10);
+        QCOMPARE(imaging::readImage(file, 10).width(), 64);
+        const QString text = refusal([&] { imaging::readAllImages(file); });
+        QVERIFY2(text.contains(QStringLiteral("ends too early")), qPrintable(text));
+    }
+
+    // A translucent PNG is laid on white where Qt decoded it: the picture the clipboard path
+    // makes, in no more memory than the picture itself.
+    void translucentPngLaidOnWhiteInPlace() {
+        QImage image(50, 40, QImage::Format_ARGB32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x)
+                image.setPixel(x, y, qRgba(x * 5, y * 6, 200, (x * 7 + y * 3) % 256));
+        const QString file = written(QStringLiteral("translucent.png"), pngOf(image));
+        const Budget budget(50 * 40 * 4);
+        const Picture read = imaging::readImage(file);
+        QCOMPARE(read.format(), ColorFormat::TrueColor);
+        QCOMPARE(read.image(), imaging::pictureFromImage(QImage(file)).image());
+    }
+
+    // A 16-bit PNG is decoded at 8 bytes a pixel and copied: both count while the copy is made.
+    void sixteenBitPngCountsItsCopy() {
+        QImage image(50, 40, QImage::Format_RGBA64);
+        image.fill(QColor(10, 20, 30, 128));
+        const QString file = written(QStringLiteral("deep.png"), pngOf(image));
+        const int held = 50 * 40 * 4, decoded = 50 * 40 * 8;
+        {
+            const Budget budget(held + 2 * decoded);
+            QCOMPARE(imaging::readImage(file).width(), 50);
+        }
+        const Budget budget(held + 2 * decoded - 1);
+        const QString text = refusal([&] { imaging::readImage(file); });
+        QVERIFY2(text.contains(QStringLiteral("too large")), qPrintable(text));
+    }
+
+    // Every frame of a GIF and every icon of an ICO file through one reader, in order.
+    void allImagesOfGifAndIco() {
+        const QString gif = written(QStringLiteral("frames.gif"), gifOfTwoFrames());
+        const std::vector<Picture> frames = imaging::readAllImages(gif);
+        QCOMPARE(frames.size(), size_t(2));
+        QCOMPARE(fixture::rgb(frames[0]).pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(fixture::rgb(frames[1]).pixel(0, 0), qRgb(0, 0, 255));
+
+        QImage one(1, 1, QImage::Format_RGB32), two(2, 2, QImage::Format_RGB32);
+        one.fill(Qt::red);
+        two.fill(Qt::blue);
+        const QByteArray red = pngOf(one), blue = pngOf(two);
+        fixture::Bytes ico;
+        ico.u16(0).u16(1).u16(2);
+        ico.u8(1).u8(1).u8(0).u8(0).u16(1).u16(32).u32(quint32(red.size())).u32(6 + 32);
+        ico.u8(2).u8(2).u8(0).u8(0).u16(1).u16(32).u32(quint32(blue.size()));
+        ico.u32(quint32(6 + 32 + red.size()));
+        const QString icons = written(QStringLiteral("two.ico"), ico.raw(red).raw(blue).data);
+        const std::vector<Picture> all = imaging::readAllImages(icons);
+        QCOMPARE(all.size(), size_t(2));
+        QCOMPARE(all[0].width(), 1);
+        QCOMPARE(all[1].width(), 2);
     }
 
     void writingFailsWithoutAFile_data() {

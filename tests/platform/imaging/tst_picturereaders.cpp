@@ -4,6 +4,7 @@
 
 #include "pictures.h"
 #include "platform/imaging/bmp.h"
+#include "platform/imaging/budget.h"
 #include "platform/imaging/graphic.h"
 #include "platform/imaging/pcx.h"
 #include "platform/imaging/targa.h"
@@ -30,12 +31,7 @@ Reader readerNamed(const QString& name) {
     if (name == u"pcx")
         return imaging::readPcx;
     if (name == u"dcx")
-        return [](QByteArrayView data) {
-            const int pages = imaging::dcxPageCount(data);
-            Picture last;
-            for (int i = 1; i <= pages; ++i) last = imaging::readDcxPage(data, i);
-            return last;
-        };
+        return [](QByteArrayView data) { return imaging::readDcxPages(data).back(); };
     return imaging::readTarga;
 }
 
@@ -50,6 +46,32 @@ QByteArray qtBmp(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     return bytes;
+}
+
+// The read budget lowered for one test, whatever way it ends.
+class Budget {
+public:
+    explicit Budget(std::int64_t bytes) { imaging::setReadBudget(bytes); }
+    ~Budget() { imaging::setReadBudget(imaging::kMaxPictureBytes); }
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+};
+
+// A DCX file of the pages, its table naming them at the offsets given by `order` (indexes into
+// `pages`, repeats allowed).
+QByteArray dcx(const std::vector<QByteArray>& pages, const std::vector<int>& order) {
+    Bytes b;
+    b.u32(987654321);
+    std::vector<quint32> offsets;
+    quint32 at = quint32(4 + 4 * (order.size() + 1));
+    for (const QByteArray& page : pages) {
+        offsets.push_back(at);
+        at += quint32(page.size());
+    }
+    for (int i : order) b.u32(offsets[size_t(i)]);
+    b.u32(0);
+    for (const QByteArray& page : pages) b.raw(page);
+    return b.data;
 }
 
 QImage rows(int width, std::initializer_list<QRgb> pixels) {
@@ -248,7 +270,8 @@ private slots:
                       rle = QStringLiteral("compressed data is damaged"),
                       bad = QStringLiteral("palette is damaged"),
                       kind = QStringLiteral("cannot be read"),
-                      size = QStringLiteral("size is damaged");
+                      size = QStringLiteral("size is damaged"),
+                      table = QStringLiteral("page table is damaged");
         const QByteArray pixel24(4, '\0');
         QTest::newRow("BMP empty") << "bmp" << QByteArray() << "not a BMP";
         QTest::newRow("BMP header cut")
@@ -294,6 +317,18 @@ private slots:
             return f;
         }() << early;
         QTest::newRow("stored header around nothing") << "stored" << withHeader("BM") << early;
+        // Run-length data gives at most 255 pixels for 2 bytes, whatever the header claims.
+        const QByteArray bw = palette({black, white});
+        QTest::newRow("BMP RLE8 of 32768 x 32768 in a few bytes")
+            << "bmp" << fixture::bmp(32768, 32768, 8, 1, 2, bw, QByteArray("\x00\x01", 2)) << early;
+        QTest::newRow("BMP RLE4 of 4096 x 4096 in a few bytes")
+            << "bmp" << fixture::bmp(4096, 4096, 4, 2, 2, bw, QByteArray("\x00\x01", 2)) << early;
+        QTest::newRow("BMP RLE8 of 256 pixels in 2 bytes")
+            << "bmp" << fixture::bmp(256, 1, 8, 1, 2, bw, QByteArray("\x00\x01", 2)) << early;
+        QTest::newRow("stored RLE8 of 16384 x 16384")
+            << "stored"
+            << withHeader(fixture::bmp(16384, 16384, 8, 1, 2, bw, QByteArray("\x00\x01", 2)))
+            << early;
 
         QTest::newRow("PCX not one") << "pcx" << QByteArray("GIF89a") << "not a PCX";
         QTest::newRow("PCX header cut")
@@ -313,11 +348,15 @@ private slots:
         QTest::newRow("PCX encoding 2") << "pcx" << fixture::pcx(0, 0, 8, 1, 2, {}, 0, 2) << kind;
 
         QTest::newRow("DCX page beyond the file")
-            << "dcx" << Bytes().u32(987654321).u32(5000).u32(0).data << "page table is damaged";
+            << "dcx" << Bytes().u32(987654321).u32(5000).u32(0).data << table;
         QTest::newRow("DCX without pages")
             << "dcx" << Bytes().u32(987654321).u32(0).data << "no pictures";
         QTest::newRow("DCX table cut")
             << "dcx" << Bytes().u32(987654321).u32(9).u16(0).data << early;
+        const QByteArray page = fixture::pcx(3, 1, 8, 1, 4, QByteArray("\xC8\x07", 2));
+        QTest::newRow("DCX naming one page twice") << "dcx" << dcx({page}, {0, 0}) << table;
+        QTest::newRow("DCX naming a page again after another")
+            << "dcx" << dcx({page, page}, {0, 1, 0}) << table;
         QTest::newRow("DCX page that is not PCX")
             << "dcx" << Bytes().u32(987654321).u32(12).u32(0).raw("junk").data << "not a PCX";
 
@@ -355,6 +394,85 @@ private slots:
             QFAIL("the reader took a damaged file");
         } catch (const imaging::ImagingError& e) {
             QVERIFY2(e.text().contains(says), qPrintable(e.text()));
+        }
+    }
+
+    // The other side of the runs' reach: what the data can code is read.
+    void runLengthWithinReachIsRead_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        const QByteArray bw = palette({black, white});
+        QTest::newRow("BMP RLE8, 255 pixels a run")
+            << "bmp"
+            << fixture::bmp(255, 2, 8, 1, 2, bw, QByteArray("\xFF\x01\x00\x00\xFF\x00\x00\x01", 8))
+            << 255 << 2;
+        QTest::newRow("BMP RLE8 of 255 pixels in 2 bytes")
+            << "bmp" << fixture::bmp(255, 1, 8, 1, 2, bw, QByteArray("\x00\x01", 2)) << 255 << 1;
+        QTest::newRow("BMP RLE8, a jump within reach")
+            << "bmp" << fixture::bmp(30, 4, 8, 1, 2, bw, QByteArray("\x00\x02\x00\x03\x00\x01", 6))
+            << 30 << 4;
+        QTest::newRow("PCX, 63 bytes a run")
+            << "pcx" << fixture::pcx(62, 0, 8, 1, 64, QByteArray("\xFF\x05\xC1\x05", 4)) << 63 << 1;
+        QTest::newRow("Targa, 128 pixels a packet")
+            << "tga" << fixture::targa(11, 0, 0, 0, 128, 1, 8, 0x20, QByteArray("\xFF\x40", 2))
+            << 128 << 1;
+    }
+    void runLengthWithinReachIsRead() {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, file);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const Picture picture = readerNamed(reader)(file);
+        QCOMPARE(picture.width(), width);
+        QCOMPARE(picture.height(), height);
+    }
+
+    // The pages of one read are held to the budget together; each alone still reads.
+    void dcxPagesTogetherWithinTheBudget() {
+        const QByteArray page =
+            imaging::writePcx(fixture::picture(ColorFormat::Palette256, 64, 64));
+        const QByteArray file = dcx({page, page, page}, {0, 1, 2});
+        QCOMPARE(imaging::readDcxPages(file).size(), size_t(3));
+        const Budget budget(3 * 64 * 64 - 1);
+        try {
+            imaging::readDcxPages(file);
+            QFAIL("three pages were held beyond the budget");
+        } catch (const imaging::ImagingError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("together")), qPrintable(e.text()));
+        }
+        QCOMPARE(imaging::readDcxPage(file, 3).width(), 64);
+    }
+
+    // A picture over a lowered budget is refused by every reader before it is allocated; its
+    // pixels and the line the PCX reader unpacks into are what it needs.
+    void budgetRefusesALargerPicture_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("needs");
+        const Picture picture = fixture::picture(ColorFormat::TrueColor, 40, 30);
+        const int pixels = 40 * 30 * 4, line = 3 * 40;
+        QTest::newRow("BMP") << "bmp" << imaging::writeBmp(picture) << pixels;
+        QTest::newRow("stored") << "stored" << imaging::writeStoredPicture(picture) << pixels;
+        QTest::newRow("PCX") << "pcx" << imaging::writePcx(picture) << pixels + line;
+        QTest::newRow("DCX") << "dcx" << imaging::writeDcx({picture}) << pixels + line;
+        QTest::newRow("Targa") << "tga" << imaging::writeTarga(picture) << pixels;
+    }
+    void budgetRefusesALargerPicture() {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, file);
+        QFETCH(int, needs);
+        {
+            const Budget budget(needs);
+            QCOMPARE(readerNamed(reader)(file).width(), 40);
+        }
+        const Budget budget(needs - 1);
+        try {
+            readerNamed(reader)(file);
+            QFAIL("a picture beyond the budget was read");
+        } catch (const imaging::ImagingError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("too large")), qPrintable(e.text()));
         }
     }
 
