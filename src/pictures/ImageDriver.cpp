@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -34,10 +35,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
+#include <new>
 
 namespace pictures {
 
@@ -49,6 +53,32 @@ namespace {
 bool clipboardHasBitmap() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasImage();
+}
+
+// Thrown through a running transform once Cancel has been pressed.
+struct TransformCancelled {};
+
+// The stored form of a picture, built while the editor is still open, so that a picture the item
+// cannot take is reported there and not lost with the window. Empty for an empty picture.
+QByteArray storedFormOf(const Picture& picture) {
+    if (picture.isEmpty())
+        return {};
+    // The stored rows are never longer than the held ones; headers and palette fit in the rest.
+    const std::int64_t bound = std::int64_t(picture.image().sizeInBytes()) + 2048;
+    const auto notEnough = [] {
+        return imaging::ImagingError(core::translate(
+            QStringLiteral("There is not enough memory to store the picture with the item.")));
+    };
+    if (bound > imaging::memoryAvailable())
+        throw notEnough();
+    try {
+        return imaging::writeStoredPicture(picture);
+    } catch (const std::bad_alloc&) {
+        throw notEnough();
+    } catch (const imaging::ImagingError&) {
+        throw imaging::ImagingError(core::translate(
+            QStringLiteral("The picture is too large to be stored with the item.")));
+    }
 }
 
 // The page box's text without the thousands separators and blanks the arrows may write.
@@ -289,6 +319,7 @@ TfrmImageCapture::TfrmImageCapture(QWidget* owner) : QDialog(owner) {
     layout->setMenuBar(m_menuBar);
 
     auto* toolBar = new QWidget(this);
+    m_toolBar = toolBar;
     toolBar->setObjectName(QStringLiteral("ToolBar"));
     toolBar->setFixedHeight(25);
     auto* tools = new QHBoxLayout(toolBar);
@@ -386,6 +417,13 @@ TfrmImageCapture::TfrmImageCapture(QWidget* owner) : QDialog(owner) {
     ProgressBar->setFixedWidth(120);
     ProgressBar->hide();
     tools->addWidget(ProgressBar);
+    CancelBtn = new QToolButton(toolBar);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setText(QStringLiteral("Cancel"));
+    CancelBtn->setFixedHeight(22);
+    CancelBtn->hide();
+    connect(CancelBtn, &QToolButton::clicked, this, [this] { CancelBtnClick(); });
+    tools->addWidget(CancelBtn);
     layout->addWidget(toolBar);
 
     ImageScrollBox_ = new ImageScrollBox(this);
@@ -540,8 +578,16 @@ void TfrmImageCapture::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // A running transform is stopped first; the window stays.
+    if (busy()) {
+        CancelBtnClick();
+        event->ignore();
+        return;
+    }
     Answer answer = Answer::NotAsked;
-    ui::guarded([&] { answer = askToSave(); });
+    // A Save that failed (a picture the item cannot take) keeps the window and its picture.
+    if (!ui::guarded([&] { answer = askToSave(); }))
+        answer = Answer::Cancel;
     if (answer == Answer::Cancel) {
         event->ignore();
         ApplicationIdle();
@@ -579,6 +625,8 @@ void TfrmImageCapture::LoadItemPicture(const Picture& picture) {
 }
 
 void TfrmImageCapture::ApplicationIdle() {
+    if (busy())
+        return;
     const bool picture = !currentPicture().isEmpty();
     const bool bitmap = clipboardHasBitmap();
     m_paste->setEnabled(bitmap);
@@ -686,9 +734,19 @@ void TfrmImageCapture::OpenImageFile(const QString& name) {
 }
 
 void TfrmImageCapture::SaveMenuClick() {
+    QByteArray stored;
+    {
+        ui::WaitCursor wait;
+        stored = storedFormOf(currentPicture());
+    }
+    handBack(std::move(stored));
+}
+
+void TfrmImageCapture::handBack(QByteArray stored) {
     Modified = false;
     QGuiApplication::clipboard()->setImage(currentPicture().toImage());
     m_saved = currentPicture();
+    m_savedStored = std::move(stored);
     m_closing = true;
     done(QDialog::Accepted);
 }
@@ -719,11 +777,13 @@ void TfrmImageCapture::SaveAsMenuClick() {
                                  core::translate(QStringLiteral(" Overwrite ?")),
                              ui::Buttons::YesNo) != ui::Button::Yes)
         return;
+    QByteArray stored;
     {
         ui::WaitCursor wait;
+        stored = storedFormOf(currentPicture());
         imaging::writeImage(name, currentPicture());
     }
-    SaveMenuClick();
+    handBack(std::move(stored));
     setWindowTitle(name);
 }
 
@@ -776,6 +836,9 @@ void TfrmImageCapture::PasteMenuClick() {
         return;
     UndoGraphic = currentPicture();
     Picture pasted = imaging::pictureFromImage(bitmap);
+    if (pasted.isEmpty())
+        throw imaging::ImagingError(
+            core::translate(QStringLiteral("There is not enough memory for this change.")));
     pasted.setResolution(0, 0);  // a clipboard bitmap carries none
     setCurrent(pasted);
     Modified = true;
@@ -873,17 +936,83 @@ void TfrmImageCapture::TransformProgress(int percent) {
     }
 }
 
+void TfrmImageCapture::CancelBtnClick() {
+    if (m_cancel)
+        m_cancel->store(true);
+}
+
+void TfrmImageCapture::setBusy(std::atomic<bool>* cancel) {
+    m_cancel = cancel;
+    const bool idle = !cancel;
+    m_menuBar->setEnabled(idle);
+    const QList<QAction*> actions = findChildren<QAction*>();
+    for (QAction* a : actions) a->setEnabled(idle);
+    const QList<QWidget*> tools = m_toolBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : tools)
+        if (w != CancelBtn && w != ProgressBar)
+            w->setEnabled(idle);
+    ImageScrollBox_->setEnabled(idle);
+    CancelBtn->setVisible(!idle);
+    if (idle) {
+        ProgressBar->hide();
+        ApplicationIdle();
+    }
+}
+
 void TfrmImageCapture::applyTransform(
     const std::function<Picture(const Picture&, const Progress&)>& transform) {
+    const Picture previousUndo = UndoGraphic;
     UndoGraphic = currentPicture();
+    const Picture source = UndoGraphic;
     ui::WaitCursor wait;
-    // However the transform ends, the bar is hidden again.
-    struct HideBar {
-        QProgressBar* bar;
-        ~HideBar() { bar->hide(); }
-    } hide{ProgressBar};
-    const Progress progress = [this](int percent) { TransformProgress(percent); };
-    Picture result = transform(UndoGraphic, progress);
+    std::atomic<bool> cancelled{false};
+    setBusy(&cancelled);
+    // However the transform ends, the window takes commands again.
+    struct Idle {
+        TfrmImageCapture* window;
+        ~Idle() { window->setBusy(nullptr); }
+    } idle{this};
+    // Each step's progress is shown before the transform goes on, so a Cancel pressed meanwhile
+    // stops it at its next step.
+    const Progress progress = [this, &cancelled](int percent) {
+        QMetaObject::invokeMethod(
+            this, [this, percent] { TransformProgress(percent); }, Qt::BlockingQueuedConnection);
+        if (cancelled.load())
+            throw TransformCancelled();
+    };
+    Picture result;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            result = transform(source, progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    // Cancel leaves everything as it was before the command, even a transform that had just
+    // finished.
+    if (cancelled.load()) {
+        UndoGraphic = previousUndo;
+        return;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const imaging::MemoryError& e) {
+            throw imaging::ImagingError(core::translate(
+                e.tooLarge() ? QStringLiteral("The picture is too large for this change.")
+                             : QStringLiteral("There is not enough memory for this change.")));
+        }
+    }
+    // Never an empty picture in place of a picture.
+    if (result.isEmpty() && !source.isEmpty())
+        throw imaging::ImagingError(
+            core::translate(QStringLiteral("There is not enough memory for this change.")));
     setCurrent(result);
     Modified = true;
 }
@@ -1041,14 +1170,13 @@ void btLoadClick(data::DataSource& source, QWidget* owner) {
     if (!items->isNull(field))
         editor.LoadItemPicture(imaging::readStoredPicture(items->asBlob(field)));
     editor.exec();
-    // Only a saved picture goes back to the item; closing without saving changes nothing.
-    const std::optional<Picture>& saved = editor.savedPicture();
-    if (!saved)
+    // Only a saved picture goes back to the item; closing without saving changes nothing, and
+    // nor does an empty picture, as a clipboard without a bitmap would not.
+    if (!editor.savedPicture() || editor.savedStoredPicture().isEmpty())
         return;
     if (items->state() != table::State::Edit && items->state() != table::State::Insert)
         items->edit();
-    items->setValue(field,
-                    saved->isEmpty() ? QVariant() : QVariant(imaging::writeStoredPicture(*saved)));
+    items->setValue(field, editor.savedStoredPicture());
     items->post();
 }
 

@@ -7,8 +7,10 @@
 #include "platform/imaging/picture.h"
 #include "platform/imaging/transforms.h"
 
+#include <QByteArray>
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,7 +41,8 @@ inline constexpr char kGraphicField[] = "Graphic";
 
 // "Load Picture" (and a double-click on the picture box): the item's picture goes into the
 // editor; when the editor was closed by Save or Save As, its picture is stored in the item and
-// the record posted. Closing without saving leaves the item as it was.
+// the record posted. Closing without saving leaves the item as it was, and so does a saved
+// picture that is empty: an item's picture is never replaced by nothing.
 void btLoadClick(data::DataSource& source, QWidget* owner);
 // "Clear": puts the record into editing and empties the picture; the user posts or cancels.
 void btClearGraphicClick(data::DataSource& source);
@@ -115,6 +118,8 @@ public:
 
     // The picture handed back by Save or Save As; nothing when the window closed without saving.
     const std::optional<imaging::Picture>& savedPicture() const { return m_saved; }
+    // Its stored form, built before the window closed.
+    const QByteArray& savedStoredPicture() const { return m_savedStored; }
 
     // Puts a picture in the editor as the item's own: no undo copy, not modified.
     void LoadItemPicture(const imaging::Picture& picture);
@@ -122,6 +127,8 @@ public:
     const imaging::Picture& currentPicture() const;
     const imaging::Picture& undoPicture() const { return UndoGraphic; }
     bool modified() const { return Modified; }
+    // An "&Image" command is running: every other command waits, Cancel stops it.
+    bool busy() const { return m_cancel != nullptr; }
     QString fileName() const { return FileName; }
     QString multiPageFileName() const { return MultiPageFileName; }
     ImageScrollBox* imageScrollBox() const { return ImageScrollBox_; }
@@ -136,6 +143,7 @@ public:
     void OpenImageFile(const QString& name) override;
 
     // The handlers, as the menu entries and buttons run them.
+    void CancelBtnClick();
     void OpenMenuClick();
     void SaveMenuClick();
     void SaveAsMenuClick();
@@ -186,6 +194,7 @@ public:
     QLabel* XLbl;
     QLabel* YLbl;
     QProgressBar* ProgressBar;
+    QToolButton* CancelBtn;
 
 public slots:
     void reject() override;
@@ -209,9 +218,14 @@ private:
     void ImageScrollBoxRedraw();
     void ImageScrollBoxQuickSelect(const imaging::Picture& part);
     void TransformProgress(int percent);
-    // The steps every "&Image" command shares once its parameters are read.
+    // The steps every "&Image" command shares once its parameters are read. The transform runs
+    // on a thread of its own while this one keeps the window alive for the progress bar and
+    // Cancel; every other command is disabled meanwhile.
     void applyTransform(const std::function<imaging::Picture(const imaging::Picture&,
                                                              const imaging::Progress&)>& transform);
+    void setBusy(std::atomic<bool>* cancel);
+    // Save's steps once the stored form of the picture is had.
+    void handBack(QByteArray stored);
     void setCurrent(const imaging::Picture& picture);
     void askToResize();
 
@@ -223,9 +237,12 @@ private:
     QString MultiPageFileName;
     std::vector<imaging::Picture> m_pages;  // the images held in memory
     std::optional<imaging::Picture> m_saved;
+    QByteArray m_savedStored;
     bool m_closing = false;
+    std::atomic<bool>* m_cancel = nullptr;  // set while a transform runs
 
     QMenuBar* m_menuBar;
+    QWidget* m_toolBar;
     QList<QAction*> m_pictureCommands;  // enabled while there is a picture
     QList<QToolButton*> m_pictureButtons;
     QAction* m_undo = nullptr;

@@ -7,6 +7,7 @@
 #include "pictures/CropForm.h"
 #include "pictures/FrmtForm.h"
 #include "pictures/ImageDriver.h"
+#include "pictures/ReszForm.h"
 #include "pictures/updown.h"
 #include "platform/imaging/formats.h"
 #include "platform/imaging/graphic.h"
@@ -24,6 +25,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -56,6 +58,14 @@ using fixture::whenShown;
 void trigger(const QObject& window, const char* entry) {
     child<QAction>(window, entry)->trigger();
 }
+
+// The transforms' memory limit for the life of the object.
+struct MemoryLimit {
+    explicit MemoryLimit(qint64 bytes) { imaging::setMemoryLimit(bytes); }
+    ~MemoryLimit() { imaging::setMemoryLimit(0); }
+};
+
+const QString kNotSaved = QStringLiteral("Image is not saved. Save it?");
 
 }  // namespace
 
@@ -140,6 +150,173 @@ private slots:
         QCOMPARE(changed, kNow.date());
         QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                  expected.image().convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A transform that cannot have its memory shows why and changes nothing: the picture, the
+    // change mark and so the unsaved-changes question stay as they were, and Yes to that
+    // question stores the picture the editor shows, never an empty one.
+    void transformWithoutMemory_data() {
+        QTest::addColumn<bool>("changedBefore");
+        QTest::newRow("first command") << false;
+        QTest::newRow("after a change") << true;
+    }
+    void transformWithoutMemory() {
+        QFETCH(bool, changedBefore);
+        AppEnvironment env(kNow);
+        env.prepareQuietStart();
+        const Picture own = pattern(30, 20);
+        const QByteArray ownStored = imaging::writeStoredPicture(own);
+        fixture::addItem(env.path(), {{QStringLiteral("ItemName"), QStringLiteral("Lamp")},
+                                      {QStringLiteral("DateChanged"), kChanged},
+                                      {QStringLiteral("Graphic"), ownStored}});
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        app.w.show();
+        const Picture shown = changedBefore ? imaging::negative(own) : own;
+        whenShown(QStringLiteral("frmImageCapture"), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmImageCapture*>(w);
+            if (changedBefore)
+                trigger(*editor, "NegativeMenu");
+            {
+                const MemoryLimit limit(1024);
+                dialogs.expectMessage(
+                    MessageKind::Error,
+                    QStringLiteral("There is not enough memory for this change."));
+                trigger(*editor, "SharpenMenu");
+            }
+            QCOMPARE(editor->currentPicture(), shown);
+            QCOMPARE(editor->modified(), changedBefore);
+            QVERIFY(child<QAction>(*editor, "SharpenMenu")->isEnabled());
+            if (changedBefore)
+                dialogs.expectMessage(MessageKind::Confirmation, kNotSaved, Button::Yes);
+            trigger(*editor, "ExitMenu");
+        });
+        child<QPushButton>(app.w, "btLoad")->click();
+        const QVariant stored = fixture::stored(env.path(), QStringLiteral("Lamp"), "Graphic");
+        QVERIFY(!stored.isNull());
+        QCOMPARE(imaging::readStoredPicture(stored.toByteArray()).image(), shown.image());
+        QCOMPARE(fixture::stored(env.path(), QStringLiteral("Lamp"), "DateChanged").toDate(),
+                 changedBefore ? kNow.date() : kChanged);
+    }
+
+    // A result beyond the 1 GiB rule is refused with its own message, the picture kept.
+    void transformTooLarge() {
+        ui::ScriptedDialogs dialogs;
+        TfrmImageCapture editor;
+        const Picture start = pattern(3, 2);
+        editor.LoadItemPicture(start);
+        whenShown(QStringLiteral("ResizeForm"), [](QWidget* w) {
+            auto* form = static_cast<TResizeForm*>(w);
+            form->WidthFld->setText(QStringLiteral("40000"));
+            form->HeightFld->setText(QStringLiteral("40000"));
+            form->OKBtn->click();
+        });
+        dialogs.expectMessage(MessageKind::Error,
+                              QStringLiteral("The picture is too large for this change."));
+        trigger(editor, "ResizeMenu");
+        QCOMPARE(editor.currentPicture(), start);
+        QVERIFY(!editor.modified());
+    }
+
+    // The stored form is made before the editor closes: a picture the item cannot take keeps
+    // the editor open with the message, from Save and from Yes to the unsaved-changes question,
+    // and the picture is there to be saved once it can be.
+    void storedFormCheckedBeforeClosing() {
+        AppEnvironment env(kNow);
+        env.prepareQuietStart();
+        const Picture own = pattern(30, 20);
+        fixture::addItem(env.path(),
+                         {{QStringLiteral("ItemName"), QStringLiteral("Lamp")},
+                          {QStringLiteral("DateChanged"), kChanged},
+                          {QStringLiteral("Graphic"), imaging::writeStoredPicture(own)}});
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        app.w.show();
+        const QString cannot =
+            QStringLiteral("There is not enough memory to store the picture with the item.");
+        whenShown(QStringLiteral("frmImageCapture"), [&](QWidget* w) {
+            auto* editor = static_cast<TfrmImageCapture*>(w);
+            trigger(*editor, "NegativeMenu");
+            {
+                const MemoryLimit limit(1024);
+                dialogs.expectMessage(MessageKind::Error, cannot);
+                trigger(*editor, "SaveMenu");
+                QVERIFY(editor->isVisible());
+                QVERIFY(editor->modified());
+                dialogs.expectMessage(MessageKind::Confirmation, kNotSaved, Button::Yes);
+                dialogs.expectMessage(MessageKind::Error, cannot);
+                trigger(*editor, "ExitMenu");
+                QVERIFY(editor->isVisible());
+                QVERIFY(editor->modified());
+                QVERIFY(!editor->savedPicture());
+            }
+            trigger(*editor, "SaveMenu");
+        });
+        child<QPushButton>(app.w, "btLoad")->click();
+        const QVariant stored = fixture::stored(env.path(), QStringLiteral("Lamp"), "Graphic");
+        QCOMPARE(imaging::readStoredPicture(stored.toByteArray()).image(),
+                 imaging::negative(own).image());
+    }
+
+    // A transform runs off the window's thread: while it runs the window answers (the progress
+    // bar moves, Cancel works) and takes no other command. Cancel, by its button or by closing
+    // the window, leaves the picture, the change mark and the undo copy as they were; a run to
+    // its end gives the transform's own result, bit for bit.
+    void transformRunsBesideTheWindow_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("to its end") << QString();
+        QTest::newRow("Cancel") << QStringLiteral("Cancel");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+    }
+    void transformRunsBesideTheWindow() {
+        QFETCH(QString, stop);
+        ui::ScriptedDialogs dialogs;
+        TfrmImageCapture editor;
+        editor.show();
+        const Picture start = pattern(400, 300);
+        editor.LoadItemPicture(start);
+        int steps = 0;
+        bool idleMeanwhile = false;
+        connect(editor.ProgressBar, &QProgressBar::valueChanged, &editor, [&] {
+            if (steps++ > 0)
+                return;
+            QVERIFY(editor.busy());
+            QVERIFY(editor.ProgressBar->isVisible());
+            QVERIFY(editor.CancelBtn->isVisible());
+            QVERIFY(editor.CancelBtn->isEnabled());
+            for (const char* entry : {"OpenMenu", "SaveMenu", "UndoMenu", "SharpenMenu",
+                                      "FlipHorizontalMenu", "ActualSizeMenu"})
+                QVERIFY2(!child<QAction>(editor, entry)->isEnabled(), entry);
+            QVERIFY(!editor.PageEdit->isEnabled());
+            QVERIFY(!child<QToolButton>(editor, "OpenBtn")->isEnabled());
+            trigger(editor, "FlipHorizontalMenu");
+            // The window's own events go on meanwhile.
+            QTimer::singleShot(0, &editor, [&] { idleMeanwhile = editor.busy(); });
+            if (stop == QLatin1String("Cancel"))
+                editor.CancelBtn->click();
+            else if (stop == QLatin1String("close"))
+                editor.close();
+        });
+        trigger(editor, "SharpenMenu");
+        QCOMPARE(steps > 1, stop.isEmpty());
+        QVERIFY(idleMeanwhile);
+        QVERIFY(editor.isVisible());
+        QVERIFY(!editor.busy());
+        QVERIFY(editor.ProgressBar->isHidden());
+        QVERIFY(editor.CancelBtn->isHidden());
+        QVERIFY(child<QAction>(editor, "SharpenMenu")->isEnabled());
+        QVERIFY(child<QAction>(editor, "OpenMenu")->isEnabled());
+        if (stop.isEmpty()) {
+            QCOMPARE(editor.currentPicture(), imaging::filter(start, imaging::Filter::Sharpen));
+            QCOMPARE(editor.undoPicture(), start);
+            QVERIFY(editor.modified());
+            QVERIFY(child<QAction>(editor, "UndoMenu")->isEnabled());
+        } else {
+            QCOMPARE(editor.currentPicture(), start);
+            QCOMPARE(editor.undoPicture(), Picture());
+            QVERIFY(!editor.modified());
+            QVERIFY(!child<QAction>(editor, "UndoMenu")->isEnabled());
+        }
     }
 
     // Clear empties the picture and leaves the record in editing for the user to save.

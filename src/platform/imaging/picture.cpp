@@ -78,14 +78,22 @@ ColorFormat Picture::formatOf(const QImage& image) {
 QImage Picture::normalized(const QImage& image, ColorFormat format) {
     if (image.isNull())
         return {};
+    // A conversion that could not have its memory gives a null image: never a picture's pixels.
+    const auto had = [](QImage converted) {
+        if (converted.isNull())
+            throw ImagingError(QCoreApplication::translate(
+                "imaging", "There is not enough memory for the picture."));
+        return converted;
+    };
     if (format == ColorFormat::TrueColor)
-        return image.format() == QImage::Format_RGB32 ? image
-                                                      : image.convertToFormat(QImage::Format_RGB32);
+        return image.format() == QImage::Format_RGB32
+                   ? image
+                   : had(image.convertToFormat(QImage::Format_RGB32));
     if (image.format() == QImage::Format_Indexed8)
         return image;
     if (image.format() == QImage::Format_Grayscale8) {
         // Same bytes, each an index into a table of the 256 shades.
-        QImage out(image.size(), QImage::Format_Indexed8);
+        QImage out = had(QImage(image.size(), QImage::Format_Indexed8));
         QList<QRgb> table(256);
         for (int i = 0; i < 256; ++i) table[i] = qRgb(i, i, i);
         out.setColorTable(table);
@@ -93,7 +101,7 @@ QImage Picture::normalized(const QImage& image, ColorFormat format) {
             std::memcpy(out.scanLine(y), image.constScanLine(y), size_t(image.width()));
         return out;
     }
-    return image.convertToFormat(QImage::Format_Indexed8);
+    return had(image.convertToFormat(QImage::Format_Indexed8));
 }
 
 Picture::Picture(const QImage& image, int xDpi, int yDpi)

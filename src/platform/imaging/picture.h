@@ -71,7 +71,8 @@ public:
     // only gray entries -> 16 or 256 shades of gray by the table's size; other indexed -> 16 or
     // 256 colours by the table's size; anything else -> true colour.
     static ColorFormat formatOf(const QImage& image);
-    // The image in the held form of the format: RGB32 for true colour, else Indexed8.
+    // The image in the held form of the format: RGB32 for true colour, else Indexed8. Throws
+    // ImagingError when the converted pixels cannot have their memory.
     static QImage normalized(const QImage& image, ColorFormat format);
 
     bool operator==(const Picture& other) const;

@@ -10,10 +10,18 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <numbers>
+#include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 // The hottest loops are built twice on x86-64, plainly and for AVX2, and the processor picks.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
@@ -25,6 +33,207 @@
 namespace imaging {
 
 namespace {
+
+// ---- memory ---------------------------------------------------------------------------------
+
+std::atomic<std::int64_t> g_limit{0};
+std::atomic<std::int64_t> g_peak{0};
+
+constexpr std::int64_t kUnlimited = std::numeric_limits<std::int64_t>::max();
+
+#ifdef __linux__
+// A "Key:   1234 kB" line of a /proc file, in bytes; -1 when the file has no such line.
+std::int64_t procKilobytes(const char* file, const char* key) {
+    std::FILE* f = std::fopen(file, "r");
+    if (!f)
+        return -1;
+    std::int64_t bytes = -1;
+    char line[256];
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        long long kb = 0;
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':' &&
+            std::sscanf(line + length + 1, "%lld", &kb) == 1) {
+            bytes = std::int64_t(kb) * 1024;
+            break;
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+// Room left under a resource limit of the process, given what it uses of it now.
+std::int64_t roomUnder(int resource, const char* usedKey) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kUnlimited;
+    const std::int64_t used = procKilobytes("/proc/self/status", usedKey);
+    if (used < 0)
+        return kUnlimited;
+    return std::max<std::int64_t>(0, std::int64_t(limit.rlim_cur) - used);
+}
+
+// A number alone in a file (a control group's memory.max and memory.current); -1 for "max" or
+// anything else.
+std::int64_t fileNumber(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    long long value = -1;
+    if (std::fscanf(f, "%lld", &value) != 1)
+        value = -1;
+    std::fclose(f);
+    return value;
+}
+
+// A "key value" line of a control group's memory.stat; -1 when there is none.
+std::int64_t statValue(const std::string& path, const char* key) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    std::int64_t value = -1;
+    char name[128];
+    long long number = 0;
+    while (std::fscanf(f, "%127s %lld", name, &number) == 2)
+        if (std::strcmp(name, key) == 0) {
+            value = number;
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+// Room left under the memory limit of the process's control group, as containers and systemd
+// set it: version 2 (memory.max) or version 1 (the memory controller's limit_in_bytes).
+std::int64_t roomInGroup() {
+    std::FILE* f = std::fopen("/proc/self/cgroup", "r");
+    if (!f)
+        return kUnlimited;
+    std::string unified, memory;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string entry = line;
+        while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.pop_back();
+        if (entry.starts_with("0::"))
+            unified = entry.substr(3);
+        else if (const size_t at = entry.find(":memory:"); at != std::string::npos)
+            memory = entry.substr(at + 8);
+    }
+    std::fclose(f);
+    // The usage counts the files' pages in the cache; those not in use are given back on demand.
+    const auto room = [](const std::string& folder, const char* limitFile, const char* usageFile,
+                         const char* inactiveKey) {
+        const std::int64_t limit = fileNumber(folder + limitFile);
+        const std::int64_t used = fileNumber(folder + usageFile);
+        if (limit < 0 || used < 0)
+            return kUnlimited;
+        const std::int64_t inactive = statValue(folder + "/memory.stat", inactiveKey);
+        return std::max<std::int64_t>(0, limit - used + std::max<std::int64_t>(0, inactive));
+    };
+    if (!memory.empty()) {
+        // Seen from inside a container the group's folder may be the controller's root.
+        for (const std::string& folder :
+             {"/sys/fs/cgroup/memory" + memory, std::string("/sys/fs/cgroup/memory")})
+            if (fileNumber(folder + "/memory.usage_in_bytes") >= 0)
+                return room(folder, "/memory.limit_in_bytes", "/memory.usage_in_bytes",
+                            "total_inactive_file");
+        return kUnlimited;
+    }
+    if (unified.empty())
+        return kUnlimited;
+    return room("/sys/fs/cgroup" + (unified == "/" ? std::string() : unified), "/memory.max",
+                "/memory.current", "inactive_file");
+}
+#endif
+
+std::int64_t systemAvailable() {
+#ifdef __linux__
+    std::int64_t room = kUnlimited;
+    const std::int64_t memory = procKilobytes("/proc/meminfo", "MemAvailable");
+    if (memory >= 0)
+        room = memory + std::max<std::int64_t>(0, procKilobytes("/proc/meminfo", "SwapFree"));
+    room = std::min(room, roomUnder(RLIMIT_AS, "VmSize"));
+    room = std::min(room, roomUnder(RLIMIT_DATA, "VmData"));
+    room = std::min(room, roomInGroup());
+    return room;
+#else
+    return kUnlimited;
+#endif
+}
+
+MemoryError notEnoughMemory() {
+    return MemoryError(QCoreApplication::translate(
+                           "imaging", "There is not enough memory for this change to the picture."),
+                       false);
+}
+
+MemoryError tooLarge() {
+    return MemoryError(
+        QCoreApplication::translate("imaging", "The picture is too large for this change."), true);
+}
+
+// What one transform holds: every image and table it allocates is taken here before the work
+// starts, so that a transform that cannot have them all stops before it has done anything.
+class Workspace {
+public:
+    Workspace() : m_limit(memoryAvailable()) {}
+    ~Workspace() {
+        std::int64_t seen = g_peak.load();
+        while (m_used > seen && !g_peak.compare_exchange_weak(seen, m_used)) {
+        }
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    void take(std::int64_t bytes) {
+        if (bytes > m_limit - m_used)
+            throw notEnoughMemory();
+        m_used += bytes;
+    }
+
+    // Counts an image of this size under the 1 GiB rule, without allocating it.
+    void takeImage(std::int64_t width, std::int64_t height, QImage::Format format) {
+        const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+        if (width <= 0 || height <= 0)
+            checkDimensions(width, height, bits);  // the picture has no pixels
+        const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
+        if (width > kMaxPictureBytes || height > kMaxPictureBytes ||
+            rowBytes > kMaxPictureBytes / height)
+            throw tooLarge();
+        take(rowBytes * height);
+    }
+
+    QImage image(std::int64_t width, std::int64_t height, QImage::Format format) {
+        takeImage(width, height, format);
+        try {
+            return newImage(width, height, format);
+        } catch (const ImagingError&) {
+            throw notEnoughMemory();
+        }
+    }
+
+    template <typename T>
+    std::vector<T> buffer(std::int64_t count, T value = T()) {
+        take(count * std::int64_t(sizeof(T)));
+        return std::vector<T>(size_t(count), value);
+    }
+
+private:
+    std::int64_t m_limit;
+    std::int64_t m_used = 0;
+};
+
+// Runs a transform's body with its workspace; memory that runs out anywhere in it (a table, a
+// palette, a library's own allocation) ends it with the same error as a refusal beforehand.
+template <typename Body>
+Picture withMemory(const Body& body) {
+    try {
+        Workspace workspace;
+        return body(workspace);
+    } catch (const std::bad_alloc&) {
+        throw notEnoughMemory();
+    }
+}
 
 // ---- running row bands on every core ------------------------------------------------------
 
@@ -79,10 +288,44 @@ bool isIndexed(const Picture& p) {
     return p.image().format() == QImage::Format_Indexed8;
 }
 
-QImage trueColour(const Picture& p) {
-    return p.image().format() == QImage::Format_RGB32
-               ? p.image()
-               : p.image().convertToFormat(QImage::Format_RGB32);
+// The true colour of every index of a palette image, as Qt's own conversion gives it (indices
+// beyond the table included).
+std::array<QRgb, 256> trueColours(const QImage& indexed) {
+    QImage probe(256, 1, QImage::Format_Indexed8);
+    if (probe.isNull())
+        throw std::bad_alloc();
+    probe.setColorTable(indexed.colorTable());
+    for (int i = 0; i < 256; ++i) probe.scanLine(0)[i] = uchar(i);
+    const QImage rgb = probe.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        throw std::bad_alloc();
+    std::array<QRgb, 256> colours{};
+    std::memcpy(colours.data(), rgb.constScanLine(0), sizeof colours);
+    return colours;
+}
+
+QImage trueColour(const Picture& p, Workspace& ws) {
+    const QImage& in = p.image();
+    if (in.format() == QImage::Format_RGB32)
+        return in;
+    if (in.format() != QImage::Format_Indexed8) {
+        ws.takeImage(in.width(), in.height(), QImage::Format_RGB32);
+        QImage converted = in.convertToFormat(QImage::Format_RGB32);
+        if (converted.isNull())
+            throw std::bad_alloc();
+        return converted;
+    }
+    QImage out = ws.image(in.width(), in.height(), QImage::Format_RGB32);
+    const std::array<QRgb, 256> colours = trueColours(in);
+    const int w = in.width();
+    forRows(in.height(), w, {}, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* s = in.constScanLine(y);
+            auto* d = reinterpret_cast<QRgb*>(line(out, y));
+            for (int x = 0; x < w; ++x) d[x] = colours[s[x]];
+        }
+    });
+    return out;
 }
 
 Picture withImage(const Picture& like, QImage image, ColorFormat format) {
@@ -93,15 +336,15 @@ Picture withImage(const Picture& like, QImage image) {
     return withImage(like, std::move(image), like.format());
 }
 
-QImage newIndexed(int width, int height, const QList<QRgb>& table) {
-    QImage out = newImage(width, height, QImage::Format_Indexed8);
+QImage newIndexed(Workspace& ws, int width, int height, const QList<QRgb>& table) {
+    QImage out = ws.image(width, height, QImage::Format_Indexed8);
     out.setColorTable(table);
     return out;
 }
 
 // A new image of the source's pixel form (and colour table) at the given size.
-QImage blankLike(const QImage& source, int width, int height) {
-    QImage out = newImage(width, height, source.format());
+QImage blankLike(Workspace& ws, const QImage& source, std::int64_t width, std::int64_t height) {
+    QImage out = ws.image(width, height, source.format());
     if (source.format() == QImage::Format_Indexed8)
         out.setColorTable(source.colorTable());
     return out;
@@ -116,20 +359,19 @@ inline void mapRow(const QRgb* __restrict s, QRgb* __restrict d, int width, cons
 
 // Applies a colour mapping to every pixel, or to the palette of a palette picture.
 template <typename Map>
-Picture mapColours(const Picture& source, const Progress& progress, const Map& map) {
-    if (source.isEmpty())
-        return source;
+Picture mapColours(const Picture& source, const Progress& progress, Workspace& ws, const Map& map) {
+    const QImage& in = source.image();
+    QImage out = blankLike(ws, in, in.width(), in.height());
+    const int w = in.width();
     if (isIndexed(source)) {
-        QImage out = source.image().copy();
+        for (int y = 0; y < in.height(); ++y)
+            std::memcpy(line(out, y), in.constScanLine(y), size_t(w));
         QList<QRgb> table = out.colorTable();
         for (QRgb& c : table) c = map(c);
         out.setColorTable(table);
         report(progress, 100);
         return withImage(source, out);
     }
-    const QImage& in = source.image();
-    QImage out = blankLike(in, in.width(), in.height());
-    const int w = in.width();
     forRows(in.height(), w, progress, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             mapRow(reinterpret_cast<const QRgb*>(in.constScanLine(y)),
@@ -143,8 +385,13 @@ Picture mapColours(const Picture& source, const Progress& progress, const Map& m
 // A per-channel table applied to red, green and blue.
 Picture mapChannels(const Picture& source, const Progress& progress,
                     const std::array<std::uint8_t, 256>& lut) {
-    return mapColours(source, progress,
-                      [&lut](QRgb c) { return qRgb(lut[qRed(c)], lut[qGreen(c)], lut[qBlue(c)]); });
+    if (source.isEmpty())
+        return source;
+    return withMemory([&](Workspace& ws) {
+        return mapColours(source, progress, ws, [&lut](QRgb c) {
+            return qRgb(lut[qRed(c)], lut[qGreen(c)], lut[qBlue(c)]);
+        });
+    });
 }
 
 // ---- lightness in hue-lightness-saturation ----------------------------------------------
@@ -156,8 +403,8 @@ Picture mapChannels(const Picture& source, const Progress& progress,
 using LightnessTable = std::vector<std::uint8_t>;  // [sum * 256 + c]
 
 template <typename NewLightness>
-LightnessTable lightnessTable(const NewLightness& f) {
-    LightnessTable t(511 * 256);
+LightnessTable lightnessTable(Workspace& ws, const NewLightness& f) {
+    LightnessTable t = ws.buffer<std::uint8_t>(511 * 256);
     for (int sum = 0; sum <= 510; ++sum) {
         const double l = sum / 510.0;
         const double l2 = std::clamp(f(l), 0.0, 1.0);
@@ -170,11 +417,17 @@ LightnessTable lightnessTable(const NewLightness& f) {
     return t;
 }
 
-Picture changeLightness(const Picture& source, const LightnessTable& t, const Progress& progress) {
-    return mapColours(source, progress, [&t](QRgb c) {
-        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-        const std::uint8_t* row = &t[size_t(std::max({r, g, b}) + std::min({r, g, b})) * 256];
-        return qRgb(row[r], row[g], row[b]);
+template <typename NewLightness>
+Picture changeLightness(const Picture& source, const Progress& progress, const NewLightness& f) {
+    if (source.isEmpty())
+        return source;
+    return withMemory([&](Workspace& ws) {
+        const LightnessTable t = lightnessTable(ws, f);
+        return mapColours(source, progress, ws, [&t](QRgb c) {
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            const std::uint8_t* row = &t[size_t(std::max({r, g, b}) + std::min({r, g, b})) * 256];
+            return qRgb(row[r], row[g], row[b]);
+        });
     });
 }
 
@@ -199,14 +452,18 @@ int nearestIndex(const QList<QRgb>& table, int r, int g, int b) {
     return best;
 }
 
+// Below this many pixels a large palette is searched for each pixel rather than through a
+// remembered answer per colour, whose table (32 MiB) would outweigh the picture.
+constexpr std::int64_t kRememberedPixels = 1 << 20;
+
 // Nearest palette entry of a 24-bit colour (ties to the lowest index), remembered per colour so
 // that a photograph's repeated colours are searched once. Safe to share between threads: every
 // thread would store the same answer.
 class NearestColour {
 public:
-    explicit NearestColour(const QList<QRgb>& table) : m_table(table) {
-        if (table.size() > 16)
-            m_cache.assign(size_t(1) << 24, 0);
+    NearestColour(const QList<QRgb>& table, std::int64_t pixels, Workspace& ws) : m_table(table) {
+        if (table.size() > 16 && pixels >= kRememberedPixels)
+            m_cache = ws.buffer<std::uint16_t>(std::int64_t(1) << 24);
     }
     int operator()(int r, int g, int b) const {
         if (m_cache.empty())
@@ -266,12 +523,12 @@ inline void grayRow(const QRgb* __restrict s, std::uint8_t* __restrict d, int wi
 
 // The palette libimagequant builds for at most `colours` colours of the picture. Large pictures
 // are sampled on a regular grid first: the palette needs the colours, not every pixel.
-QList<QRgb> quantizedPalette(const QImage& rgb, int colours) {
+QList<QRgb> quantizedPalette(const QImage& rgb, int colours, Workspace& ws) {
     constexpr std::int64_t kSample = 1 << 20;
     const std::int64_t pixels = std::int64_t(rgb.width()) * rgb.height();
     const int step = pixels > kSample ? int(std::ceil(std::sqrt(double(pixels) / kSample))) : 1;
     const int w = (rgb.width() + step - 1) / step, h = (rgb.height() + step - 1) / step;
-    std::vector<std::uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    std::vector<std::uint8_t> rgba = ws.buffer<std::uint8_t>(std::int64_t(w) * h * 4);
     for (int y = 0; y < h; ++y) {
         const auto* s = reinterpret_cast<const QRgb*>(rgb.constScanLine(y * step));
         std::uint8_t* d = rgba.data() + size_t(y) * size_t(w) * 4;
@@ -311,10 +568,10 @@ QList<QRgb> quantizedPalette(const QImage& rgb, int colours) {
 // nearest entry after the Floyd–Steinberg share of its neighbours' errors. Gray palettes map the
 // pixel's gray value. Dithering runs row after row on one thread (each row needs the one above).
 QImage toPalette(const QImage& rgb, const QList<QRgb>& table, bool gray, bool dither,
-                 const Progress& progress) {
+                 const Progress& progress, Workspace& ws) {
     const int w = rgb.width(), h = rgb.height();
-    QImage out = newIndexed(w, h, table);
-    const NearestColour nearest(gray ? QList<QRgb>{} : table);
+    QImage out = newIndexed(ws, w, h, table);
+    const NearestColour nearest(gray ? QList<QRgb>{} : table, std::int64_t(w) * h, ws);
     // Gray palettes: the nearest entry of each gray level, tabled.
     std::array<std::uint8_t, 256> grayIndex{};
     if (gray)
@@ -336,8 +593,8 @@ QImage toPalette(const QImage& rgb, const QList<QRgb>& table, bool gray, bool di
     }
     // Errors in sixteenths, three channels (one for gray), one row ahead; two guard columns.
     const int channels = gray ? 1 : 3;
-    std::vector<int> current(size_t(w + 2) * size_t(channels), 0),
-        next(size_t(w + 2) * size_t(channels), 0);
+    std::vector<int> current = ws.buffer<int>(std::int64_t(w + 2) * channels),
+                     next = ws.buffer<int>(std::int64_t(w + 2) * channels);
     const int reportEvery = std::max(1, h / 10);
     for (int y = 0; y < h; ++y) {
         std::fill(next.begin(), next.end(), 0);
@@ -375,20 +632,20 @@ QImage toPalette(const QImage& rgb, const QList<QRgb>& table, bool gray, bool di
 
 // The held image of `format` for a true-colour image.
 QImage inFormat(const QImage& rgb, ColorFormat format, bool quantize, bool dither,
-                const Progress& progress) {
+                const Progress& progress, Workspace& ws) {
     switch (format) {
         case ColorFormat::BlackWhite:
-            return toPalette(rgb, grayRamp(2), true, dither, progress);
+            return toPalette(rgb, grayRamp(2), true, dither, progress, ws);
         case ColorFormat::Gray16:
-            return toPalette(rgb, grayRamp(16), true, dither, progress);
+            return toPalette(rgb, grayRamp(16), true, dither, progress, ws);
         case ColorFormat::Gray256:
-            return toPalette(rgb, grayRamp(256), true, dither, progress);
+            return toPalette(rgb, grayRamp(256), true, dither, progress, ws);
         case ColorFormat::Palette16:
-            return toPalette(rgb, quantize ? quantizedPalette(rgb, 16) : standard16(), false,
-                             dither, progress);
+            return toPalette(rgb, quantize ? quantizedPalette(rgb, 16, ws) : standard16(), false,
+                             dither, progress, ws);
         case ColorFormat::Palette256:
-            return toPalette(rgb, quantize ? quantizedPalette(rgb, 256) : standard256(), false,
-                             dither, progress);
+            return toPalette(rgb, quantize ? quantizedPalette(rgb, 256, ws) : standard256(), false,
+                             dither, progress, ws);
         case ColorFormat::TrueColor:
             break;
     }
@@ -428,10 +685,11 @@ void quarterTurn(const QImage& in, QImage& out, int turns, int y0, int y1) {
     }
 }
 
-Picture quarterTurns(const Picture& source, int turns, const Progress& progress) {
+Picture quarterTurns(const Picture& source, int turns, const Progress& progress, Workspace& ws) {
     const QImage& in = source.image();
     const bool swap = turns % 2 == 1;
-    QImage out = blankLike(in, swap ? in.height() : in.width(), swap ? in.width() : in.height());
+    QImage out =
+        blankLike(ws, in, swap ? in.height() : in.width(), swap ? in.width() : in.height());
     // Quarter turns read the source down its columns; blocks of destination rows keep those
     // columns in cache.
     forRows(out.height(), out.width(), progress, [&](int y0, int y1) {
@@ -466,16 +724,18 @@ void mirrorRows(const QImage& in, QImage& out, bool horizontal, int y0, int y1) 
 Picture mirror(const Picture& source, bool horizontal, const Progress& progress) {
     if (source.isEmpty())
         return source;
-    const QImage& in = source.image();
-    QImage out = blankLike(in, in.width(), in.height());
-    forRows(in.height(), in.width(), progress, [&](int y0, int y1) {
-        if (isIndexed(source))
-            mirrorRows<std::uint8_t>(in, out, horizontal, y0, y1);
-        else
-            mirrorRows<QRgb>(in, out, horizontal, y0, y1);
+    return withMemory([&](Workspace& ws) {
+        const QImage& in = source.image();
+        QImage out = blankLike(ws, in, in.width(), in.height());
+        forRows(in.height(), in.width(), progress, [&](int y0, int y1) {
+            if (isIndexed(source))
+                mirrorRows<std::uint8_t>(in, out, horizontal, y0, y1);
+            else
+                mirrorRows<QRgb>(in, out, horizontal, y0, y1);
+        });
+        report(progress, 100);
+        return withImage(source, out);
     });
-    report(progress, 100);
-    return withImage(source, out);
 }
 
 template <typename Pixel>
@@ -681,15 +941,15 @@ inline std::uint8_t fixedToByte(std::int32_t v) {
     return std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// One row across: each destination pixel the weighted sum of its source pixels, the four bytes
-// of a pixel at once.
-IMAGING_VECTOR void resampleAcross(const std::uint8_t* s, std::uint8_t* d, int width,
-                                   const Contributions& cx) {
+// Result columns x0..x1 of one row across: each the weighted sum of its source pixels, the four
+// bytes of a pixel at once. `s` holds the source pixels from position `origin` on.
+IMAGING_VECTOR void resampleAcross(const std::uint8_t* s, int origin, std::uint8_t* d, int x0,
+                                   int x1, const Contributions& cx) {
     using Bytes4 = std::int32_t __attribute__((vector_size(16)));
     using Bytes8 = std::int32_t __attribute__((vector_size(32)));
-    for (int x = 0; x < width; ++x) {
+    for (int x = x0; x < x1; ++x, d += 4) {
         const std::int32_t* wt = &cx.weights[size_t(x) * size_t(cx.stride)];
-        const std::uint8_t* p = s + size_t(cx.first[size_t(x)]) * 4;
+        const std::uint8_t* p = s + size_t(cx.first[size_t(x)] - origin) * 4;
         const int n = cx.count[size_t(x)];
         Bytes8 pairs = {0, 0, 0, 0, 0, 0, 0, 0};
         int k = 0;
@@ -705,22 +965,21 @@ IMAGING_VECTOR void resampleAcross(const std::uint8_t* s, std::uint8_t* d, int w
             const Bytes4 v = {p[0], p[1], p[2], p[3]};
             sum += wt[k] * v;
         }
-        d[x * 4] = fixedToByte(sum[0]);
-        d[x * 4 + 1] = fixedToByte(sum[1]);
-        d[x * 4 + 2] = fixedToByte(sum[2]);
-        d[x * 4 + 3] = 255;
+        d[0] = fixedToByte(sum[0]);
+        d[1] = fixedToByte(sum[1]);
+        d[2] = fixedToByte(sum[2]);
+        d[3] = 255;
     }
 }
 
-// One row down: the weighted sum of `count` rows, byte by byte.
-IMAGING_VECTOR void resampleDown(const std::uint8_t* const* rows, const std::int32_t* wt, int count,
-                                 std::int32_t* sum, std::uint8_t* d, int bytes) {
-    for (int i = 0; i < bytes; ++i) sum[i] = 0;
-    for (int k = 0; k < count; ++k) {
-        const std::uint8_t* s = rows[k];
-        const std::int32_t f = wt[k];
-        for (int i = 0; i < bytes; ++i) sum[i] += f * s[i];
-    }
+// One row of the result's width added, with its weight, into a result row's sums.
+IMAGING_VECTOR void addWeighted(std::int32_t* sum, const std::uint8_t* s, std::int32_t f,
+                                int bytes) {
+    for (int i = 0; i < bytes; ++i) sum[i] += f * s[i];
+}
+
+// A result row from its sums.
+IMAGING_VECTOR void finishRow(const std::int32_t* sum, std::uint8_t* d, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         const std::int32_t v = (sum[i] + (1 << (kShift - 1))) >> kShift;
         d[i] = std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -728,49 +987,269 @@ IMAGING_VECTOR void resampleDown(const std::uint8_t* const* rows, const std::int
     for (int i = 3; i < bytes; i += 4) d[i] = 255;
 }
 
-QImage resample(const QImage& in, int width, int height, const Kernel& kernel,
+// An axis shrunk more than this many times is first averaged down to kAveragedTo times its new
+// size: the filter's windows, and so its tables, then stay in proportion to the result.
+constexpr int kWidestWindow = 256;
+constexpr int kAveragedTo = 4;
+
+// One axis of a resize: the samples the filter reads (the source's, or averages of runs of
+// them) and its weights from those to the result.
+struct Axis {
+    int from = 0;
+    int mid = 0;  // == from when nothing is averaged
+    Contributions weights;
+
+    bool averaged() const { return mid != from; }
+    // Average m is of source samples [spanStart(m), spanStart(m + 1)).
+    int spanStart(int m) const { return int(std::int64_t(m) * from / mid); }
+};
+
+Axis axisOf(int from, int to, const Kernel& kernel, Workspace& ws) {
+    Axis axis;
+    axis.from = from;
+    axis.mid = from > std::int64_t(to) * kWidestWindow ? to * kAveragedTo : from;
+    // What contributions() allocates.
+    const double scale = double(to) / axis.mid;
+    const double widen = scale < 1 ? 1 / scale : 1.0;
+    const std::int64_t stride = std::int64_t(std::ceil(kernel.support * widen)) * 2 + 2;
+    ws.take(std::int64_t(to) * (stride + 2) * 4 + stride * 8);
+    axis.weights = contributions(axis.mid, to, kernel);
+    return axis;
+}
+
+// The four bytes of n true-colour pixels summed, each byte on its own.
+void sumBytes(const std::uint8_t* p, int n, std::uint64_t* sum) {
+    std::uint64_t s0 = 0, s1 = 0, s2 = 0;
+    for (const std::uint8_t* end = p + size_t(n) * 4; p < end; p += 4) {
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+    }
+    sum[0] += s0;
+    sum[1] += s1;
+    sum[2] += s2;
+}
+
+// The same for palette pixels: how often each index comes, then its colour that many times.
+void sumIndexed(const std::uint8_t* p, int n, const std::array<QRgb, 256>& colours,
+                std::uint64_t* sum) {
+    if (n < 1024) {
+        for (int i = 0; i < n; ++i)
+            sumBytes(reinterpret_cast<const std::uint8_t*>(&colours[p[i]]), 1, sum);
+        return;
+    }
+    std::array<std::uint32_t, 256> counts{};
+    for (const std::uint8_t* end = p + n; p < end; ++p) ++counts[*p];
+    for (size_t i = 0; i < 256; ++i) {
+        const auto* c = reinterpret_cast<const std::uint8_t*>(&colours[i]);
+        for (int k = 0; k < 3; ++k) sum[k] += std::uint64_t(counts[i]) * c[k];
+    }
+}
+
+// The rounded average of the bytes summed over n pixels.
+inline std::uint8_t averageByte(std::uint64_t sum, std::uint64_t n) {
+    return std::uint8_t((sum + n / 2) / n);
+}
+
+// A run of result columns, resampled row by row down the source. Each source row is resampled
+// across into `row`; the rows of the filter's samples down are added into the sums of every
+// result row whose window holds them (a ring of those open), and a result row is written once
+// its last sample is in.
+struct Strip {
+    int x0 = 0, x1 = 0;
+    int readFrom = 0, readTo = 0;       // the samples across the filter reads for these columns
+    std::vector<std::uint8_t> samples;  // those samples as true colour, when not read in place
+    std::vector<std::uint8_t> row;
+    std::vector<std::uint64_t> averages;  // a run of rows being averaged down
+    std::vector<std::int32_t> sums;       // ring × (x1 − x0) × 4
+    int averageRow = 0;                   // the average down being summed
+    int averageEnd = 0;                   // and the source row after its last
+    int openFrom = 0, openTo = 0;         // result rows open
+};
+
+class Resampler {
+public:
+    Resampler(const QImage& in, int width, int height, const Kernel& kernel, Workspace& ws)
+        : m_in(in),
+          m_height(height),
+          m_indexed(in.format() == QImage::Format_Indexed8),
+          m_out(ws.image(width, height, QImage::Format_RGB32)),
+          m_across(axisOf(in.width(), width, kernel, ws)),
+          m_down(axisOf(in.height(), height, kernel, ws)) {
+        if (m_indexed)
+            m_colours = trueColours(in);
+        openingRows(ws);
+        const std::int64_t work = std::int64_t(in.height()) * std::max(in.width(), width);
+        const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+        const int strips = work < kSerialPixels ? 1 : std::clamp(width / 8, 1, threads);
+        const Contributions& cx = m_across.weights;
+        for (int i = 0; i < strips; ++i) {
+            Strip s;
+            s.x0 = int(std::int64_t(width) * i / strips);
+            s.x1 = int(std::int64_t(width) * (i + 1) / strips);
+            s.readFrom = m_across.mid;
+            for (int x = s.x0; x < s.x1; ++x) {
+                s.readFrom = std::min(s.readFrom, cx.first[size_t(x)]);
+                s.readTo = std::max(s.readTo, cx.first[size_t(x)] + cx.count[size_t(x)]);
+            }
+            const std::int64_t bytes = std::int64_t(s.x1 - s.x0) * 4;
+            if (m_indexed || m_across.averaged())
+                s.samples = ws.buffer<std::uint8_t>(std::int64_t(s.readTo - s.readFrom) * 4);
+            s.row = ws.buffer<std::uint8_t>(bytes);
+            if (m_down.averaged()) {
+                s.averages = ws.buffer<std::uint64_t>(bytes);
+                s.averageEnd = m_down.spanStart(1);
+            }
+            s.sums = ws.buffer<std::int32_t>(m_ring * bytes);
+            m_strips.push_back(std::move(s));
+        }
+    }
+
+    QImage run(const Progress& progress) {
+        const int rows = m_in.height();
+        const int steps = std::min(rows, progress ? 10 : 1);
+        for (int step = 0; step < steps; ++step) {
+            const int a = int(std::int64_t(rows) * step / steps);
+            const int b = int(std::int64_t(rows) * (step + 1) / steps);
+            if (m_strips.size() == 1)
+                rowsOf(m_strips.front(), a, b);
+            else
+                QtConcurrent::blockingMap(m_strips, [&](Strip& s) { rowsOf(s, a, b); });
+            report(progress, 99 * (step + 1) / steps);
+        }
+        return m_out;
+    }
+
+private:
+    // Result row Y reads samples down from first(Y) to last(Y); made monotonic (the even-count
+    // padding may move a window's start back by one), they say when a row opens and closes.
+    void openingRows(Workspace& ws) {
+        const Contributions& cy = m_down.weights;
+        m_opens = ws.buffer<int>(m_height);
+        m_closes = ws.buffer<int>(m_height);
+        int last = 0;
+        for (int y = 0; y < m_height; ++y) {
+            last = std::max(last, cy.first[size_t(y)] + cy.count[size_t(y)] - 1);
+            m_closes[size_t(y)] = last;
+        }
+        int first = std::numeric_limits<int>::max();
+        for (int y = m_height - 1; y >= 0; --y) {
+            first = std::min(first, cy.first[size_t(y)]);
+            m_opens[size_t(y)] = first;
+        }
+        // The most rows open at once: just after the rows that open at one sample have opened.
+        m_ring = 1;
+        for (int lo = 0, hi = 0; hi < m_height;) {
+            const int at = m_opens[size_t(hi)];
+            while (hi < m_height && m_opens[size_t(hi)] <= at) ++hi;
+            while (m_closes[size_t(lo)] < at) ++lo;
+            m_ring = std::max(m_ring, hi - lo);
+        }
+    }
+
+    // The samples across of source row y for the strip, as true colour.
+    const std::uint8_t* samplesOf(Strip& s, int y, int& origin) const {
+        const std::uint8_t* in = m_in.constScanLine(y);
+        if (!m_indexed && !m_across.averaged()) {
+            origin = 0;
+            return in;
+        }
+        origin = s.readFrom;
+        auto* d = reinterpret_cast<QRgb*>(s.samples.data());
+        if (!m_across.averaged()) {
+            for (int x = s.readFrom; x < s.readTo; ++x) d[x - s.readFrom] = m_colours[in[x]];
+            return s.samples.data();
+        }
+        for (int m = s.readFrom; m < s.readTo; ++m) {
+            const int a = m_across.spanStart(m), b = m_across.spanStart(m + 1);
+            std::uint64_t sum[4] = {};
+            if (m_indexed)
+                sumIndexed(in + a, b - a, m_colours, sum);
+            else
+                sumBytes(in + size_t(a) * 4, b - a, sum);
+            const auto n = std::uint64_t(b - a);
+            std::uint8_t* o = s.samples.data() + size_t(m - s.readFrom) * 4;
+            for (int k = 0; k < 3; ++k) o[k] = averageByte(sum[k], n);
+            o[3] = 255;
+        }
+        return s.samples.data();
+    }
+
+    void rowsOf(Strip& s, int y0, int y1) {
+        const int bytes = (s.x1 - s.x0) * 4;
+        for (int y = y0; y < y1; ++y) {
+            int origin = 0;
+            const std::uint8_t* samples = samplesOf(s, y, origin);
+            resampleAcross(samples, origin, s.row.data(), s.x0, s.x1, m_across.weights);
+            if (!m_down.averaged()) {
+                addDown(s, y, s.row.data());
+                continue;
+            }
+            for (int i = 0; i < bytes; ++i) s.averages[size_t(i)] += s.row[size_t(i)];
+            if (y + 1 < s.averageEnd)
+                continue;
+            const int m = s.averageRow;
+            const std::uint64_t n = std::uint64_t(s.averageEnd - m_down.spanStart(m));
+            for (int i = 0; i < bytes; ++i) {
+                s.row[size_t(i)] = averageByte(s.averages[size_t(i)], n);
+                s.averages[size_t(i)] = 0;
+            }
+            addDown(s, m, s.row.data());
+            ++s.averageRow;
+            s.averageEnd = m_down.spanStart(m + 2);
+        }
+    }
+
+    // Sample r down, resampled across, into the sums of the result rows that read it.
+    void addDown(Strip& s, int r, const std::uint8_t* row) {
+        const Contributions& cy = m_down.weights;
+        const int bytes = (s.x1 - s.x0) * 4;
+        const auto sumsOf = [&](int y) { return &s.sums[size_t(y % m_ring) * size_t(bytes)]; };
+        while (s.openTo < m_height && m_opens[size_t(s.openTo)] <= r) {
+            std::fill_n(sumsOf(s.openTo), bytes, 0);
+            ++s.openTo;
+        }
+        for (int y = s.openFrom; y < s.openTo; ++y) {
+            const int k = r - cy.first[size_t(y)];
+            if (k < 0 || k >= cy.count[size_t(y)])
+                continue;
+            const std::int32_t f = cy.weights[size_t(y) * size_t(cy.stride) + size_t(k)];
+            if (f != 0)
+                addWeighted(sumsOf(y), row, f, bytes);
+        }
+        while (s.openFrom < s.openTo && m_closes[size_t(s.openFrom)] <= r) {
+            finishRow(sumsOf(s.openFrom), line(m_out, s.openFrom) + size_t(s.x0) * 4, bytes);
+            ++s.openFrom;
+        }
+    }
+
+    const QImage& m_in;
+    const int m_height;
+    const bool m_indexed;
+    std::array<QRgb, 256> m_colours{};
+    QImage m_out;  // first, so that a result too large is refused before anything else
+    const Axis m_across, m_down;
+    std::vector<int> m_opens, m_closes;
+    int m_ring = 1;
+    std::vector<Strip> m_strips;
+};
+
+// Resampled across, then down, row by row: nothing of the source's size is held besides the
+// source itself.
+QImage resample(const QImage& in, int width, int height, const Kernel& kernel, Workspace& ws,
                 const Progress& progress) {
-    const int w = in.width(), h = in.height();
-    checkDimensions(width, height, 32);
-    checkDimensions(width, h, 32);
-    const Contributions cx = contributions(w, width, kernel);
-    const Contributions cy = contributions(h, height, kernel);
-    // Across first, into rows of the new width; then down.
-    QImage across = newImage(width, h, QImage::Format_RGB32);
-    QImage out = newImage(width, height, QImage::Format_RGB32);
-    forRows(
-        h, width, progress,
-        [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                resampleAcross(in.constScanLine(y), line(across, y), width, cx);
-            }
-        },
-        0, 49);
-    std::vector<const std::uint8_t*> rows(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) rows[size_t(y)] = across.constScanLine(y);
-    const int bytes = width * 4;
-    forRows(
-        height, width, progress,
-        [&](int y0, int y1) {
-            std::vector<std::int32_t> sum(static_cast<size_t>(bytes));
-            for (int y = y0; y < y1; ++y) {
-                const std::int32_t* wt = &cy.weights[size_t(y) * size_t(cy.stride)];
-                const int first = cy.first[size_t(y)];
-                resampleDown(&rows[size_t(first)], wt, cy.count[size_t(y)], sum.data(),
-                             line(out, y), bytes);
-            }
-        },
-        50, 99);
-    return out;
+    Resampler resampler(in, width, height, kernel, ws);
+    return resampler.run(progress);
 }
 
 // Maps a resampled true-colour image back to a palette picture's own palette.
-QImage toOwnPalette(const QImage& rgb, const Picture& source, const Progress& progress) {
+QImage toOwnPalette(const QImage& rgb, const Picture& source, const Progress& progress,
+                    Workspace& ws) {
     const QList<QRgb> table = source.image().colorTable();
     const bool gray = source.format() == ColorFormat::BlackWhite ||
                       source.format() == ColorFormat::Gray16 ||
                       source.format() == ColorFormat::Gray256;
-    return toPalette(rgb, table, gray, false, progress);
+    return toPalette(rgb, table, gray, false, progress, ws);
 }
 
 [[noreturn]] void invalidSize() {
@@ -780,6 +1259,23 @@ QImage toOwnPalette(const QImage& rgb, const Picture& source, const Progress& pr
 }  // namespace
 
 // ---- the transforms ------------------------------------------------------------------------
+
+std::int64_t memoryAvailable() {
+    const std::int64_t limit = g_limit.load();
+    return limit > 0 ? limit : systemAvailable();
+}
+
+void setMemoryLimit(std::int64_t bytes) {
+    g_limit.store(std::max<std::int64_t>(0, bytes));
+}
+
+std::int64_t peakMemory() {
+    return g_peak.load();
+}
+
+void resetPeakMemory() {
+    g_peak.store(0);
+}
 
 Picture rotate(const Picture& source, double degrees, const Progress& progress) {
     if (!std::isfinite(degrees))
@@ -796,7 +1292,7 @@ Picture rotate(const Picture& source, double degrees, const Progress& progress) 
             report(progress, 100);
             return source;
         }
-        return quarterTurns(source, turns, progress);
+        return withMemory([&](Workspace& ws) { return quarterTurns(source, turns, progress, ws); });
     }
     const QImage& in = source.image();
     const double radians = angle * std::numbers::pi / 180.0;
@@ -804,18 +1300,21 @@ Picture rotate(const Picture& source, double degrees, const Progress& progress) 
     const int w = in.width(), h = in.height();
     // The bounding box, ignoring the last millionth of a pixel that rounding leaves.
     const double bw = std::abs(w * c) + std::abs(h * s), bh = std::abs(w * s) + std::abs(h * c);
-    const int ow = std::max(1, int(std::ceil(bw - 1e-6))),
-              oh = std::max(1, int(std::ceil(bh - 1e-6)));
-    QImage out = blankLike(in, ow, oh);
-    // A destination pixel centre, taken back by the turn, falls into its source pixel. Along a
-    // row the source position moves by a fixed step, kept in 32.32 fixed point.
-    if (isIndexed(source))
-        turnRows<std::uint8_t>(
-            in, out, c, s, std::uint8_t(nearestIndex(in.colorTable(), 255, 255, 255)), progress);
-    else
-        turnRows<QRgb>(in, out, c, s, qRgb(255, 255, 255), progress);
-    report(progress, 100);
-    return withImage(source, out);
+    const auto ow = std::max<std::int64_t>(1, std::int64_t(std::ceil(bw - 1e-6))),
+               oh = std::max<std::int64_t>(1, std::int64_t(std::ceil(bh - 1e-6)));
+    return withMemory([&](Workspace& ws) {
+        QImage out = blankLike(ws, in, ow, oh);
+        // A destination pixel centre, taken back by the turn, falls into its source pixel.
+        // Along a row the source position moves by a fixed step, kept in 32.32 fixed point.
+        if (isIndexed(source))
+            turnRows<std::uint8_t>(in, out, c, s,
+                                   std::uint8_t(nearestIndex(in.colorTable(), 255, 255, 255)),
+                                   progress);
+        else
+            turnRows<QRgb>(in, out, c, s, qRgb(255, 255, 255), progress);
+        report(progress, 100);
+        return withImage(source, out);
+    });
 }
 
 Picture flipHorizontal(const Picture& source, const Progress& progress) {
@@ -829,35 +1328,39 @@ Picture flipVertical(const Picture& source, const Progress& progress) {
 Picture negative(const Picture& source, const Progress& progress) {
     const auto invert = [](QRgb c) { return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c)); };
     const ColorFormat f = source.format();
-    if (source.isEmpty() || !isIndexed(source) ||
-        (f != ColorFormat::BlackWhite && f != ColorFormat::Gray16 && f != ColorFormat::Gray256))
-        return mapColours(source, progress, invert);
-    // Gray levels: the inverted palette put back in its darkest-first order, and every pixel
-    // moved to its level's new place, so the picture keeps the held form of its format.
-    const QList<QRgb> table = source.image().colorTable();
-    std::vector<int> order(size_t(table.size()));
-    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return qRed(table[a]) > qRed(table[b]); });
-    QList<QRgb> inverted;
-    std::array<std::uint8_t, 256> place{};
-    for (size_t i = 0; i < order.size(); ++i) {
-        inverted << invert(table[order[i]]);
-        place[size_t(order[i])] = std::uint8_t(i);
-    }
-    const QImage& in = source.image();
-    QImage out = blankLike(in, in.width(), in.height());
-    out.setColorTable(inverted);
-    const int w = in.width();
-    forRows(in.height(), w, progress, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* s = in.constScanLine(y);
-            std::uint8_t* d = line(out, y);
-            for (int x = 0; x < w; ++x) d[x] = place[s[x]];
+    if (source.isEmpty())
+        return source;
+    return withMemory([&](Workspace& ws) {
+        if (!isIndexed(source) ||
+            (f != ColorFormat::BlackWhite && f != ColorFormat::Gray16 && f != ColorFormat::Gray256))
+            return mapColours(source, progress, ws, invert);
+        // Gray levels: the inverted palette put back in its darkest-first order, and every pixel
+        // moved to its level's new place, so the picture keeps the held form of its format.
+        const QList<QRgb> table = source.image().colorTable();
+        std::vector<int> order(size_t(table.size()));
+        for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return qRed(table[a]) > qRed(table[b]); });
+        QList<QRgb> inverted;
+        std::array<std::uint8_t, 256> place{};
+        for (size_t i = 0; i < order.size(); ++i) {
+            inverted << invert(table[order[i]]);
+            place[size_t(order[i])] = std::uint8_t(i);
         }
+        const QImage& in = source.image();
+        QImage out = blankLike(ws, in, in.width(), in.height());
+        out.setColorTable(inverted);
+        const int w = in.width();
+        forRows(in.height(), w, progress, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* s = in.constScanLine(y);
+                std::uint8_t* d = line(out, y);
+                for (int x = 0; x < w; ++x) d[x] = place[s[x]];
+            }
+        });
+        report(progress, 100);
+        return withImage(source, out);
     });
-    report(progress, 100);
-    return withImage(source, out);
 }
 
 Picture filter(const Picture& source, Filter which, const Progress& progress) {
@@ -865,42 +1368,57 @@ Picture filter(const Picture& source, Filter which, const Progress& progress) {
         report(progress, 100);
         return source;
     }
-    const QImage in = trueColour(source);
-    QImage out = in.copy();  // the outermost rows and columns stay as they are
-    const int w = in.width(), h = in.height();
-    // Rows 1 .. h − 2; band rows count from 0.
-    const auto run = [&](auto rows) {
-        forRows(h - 2, w, progress, [&](int y0, int y1) { rows(in, out, y0 + 1, y1 + 1); });
-    };
-    switch (which) {
-        case Filter::Sharpen:
-            run(sharpenRows);
-            break;
-        case Filter::Smooth:
-            run(smoothRows);
-            break;
-        case Filter::EdgeDetection:
-            run(edgeRows);
-            break;
-        case Filter::Emboss:
-            run(embossRows);
-            break;
-    }
-    report(progress, 100);
-    return withImage(source, out, ColorFormat::TrueColor);
+    return withMemory([&](Workspace& ws) {
+        const int w = source.width(), h = source.height();
+        QImage out = ws.image(w, h, QImage::Format_RGB32);
+        const QImage in = trueColour(source, ws);
+        const auto run = [&](auto rows) {
+            forRows(h, w, progress, [&](int y0, int y1) {
+                // The outermost rows and columns keep their values.
+                for (int y = y0; y < y1; ++y) {
+                    const auto* s = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+                    auto* d = reinterpret_cast<QRgb*>(line(out, y));
+                    if (y == 0 || y == h - 1) {
+                        std::memcpy(d, s, size_t(w) * sizeof(QRgb));
+                    } else {
+                        d[0] = s[0];
+                        d[w - 1] = s[w - 1];
+                    }
+                }
+                const int a = std::max(y0, 1), b = std::min(y1, h - 1);
+                if (a < b)
+                    rows(in, out, a, b);
+            });
+        };
+        switch (which) {
+            case Filter::Sharpen:
+                run(sharpenRows);
+                break;
+            case Filter::Smooth:
+                run(smoothRows);
+                break;
+            case Filter::EdgeDetection:
+                run(edgeRows);
+                break;
+            case Filter::Emboss:
+                run(embossRows);
+                break;
+        }
+        report(progress, 100);
+        return withImage(source, out, ColorFormat::TrueColor);
+    });
 }
 
 Picture brightness(const Picture& source, double step, const Progress& progress) {
-    return changeLightness(source, lightnessTable([step](double l) { return l + step; }), progress);
+    return changeLightness(source, progress, [step](double l) { return l + step; });
 }
 
 Picture contrast(const Picture& source, bool increase, const Progress& progress) {
     const auto curve = [](double l) { return (1 + std::sin((l - 0.5) * std::numbers::pi)) / 2; };
-    return changeLightness(source, lightnessTable([&](double l) {
-                               const double half = (curve(l) - l) / 2;
-                               return increase ? l + half : l - half;
-                           }),
-                           progress);
+    return changeLightness(source, progress, [&](double l) {
+        const double half = (curve(l) - l) / 2;
+        return increase ? l + half : l - half;
+    });
 }
 
 Picture gamma(const Picture& source, double value, const Progress& progress) {
@@ -916,28 +1434,30 @@ Picture gamma(const Picture& source, double value, const Progress& progress) {
 Picture toGray(const Picture& source, const Progress& progress) {
     if (source.isEmpty())
         return source;
-    const QImage& in = source.image();
-    QImage out = newIndexed(in.width(), in.height(), grayRamp(256));
-    std::array<std::uint8_t, 256> paletteGray{};
-    const QList<QRgb> table = in.colorTable();
-    for (int i = 0; i < table.size(); ++i)
-        paletteGray[size_t(i)] =
-            std::uint8_t(grayOf(qRed(table[i]), qGreen(table[i]), qBlue(table[i])));
-    const bool indexed = isIndexed(source);
-    const int w = in.width();
-    forRows(in.height(), w, progress, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            std::uint8_t* d = line(out, y);
-            if (indexed) {
-                const std::uint8_t* s = in.constScanLine(y);
-                for (int x = 0; x < w; ++x) d[x] = paletteGray[s[x]];
-            } else {
-                grayRow(reinterpret_cast<const QRgb*>(in.constScanLine(y)), d, w);
+    return withMemory([&](Workspace& ws) {
+        const QImage& in = source.image();
+        QImage out = newIndexed(ws, in.width(), in.height(), grayRamp(256));
+        std::array<std::uint8_t, 256> paletteGray{};
+        const QList<QRgb> table = in.colorTable();
+        for (int i = 0; i < table.size(); ++i)
+            paletteGray[size_t(i)] =
+                std::uint8_t(grayOf(qRed(table[i]), qGreen(table[i]), qBlue(table[i])));
+        const bool indexed = isIndexed(source);
+        const int w = in.width();
+        forRows(in.height(), w, progress, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* d = line(out, y);
+                if (indexed) {
+                    const std::uint8_t* s = in.constScanLine(y);
+                    for (int x = 0; x < w; ++x) d[x] = paletteGray[s[x]];
+                } else {
+                    grayRow(reinterpret_cast<const QRgb*>(in.constScanLine(y)), d, w);
+                }
             }
-        }
+        });
+        report(progress, 100);
+        return withImage(source, out, ColorFormat::Gray256);
     });
-    report(progress, 100);
-    return withImage(source, out, ColorFormat::Gray256);
 }
 
 Picture crop(const Picture& source, int left, int top, int right, int bottom,
@@ -950,17 +1470,19 @@ Picture crop(const Picture& source, int left, int top, int right, int bottom,
     // Negative margins would read outside the picture.
     if (left < 0 || top < 0 || right < 0 || bottom < 0 || top >= h - bottom || left >= w - right)
         throw ImagingError(QCoreApplication::translate("imaging", "Invalid crop parameters"));
-    const QImage& in = source.image();
-    const int width = int(w - left - right), height = int(h - top - bottom);
-    QImage out = blankLike(in, width, height);
-    const int pixelBytes = in.depth() / 8;  // the held forms: 8 or 32 bits a pixel
-    forRows(height, width, progress, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(line(out, y), in.constScanLine(top + y) + qsizetype(left) * pixelBytes,
-                        size_t(width) * size_t(pixelBytes));
+    return withMemory([&](Workspace& ws) {
+        const QImage& in = source.image();
+        const int width = int(w - left - right), height = int(h - top - bottom);
+        QImage out = blankLike(ws, in, width, height);
+        const int pixelBytes = in.depth() / 8;  // the held forms: 8 or 32 bits a pixel
+        forRows(height, width, progress, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(line(out, y), in.constScanLine(top + y) + qsizetype(left) * pixelBytes,
+                            size_t(width) * size_t(pixelBytes));
+        });
+        report(progress, 100);
+        return withImage(source, out);
     });
-    report(progress, 100);
-    return withImage(source, out);
 }
 
 Picture resize(const Picture& source, int width, int height, ResizeFilter which,
@@ -969,25 +1491,33 @@ Picture resize(const Picture& source, int width, int height, ResizeFilter which,
         invalidSize();
     if (source.isEmpty())
         return source;
-    const ColorFormat target = format.value_or(source.format());
-    const bool mapped = target != ColorFormat::TrueColor;
-    // Palette results are mapped in the last tenth of the progress.
-    Progress part;
-    if (progress && mapped)
-        part = [&progress](int p) { progress(std::min(p, 99) * 9 / 10); };
-    const QImage rgb =
-        resample(trueColour(source), width, height, kernelOf(which), mapped ? part : progress);
-    QImage out = rgb;
-    if (mapped) {
-        Progress rest;
-        if (progress)
-            rest = [&progress](int p) { progress(90 + std::min(p, 99) / 10); };
-        out = target == source.format() && isIndexed(source)
-                  ? toOwnPalette(rgb, source, rest)
-                  : inFormat(rgb, target, true, false, rest);
-    }
-    report(progress, 100);
-    return withImage(source, out, target);
+    return withMemory([&](Workspace& ws) {
+        const ColorFormat target = format.value_or(source.format());
+        const bool mapped = target != ColorFormat::TrueColor;
+        // Palette results are mapped in the last tenth of the progress.
+        Progress part;
+        if (progress && mapped)
+            part = [&progress](int p) { progress(std::min(p, 99) * 9 / 10); };
+        // The held forms are read as they are; anything else is made true colour first.
+        const QImage& held = source.image();
+        const QImage in =
+            held.format() == QImage::Format_RGB32 || held.format() == QImage::Format_Indexed8
+                ? held
+                : trueColour(source, ws);
+        const QImage rgb =
+            resample(in, width, height, kernelOf(which), ws, mapped ? part : progress);
+        QImage out = rgb;
+        if (mapped) {
+            Progress rest;
+            if (progress)
+                rest = [&progress](int p) { progress(90 + std::min(p, 99) / 10); };
+            out = target == source.format() && isIndexed(source)
+                      ? toOwnPalette(rgb, source, rest, ws)
+                      : inFormat(rgb, target, true, false, rest, ws);
+        }
+        report(progress, 100);
+        return withImage(source, out, target);
+    });
 }
 
 Picture stretch(const Picture& source, int width, int height, const Progress& progress) {
@@ -995,55 +1525,57 @@ Picture stretch(const Picture& source, int width, int height, const Progress& pr
         invalidSize();
     if (source.isEmpty())
         return source;
-    const QImage& in = source.image();
-    QImage out = blankLike(in, width, height);
-    const int w = in.width(), h = in.height();
-    const bool indexed = isIndexed(source);
-    const bool halftone = !indexed && (w > 1024 || h > 1024);
-    // Source span [from(i), to(i)) of each destination column and row.
-    const auto span = [](int i, int src, int dst, bool area) {
-        if (!area) {
-            const int at = int((2 * std::int64_t(i) + 1) * src / (2 * std::int64_t(dst)));
-            return std::pair{at, at + 1};
-        }
-        const int a = int(std::int64_t(i) * src / dst);
-        const int b = int(std::int64_t(i + 1) * src / dst);
-        return std::pair{a, std::max(b, a + 1)};
-    };
-    std::vector<std::pair<int, int>> xs(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) xs[size_t(x)] = span(x, w, width, halftone);
-    forRows(height, width, progress, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto [ya, yb] = span(y, h, height, halftone);
-            if (indexed) {
-                const std::uint8_t* s = in.constScanLine(ya);
-                std::uint8_t* d = line(out, y);
-                for (int x = 0; x < width; ++x) d[x] = s[xs[size_t(x)].first];
-                continue;
+    return withMemory([&](Workspace& ws) {
+        const QImage& in = source.image();
+        QImage out = blankLike(ws, in, width, height);
+        const int w = in.width(), h = in.height();
+        const bool indexed = isIndexed(source);
+        const bool halftone = !indexed && (w > 1024 || h > 1024);
+        // Source span [from(i), to(i)) of each destination column and row.
+        const auto span = [](int i, int src, int dst, bool area) {
+            if (!area) {
+                const int at = int((2 * std::int64_t(i) + 1) * src / (2 * std::int64_t(dst)));
+                return std::pair{at, at + 1};
             }
-            auto* d = reinterpret_cast<QRgb*>(line(out, y));
-            for (int x = 0; x < width; ++x) {
-                const auto [xa, xb] = xs[size_t(x)];
-                if (!halftone || (xb - xa == 1 && yb - ya == 1)) {
-                    d[x] = reinterpret_cast<const QRgb*>(in.constScanLine(ya))[xa];
+            const int a = int(std::int64_t(i) * src / dst);
+            const int b = int(std::int64_t(i + 1) * src / dst);
+            return std::pair{a, std::max(b, a + 1)};
+        };
+        std::vector<std::pair<int, int>> xs = ws.buffer<std::pair<int, int>>(width);
+        for (int x = 0; x < width; ++x) xs[size_t(x)] = span(x, w, width, halftone);
+        forRows(height, width, progress, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const auto [ya, yb] = span(y, h, height, halftone);
+                if (indexed) {
+                    const std::uint8_t* s = in.constScanLine(ya);
+                    std::uint8_t* d = line(out, y);
+                    for (int x = 0; x < width; ++x) d[x] = s[xs[size_t(x)].first];
                     continue;
                 }
-                std::int64_t r = 0, g = 0, b = 0;
-                for (int sy = ya; sy < yb; ++sy) {
-                    const auto* s = reinterpret_cast<const QRgb*>(in.constScanLine(sy));
-                    for (int sx = xa; sx < xb; ++sx) {
-                        r += qRed(s[sx]);
-                        g += qGreen(s[sx]);
-                        b += qBlue(s[sx]);
+                auto* d = reinterpret_cast<QRgb*>(line(out, y));
+                for (int x = 0; x < width; ++x) {
+                    const auto [xa, xb] = xs[size_t(x)];
+                    if (!halftone || (xb - xa == 1 && yb - ya == 1)) {
+                        d[x] = reinterpret_cast<const QRgb*>(in.constScanLine(ya))[xa];
+                        continue;
                     }
+                    std::int64_t r = 0, g = 0, b = 0;
+                    for (int sy = ya; sy < yb; ++sy) {
+                        const auto* s = reinterpret_cast<const QRgb*>(in.constScanLine(sy));
+                        for (int sx = xa; sx < xb; ++sx) {
+                            r += qRed(s[sx]);
+                            g += qGreen(s[sx]);
+                            b += qBlue(s[sx]);
+                        }
+                    }
+                    const std::int64_t n = std::int64_t(xb - xa) * (yb - ya);
+                    d[x] = qRgb(int((r + n / 2) / n), int((g + n / 2) / n), int((b + n / 2) / n));
                 }
-                const std::int64_t n = std::int64_t(xb - xa) * (yb - ya);
-                d[x] = qRgb(int((r + n / 2) / n), int((g + n / 2) / n), int((b + n / 2) / n));
             }
-        }
+        });
+        report(progress, 100);
+        return withImage(source, out);
     });
-    report(progress, 100);
-    return withImage(source, out);
 }
 
 Picture convertFormat(const Picture& source, ColorFormat format, bool quantize, bool dither,
@@ -1052,9 +1584,11 @@ Picture convertFormat(const Picture& source, ColorFormat format, bool quantize, 
         report(progress, 100);
         return source;
     }
-    const QImage out = inFormat(trueColour(source), format, quantize, dither, progress);
-    report(progress, 100);
-    return withImage(source, out, format);
+    return withMemory([&](Workspace& ws) {
+        const QImage out = inFormat(trueColour(source, ws), format, quantize, dither, progress, ws);
+        report(progress, 100);
+        return withImage(source, out, format);
+    });
 }
 
 QSize proposedSize(const Picture& picture) {

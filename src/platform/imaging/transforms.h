@@ -7,18 +7,43 @@
 // Work is split into bands of rows that run on every core; each result pixel depends only on the
 // source and the parameters, so the result is the same whatever the number of threads. Progress is
 // reported on the calling thread: rising percentages below 100 while the work runs, then 100 once
-// at the end.
+// at the end. The callback may throw to stop the transform: the exception passes through, and the
+// work done so far is dropped.
+//
+// Before any work a transform takes every image and table it needs. Each image is held to the
+// 1 GiB rule, and all together to the memory available; a transform that cannot have them throws
+// MemoryError and has changed nothing. No transform returns an empty picture for a picture.
 
 #include "platform/imaging/picture.h"
 
 #include <QSize>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace imaging {
 
 using Progress = std::function<void(int percent)>;
+
+// A transform whose result or temporaries would break the 1 GiB rule (tooLarge), or would need
+// more memory than there is.
+class MemoryError : public ImagingError {
+public:
+    MemoryError(const QString& text, bool tooLarge) : ImagingError(text), m_tooLarge(tooLarge) {}
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    bool m_tooLarge;
+};
+
+// The memory a transform may take: the memory the system has available (and the process may
+// still map), or the limit set with setMemoryLimit (for tests; 0 goes back to the system's).
+std::int64_t memoryAvailable();
+void setMemoryLimit(std::int64_t bytes);
+// The most one transform has held at once (its result included) since the last reset.
+std::int64_t peakMemory();
+void resetPeakMemory();
 
 // Turned clockwise by `degrees`, taken modulo 360. Within 0.005 of a whole multiple of 90 the exact
 // quarter turns are used (0 gives an unchanged copy); quarter turns keep the colour format. Other
@@ -62,7 +87,10 @@ Picture crop(const Picture& source, int left, int top, int right, int bottom,
 enum class ResizeFilter { Triangle = 0, Hermite, Bell, BSpline, Lanczos3, Mitchell };
 
 // Resampled with the filter to width × height. The result has `format` when given, else the
-// source's own colour format (palette pictures are mapped back to their own palette).
+// source's own colour format (palette pictures are mapped back to their own palette). The source
+// is read row by row, so memory goes with the result; an axis shrunk more than 256 times is first
+// averaged down to four times the result's size, which keeps the filter's tables in proportion to
+// the result as well.
 Picture resize(const Picture& source, int width, int height, ResizeFilter which,
                std::optional<ColorFormat> format = std::nullopt, const Progress& progress = {});
 

@@ -85,6 +85,15 @@ private slots:
         }
         QCOMPARE(thrown, refused);
     }
+
+    // A conversion Qt cannot make (here a black-and-white row too wide for 8 bits a pixel)
+    // throws instead of leaving a picture without pixels.
+    void failedConversionIsNoEmptyPicture() {
+        QImage wide(268435456, 1, QImage::Format_Mono);
+        QVERIFY(!wide.isNull());
+        wide.fill(0);
+        QVERIFY_THROWS_EXCEPTION(imaging::ImagingError, Picture{wide});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPicture)

@@ -3,6 +3,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 
 using imaging::ColorFormat;
@@ -76,6 +77,50 @@ Picture photo(int width, int height) {
                            qRgb((x * 255 / width + (x * y) % 7) & 255, (y * 255 / height) & 255,
                                 ((x + y) * 3 + (x ^ y) % 13) & 255));
     return Picture(image, ColorFormat::TrueColor, 300, 150);
+}
+
+// The memory limit of the transforms for the life of the object.
+struct MemoryLimit {
+    explicit MemoryLimit(qint64 bytes) { imaging::setMemoryLimit(bytes); }
+    ~MemoryLimit() { imaging::setMemoryLimit(0); }
+};
+
+// Every transform once, each by a name, with its progress.
+QList<std::pair<const char*, Transform>> everyTransform() {
+    return {
+        {"rotate 90", [](auto& p, auto& g) { return imaging::rotate(p, 90, g); }},
+        {"rotate 33", [](auto& p, auto& g) { return imaging::rotate(p, 33, g); }},
+        {"flip", [](auto& p, auto& g) { return imaging::flipVertical(p, g); }},
+        {"negative", [](auto& p, auto& g) { return imaging::negative(p, g); }},
+        {"sharpen",
+         [](auto& p, auto& g) { return imaging::filter(p, imaging::Filter::Sharpen, g); }},
+        {"smooth", [](auto& p, auto& g) { return imaging::filter(p, imaging::Filter::Smooth, g); }},
+        {"edge detection",
+         [](auto& p, auto& g) { return imaging::filter(p, imaging::Filter::EdgeDetection, g); }},
+        {"emboss", [](auto& p, auto& g) { return imaging::filter(p, imaging::Filter::Emboss, g); }},
+        {"brightness", [](auto& p, auto& g) { return imaging::brightness(p, 0.03, g); }},
+        {"contrast", [](auto& p, auto& g) { return imaging::contrast(p, false, g); }},
+        {"gamma", [](auto& p, auto& g) { return imaging::gamma(p, 2.2, g); }},
+        {"gray", [](auto& p, auto& g) { return imaging::toGray(p, g); }},
+        {"crop", [](auto& p, auto& g) { return imaging::crop(p, 1, 2, 3, 4, g); }},
+        {"resize",
+         [](auto& p, auto& g) {
+             return imaging::resize(p, 290, 190, imaging::ResizeFilter::Mitchell, std::nullopt, g);
+         }},
+        {"stretch", [](auto& p, auto& g) { return imaging::stretch(p, 290, 190, g); }},
+        {"true colour",
+         [](auto& p, auto& g) {
+             return imaging::convertFormat(p, ColorFormat::TrueColor, false, false, g);
+         }},
+        {"256 colours quantized",
+         [](auto& p, auto& g) {
+             return imaging::convertFormat(p, ColorFormat::Palette256, true, true, g);
+         }},
+        {"black and white",
+         [](auto& p, auto& g) {
+             return imaging::convertFormat(p, ColorFormat::BlackWhite, false, true, g);
+         }},
+    };
 }
 
 QString errorOf(const std::function<void()>& run) {
@@ -612,6 +657,171 @@ private slots:
         QCOMPARE(imaging::proposedSize(Picture(image)), proposed);
     }
 
+    // Under too small a memory limit every transform refuses before it starts (no progress),
+    // with the memory error; the picture is untouched, and with memory enough the same call
+    // works. Palette pictures go through true colour for the filters and the conversions.
+    void memoryRefusedBeforeTheWork_data() {
+        QTest::addColumn<Transform>("transform");
+        QTest::addColumn<int>("format");
+        for (const auto& [name, transform] : everyTransform()) {
+            if (std::strcmp(name, "true colour") != 0)  // else an unchanged copy
+                QTest::addRow("%s", name) << transform << int(ColorFormat::TrueColor);
+            QTest::addRow("%s of 256 grays", name) << transform << int(ColorFormat::Gray256);
+        }
+    }
+    void memoryRefusedBeforeTheWork() {
+        QFETCH(Transform, transform);
+        QFETCH(int, format);
+        Picture source = photo(300, 200);
+        if (ColorFormat(format) != ColorFormat::TrueColor)
+            source = imaging::convertFormat(source, ColorFormat(format), false, false);
+        const Picture before = source;
+        QList<int> seen;
+        {
+            const MemoryLimit limit(16 * 1024);
+            try {
+                transform(source, [&](int p) { seen << p; });
+                QFAIL("no memory error");
+            } catch (const imaging::MemoryError& e) {
+                QVERIFY(!e.tooLarge());
+                QCOMPARE(e.text(), "There is not enough memory for this change to the picture.");
+            }
+        }
+        QCOMPARE(seen, QList<int>());
+        QVERIFY(source == before);
+        QVERIFY(!transform(source, {}).isEmpty());
+    }
+
+    // A result beyond the 1 GiB rule is refused before anything is allocated, whatever memory
+    // there is.
+    void resultOverTheRuleRefused_data() {
+        QTest::addColumn<Transform>("transform");
+        QTest::newRow("stretch") << Transform(
+            [](auto& p, auto& g) { return imaging::stretch(p, 32768, 32768, g); });
+        QTest::newRow("resize") << Transform([](auto& p, auto& g) {
+            return imaging::resize(p, 20000, 20000, imaging::ResizeFilter::Bell, std::nullopt, g);
+        });
+        QTest::newRow("resize to 256 grays") << Transform([](auto& p, auto& g) {
+            return imaging::resize(p, 40000, 40000, imaging::ResizeFilter::Bell,
+                                   ColorFormat::Gray256, g);
+        });
+    }
+    void resultOverTheRuleRefused() {
+        QFETCH(Transform, transform);
+        imaging::resetPeakMemory();
+        try {
+            transform(truePicture({{A, B}, {C, D}}), {});
+            QFAIL("no memory error");
+        } catch (const imaging::MemoryError& e) {
+            QVERIFY(e.tooLarge());
+            QCOMPARE(e.text(), "The picture is too large for this change.");
+        }
+        QCOMPARE(imaging::peakMemory(), 0);
+    }
+
+    // Resizing holds memory in proportion to the result, not to the source: a row of 67,108,863
+    // pixels (a 64 MiB palette picture) or a column of a million come down to 300 pixels in
+    // a few kilobytes, under a limit far below what one row of weights per result pixel took.
+    void resizeHoldsMemoryOfTheResult_data() {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("result");
+        QTest::addColumn<int>("which");
+        QTest::newRow("wide, lanczos3") << QSize(67108863, 1) << QSize(300, 1) << 4;
+        QTest::newRow("tall, mitchell") << QSize(1, 1048576) << QSize(1, 300) << 5;
+    }
+    void resizeHoldsMemoryOfTheResult() {
+        QFETCH(QSize, source);
+        QFETCH(QSize, result);
+        QFETCH(int, which);
+        // First half red, second half blue, as palette entries 1 and 2.
+        QImage image(source, QImage::Format_Indexed8);
+        image.setColorTable({K, R, qRgb(0, 0, 255)});
+        const qsizetype half = image.sizeInBytes() / 2;
+        if (source.height() == 1) {
+            std::memset(image.bits(), 1, size_t(half));
+            std::memset(image.bits() + half, 2, size_t(image.sizeInBytes() - half));
+        } else {
+            for (int y = 0; y < source.height(); ++y)
+                image.scanLine(y)[0] = y < source.height() / 2 ? 1 : 2;
+        }
+        const Picture picture(image, ColorFormat::Palette16);
+        const MemoryLimit limit(1 << 20);
+        imaging::resetPeakMemory();
+        const Picture small = imaging::resize(picture, result.width(), result.height(),
+                                              imaging::ResizeFilter(which), ColorFormat::TrueColor);
+        QVERIFY2(imaging::peakMemory() < 256 * 1024,
+                 qPrintable(QString::number(imaging::peakMemory())));
+        QCOMPARE(QSize(small.width(), small.height()), result);
+        const QImage& out = small.image();
+        const QPoint last(result.width() - 1, result.height() - 1);
+        QCOMPARE(out.pixel(0, 0), R);
+        QCOMPARE(out.pixel(last), qRgb(0, 0, 255));
+        const QPoint quarter(result.width() / 4, result.height() / 4);
+        QCOMPARE(out.pixel(quarter), R);
+    }
+
+    // Shrunk more than 256 times an axis is first averaged: a flat colour stays flat, a sharp
+    // edge stays where it was, and the sides keep their colours.
+    void resizeFarDown_data() {
+        QTest::addColumn<int>("which");
+        for (int which = 0; which < 6; ++which) QTest::addRow("filter %d", which) << which;
+    }
+    void resizeFarDown() {
+        QFETCH(int, which);
+        QImage flat(3000, 900, QImage::Format_RGB32);
+        flat.fill(qRgb(90, 160, 30));
+        const Picture flatResult =
+            imaging::resize(Picture(flat), 4, 3, imaging::ResizeFilter(which));
+        for (const auto& row : pixels(flatResult))
+            for (QRgb c : row) QCOMPARE(c, qRgb(90, 160, 30));
+        QImage edge(5000, 2, QImage::Format_RGB32);
+        for (int x = 0; x < 5000; ++x)
+            for (int y = 0; y < 2; ++y) edge.setPixel(x, y, x < 2500 ? K : W);
+        const Rows shrunk =
+            pixels(imaging::resize(Picture(edge), 16, 1, imaging::ResizeFilter(which)));
+        QCOMPARE(shrunk[0][0], K);
+        QCOMPARE(shrunk[0][15], W);
+        QVERIFY(qRed(shrunk[0][6]) < 8);
+        QVERIFY(qRed(shrunk[0][9]) > 247);
+        QVERIFY(qRed(shrunk[0][7]) < qRed(shrunk[0][8]));
+    }
+
+    // A palette picture is resized as the true colours of its palette are.
+    void resizeReadsThePalette() {
+        const Picture grays =
+            imaging::convertFormat(photo(90, 70), ColorFormat::Gray16, false, false);
+        const Picture colours =
+            imaging::convertFormat(photo(90, 70), ColorFormat::Palette256, false, false);
+        for (const Picture& source : {grays, colours}) {
+            const Picture asTrue =
+                imaging::convertFormat(source, ColorFormat::TrueColor, false, false);
+            for (QSize size : {QSize(31, 97), QSize(200, 20)})
+                QVERIFY(imaging::resize(source, size.width(), size.height(),
+                                        imaging::ResizeFilter::Lanczos3, ColorFormat::TrueColor) ==
+                        imaging::resize(asTrue, size.width(), size.height(),
+                                        imaging::ResizeFilter::Lanczos3));
+        }
+    }
+
+    // A progress callback that throws stops the transform at that step: the exception comes
+    // through and nothing is returned.
+    void progressThatThrowsStops_data() {
+        QTest::addColumn<Transform>("transform");
+        for (const auto& [name, transform] : everyTransform())
+            QTest::addRow("%s", name) << transform;
+    }
+    void progressThatThrowsStops() {
+        QFETCH(Transform, transform);
+        struct Stop {};
+        int calls = 0;
+        const Picture source = photo(400, 300);
+        QVERIFY_THROWS_EXCEPTION(Stop, transform(source, [&](int) {
+                                     ++calls;
+                                     throw Stop();
+                                 }));
+        QCOMPARE(calls, 1);
+    }
+
     // Every transform on a picture big enough to be split into bands: the same result on one
     // thread as on several, and progress that rises to 100 once.
     void bandsAndProgress_data() {
@@ -639,6 +849,9 @@ private slots:
             [](auto& p, auto& g) { return imaging::crop(p, 3, 4, 5, 6, g); });
         QTest::newRow("lanczos") << Transform([](auto& p, auto& g) {
             return imaging::resize(p, 211, 377, imaging::ResizeFilter::Lanczos3, std::nullopt, g);
+        });
+        QTest::newRow("lanczos averaged first") << Transform([](auto& p, auto& g) {
+            return imaging::resize(p, 1, 1, imaging::ResizeFilter::Lanczos3, std::nullopt, g);
         });
         QTest::newRow("lanczos to 16 grays") << Transform([](auto& p, auto& g) {
             return imaging::resize(p, 150, 100, imaging::ResizeFilter::Lanczos3,
