@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Run {
@@ -199,7 +201,7 @@ private slots:
         QTest::newRow("not ours")
             << QByteArray(
                    "painter.translate(1, 2); p->translate(QPointF(1, 2));\n"
-                   "QCoreApplication::translate(\"ctx\", \"Qt's own\");\n"
+                   "other::translate(\"ctx\", \"another's\"); area.translated(1, 1);\n"
                    "// translate(\"in a comment\")\n"
                    "/* translate(\"in a block\")\n */ s = \"translate(\\\"in a string\\\")\";\n"
                    "retranslate(\"other name\"); translateForm(this);\n"
@@ -211,6 +213,37 @@ private slots:
                    "int n = 1'000; translate(c == ')' ? QStringLiteral(\"A)\") : x);\n"
                    "translate(\"B\")")
             << QStringList{"A)@x.cpp:1", "B@x.cpp:2"};
+        QTest::newRow("through Qt's translation, and its markers")
+            << QByteArray(
+                   "QCoreApplication::translate(\"imaging\", \"Too large\");\n"
+                   "QObject::tr(\"Mine\", \"a note, not a text\"); tr(QStringLiteral(\"Ours\"));\n"
+                   "{\"TIF\", QT_TRANSLATE_NOOP(\"imaging\", \"TIFF picture\")}, "
+                   "QT_TR_NOOP(\"Later\");")
+            << QStringList{"Too large@x.cpp:1", "Mine@x.cpp:2", "Ours@x.cpp:2",
+                           "TIFF picture@x.cpp:3", "Later@x.cpp:3"};
+        QTest::newRow("the charts' and the dialogs' own")
+            << QByteArray(
+                   "chart::translated(QStringLiteral(\"Zoom\")); ui::tx(QStringLiteral(\"Font\"));")
+            << QStringList{"Zoom@x.cpp:1", "Font@x.cpp:1"};
+        // A function that hands a text parameter to translation is a translating call itself,
+        // in the argument that holds the text.
+        QTest::newRow("wrappers found in the code")
+            << QByteArray(
+                   "QString say(const QString& text) const { return m_translate ? "
+                   "m_translate(text) : text; }\n"
+                   "QString held(const QString& text) { return translator() ? translator()(text) : "
+                   "text; }\n"
+                   "bool confirmed(const char* question) { return "
+                   "ask(core::translate(QString::fromUtf8(question))); }\n"
+                   "QString message(const QString& fault, const QString& folder) {\n"
+                   "    return core::translate(fault).arg(folder); }\n"
+                   "QString hint(const QString& hint) { return "
+                   "core::translate(QStringLiteral(\"Hint:\")) + hint; }\n"
+                   "void use() { say(QStringLiteral(\"A\")); held(QStringLiteral(\"B\")); "
+                   "confirmed(\"C?\");\n"
+                   "    message(QStringLiteral(\"D %1\"), QStringLiteral(\"a folder\")); "
+                   "hint(QStringLiteral(\"a value\")); }")
+            << QStringList{"Hint:@x.cpp:6", "A@x.cpp:7", "B@x.cpp:7", "C?@x.cpp:7", "D %1@x.cpp:8"};
     }
     void findsTranslatedTexts() {
         QFETCH(QByteArray, code);
@@ -219,6 +252,110 @@ private slots:
         for (const auto& f : langbuild::scanSource(code, QStringLiteral("x.cpp")))
             found << f.text + u'@' + f.where;
         QCOMPARE(found, texts);
+    }
+
+    // Literals put on the screen as they are: the check refuses those it cannot see translated.
+    void findsShownTexts_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("captions, boxes and dialogs")
+            << QByteArray(
+                   "lbl->setText(QStringLiteral(\"Label\")); setWindowTitle(\"Title\");\n"
+                   "auto* b = new QPushButton(QStringLiteral(\"&Color...\"), this);\n"
+                   "dialogs().messageBox(MessageKind::Error, QStringLiteral(\"Two \"\n"
+                   "    \"lines\"), Buttons::Ok); core::InfoBox(QLatin1String(\"Info\") + name);\n"
+                   "request.caption = QStringLiteral(\"Save as\"); request.filter = u\"PDF "
+                   "(*.pdf)\";")
+            << QStringList{"Label@x.cpp:1",      "Title@x.cpp:1", "&Color...@x.cpp:2",
+                           "Two lines@x.cpp:3",  "Info@x.cpp:4",  "Save as@x.cpp:5",
+                           "PDF (*.pdf)@x.cpp:5"};
+        QTest::newRow("translated, computed or no words")
+            << QByteArray(
+                   "lbl->setText(core::translate(QStringLiteral(\"Label\")));\n"
+                   "lbl->setText(name); box->addItem(QStringLiteral(\"%1%\").arg(p), p);\n"
+                   "title->setText(QStringLiteral(\"<div "
+                   "align=\\\"center\\\">%1</div>\").arg(t));\n"
+                   "b->setObjectName(QStringLiteral(\"btOK\")); x.caption == "
+                   "QStringLiteral(\"a\");")
+            << QStringList{};
+    }
+    void findsShownTexts() {
+        QFETCH(QByteArray, code);
+        QFETCH(QStringList, texts);
+        QStringList found;
+        for (const auto& f : langbuild::scanCode(code, QStringLiteral("x.cpp")).shown)
+            found << f.text + u'@' + f.where;
+        QCOMPARE(found, texts);
+    }
+
+    // Each way the program's texts reach translate is seen by the check.
+    void findsEveryWayTheProgramTranslates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the report preview's say()") << "Fit width";
+        QTest::newRow("the report layer's tr()") << "The printer could not be started.";
+        QTest::newRow("the guard's tx()")
+            << "An unexpected error occurred.  The item being edited is kept.";
+        QTest::newRow("the font dialog's tx()") << "&Color...";
+        QTest::newRow("QCoreApplication::translate") << "The picture has no pixels.";
+        QTest::newRow("QT_TRANSLATE_NOOP") << "TIFF picture";
+        QTest::newRow("QObject::tr") << "&Bold";
+        QTest::newRow("the charts' translated()") << "Zoom: %1 %";
+        QTest::newRow("a helper of the mark commands") << "Really mark all items?";
+        QTest::newRow("a helper of the data folder") << "The data folder %1 cannot be created.";
+    }
+    void findsEveryWayTheProgramTranslates() {
+        QFETCH(QString, text);
+        static const std::vector<langbuild::FoundText> found =
+            langbuild::scanFolder(QStringLiteral(BELONGO_SOURCE_DIR));
+        QVERIFY(std::any_of(found.begin(), found.end(),
+                            [&](const langbuild::FoundText& f) { return f.text == text; }));
+    }
+
+    // A literal shown untranslated fails the check unless a window text list or the list of
+    // texts English by design holds it.
+    void checksShownTexts_data() {
+        QTest::addColumn<QByteArray>("forms");
+        QTest::addColumn<QByteArray>("english");
+        QTest::addColumn<bool>("byDesign");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a window text and a caption English by design")
+            << QByteArray("Shown\n") << QByteArray("Belongo\n") << true << 0 << QString();
+        QTest::newRow("shown untranslated") << QByteArray() << QByteArray("Belongo\n") << true << 1
+                                            << "src/a.cpp:2: \"Shown\" is shown untranslated";
+        QTest::newRow("no list of texts English by design")
+            << QByteArray("Shown\n") << QByteArray() << false << 1
+            << "src/a.cpp:1: \"Belongo\" is shown untranslated";
+        QTest::newRow("a text English by design no longer shown")
+            << QByteArray("Shown\n") << QByteArray("Belongo\nGone\n") << true << 0
+            << "english.txt:2: warning: \"Gone\" is not shown as it is anywhere in the code";
+    }
+    void checksShownTexts() {
+        QFETCH(QByteArray, forms);
+        QFETCH(QByteArray, english);
+        QFETCH(bool, byDesign);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("src"));
+        writeFile(dir.filePath(QStringLiteral("src/a.cpp")),
+                  "Window::Window() { setWindowTitle(QStringLiteral(\"Belongo\"));\n"
+                  "    label->setText(QStringLiteral(\"Shown\")); }\n");
+        writeFile(dir.filePath(QStringLiteral("forms.txt")), forms);
+        writeFile(dir.filePath(QStringLiteral("english.txt")), english);
+        writeFile(dir.filePath(QStringLiteral("en.txt")), forms.isEmpty() ? "" : "Shown\t\n");
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QStringList arguments{QStringLiteral("--check")};
+        if (byDesign)
+            arguments << QStringLiteral("--untranslated") << QStringLiteral("english.txt");
+        arguments << QStringLiteral("src") << QStringLiteral("forms.txt")
+                  << QStringLiteral("en.txt");
+        const Run run = runLangbuild(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        if (said.isEmpty())
+            QCOMPARE(run.errors, QString());
+        else
+            QVERIFY2(run.errors.contains(said), qPrintable(run.errors));
     }
 
     // The check against the code: a folder of code, a list of window texts, English and German.

@@ -1,7 +1,12 @@
 #include "core/createNew.h"
+#include "core/translation.h"
 #include "platform/table/table.h"
 #include "reports/criteria.h"
+#include "support/langfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -179,6 +184,50 @@ private slots:
         list.selected = {true, false};
         c.insured = insuredChoice;
         QCOMPARE(reports::AcceptsRow(c, items.record()), accepted);
+    }
+
+    // Every word the description looks up, through a variable or not, has a translation in
+    // every shipped language (a German report once printed "Categories : A ausgewählt").
+    void everyWordHasATranslation() {
+        QSet<QString> asked;
+        core::setTranslationLookup([&asked](const QString& text) -> std::optional<QString> {
+            asked.insert(text);
+            return std::nullopt;
+        });
+        core::setLangOpen(true);
+        for (int attribute : {reports::OnlyTrue, reports::OnlyFalse}) {
+            ReportCriteria c;
+            c.sort1 = QStringLiteral("Location");
+            c.sort2Visible = true;
+            c.descending = true;
+            c.filter = true;
+            // All, nothing, a few and most selected, and half of them.
+            const QList<QList<int>> picks{{1, 2, 3, 4}, {}, {1}, {1, 2, 3}, {1, 2}, {2, 3}};
+            for (int i = 0; i < reports::kCriterionCount; ++i) c.lists[i] = listOf(4, picks[i]);
+            c.insured = c.personal = c.marked = attribute;
+            describe(c);
+        }
+        core::setLangOpen(false);
+        core::setTranslationLookup({});
+        for (int i = 0; i < reports::kCriterionCount; ++i)
+            QVERIFY(asked.contains(QString::fromLatin1(reports::CriterionWord(i))));
+
+        QTemporaryDir dir;
+        const QStringList tables =
+            QDir(QStringLiteral(BELONGO_LANG_DIR)).entryList({QStringLiteral("?????.dat")});
+        QCOMPARE(tables.size(), 9);
+        for (const QString& name : tables) {
+            QVERIFY(QFile::copy(QDir(QStringLiteral(BELONGO_LANG_DIR)).filePath(name),
+                                dir.filePath(name)));
+            QHash<QString, QString> translations;
+            for (const auto& [english, other] : fixture::readTable(dir.path(), name))
+                translations.insert(english, other);
+            for (const QString& text : asked) {
+                QVERIFY2(translations.contains(text), qPrintable(name + u' ' + text));
+                QVERIFY2(name == QLatin1String("engli.dat") || !translations[text].isEmpty(),
+                         qPrintable(name + u' ' + text));
+            }
+        }
     }
 };
 

@@ -2,7 +2,13 @@
 
 #include "core/translation.h"
 #include "platform/data/dbimage.h"
+#include "reports/reportframe.h"
+#include "support/langfixture.h"
 
+#include <QDir>
+#include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QRegularExpression>
 
 using fixture::Inventory;
@@ -32,6 +38,99 @@ QStringList linesOf(const QString& page) {
         if (!line.trimmed().isEmpty())
             lines.append(line.simplified());
     return lines;
+}
+
+// Where each text and picture of a page is painted, in the page's dots.
+class PaintRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;  // empty for a picture
+        QRectF box;
+    };
+
+    explicit PaintRecorder(const QSizeF& size) : m_size(size.toSize()), m_engine(drawn) {}
+    ~PaintRecorder() override = default;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+    std::vector<Drawn> drawn;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return m_size.width();
+            case PdmHeight:
+                return m_size.height();
+            case PdmWidthMM:
+                return qRound(m_size.width() * 25.4 / report::Pages::kDpi);
+            case PdmHeightMM:
+                return qRound(m_size.height() * 25.4 / report::Pages::kDpi);
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return report::Pages::kDpi;
+            case PdmDepth:
+                return 32;
+            case PdmNumColors:
+                return std::numeric_limits<int>::max();
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(std::vector<Drawn>& out) : QPaintEngine(AllFeatures), m_out(out) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        Type type() const override { return User; }
+        void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { add({}, r); }
+        void drawImage(const QRectF& r, const QImage&, const QRectF&,
+                       Qt::ImageConversionFlags) override {
+            add({}, r);
+        }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            add(item.text(),
+                QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+
+    private:
+        void add(const QString& text, const QRectF& box) {
+            m_out.push_back({text, painter()->combinedTransform().mapRect(box)});
+        }
+        std::vector<Drawn>& m_out;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// Every caption of the shipped tables replaced by the longest of its nine translations.
+QHash<QString, QString> longestTranslations() {
+    QTemporaryDir dir;
+    const QFontMetricsF measure(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+    QHash<QString, QString> longest;
+    const QStringList tables =
+        QDir(QStringLiteral(BELONGO_LANG_DIR)).entryList({QStringLiteral("?????.dat")});
+    if (tables.size() != 9)
+        qWarning("%d language tables", int(tables.size()));
+    for (const QString& name : tables) {
+        QFile::copy(QDir(QStringLiteral(BELONGO_LANG_DIR)).filePath(name), dir.filePath(name));
+        for (const auto& [english, other] : fixture::readTable(dir.path(), name))
+            if (measure.horizontalAdvance(other) >
+                measure.horizontalAdvance(longest.value(english, english)))
+                longest.insert(english, other);
+    }
+    return longest;
 }
 
 void addThings(Inventory& inv) {
@@ -315,6 +414,124 @@ private slots:
             const Word w = fixture::firstWord(words, QString::fromLatin1(text));
             QVERIFY2(qAbs(w.top - line - (top - 1.3)) < kTolerance, text);
         }
+    }
+
+    // Each layout printed with the longest translation of every caption, in the default report
+    // font and a large one: no caption is painted into its value or another text or picture.
+    void noCaptionRunsIntoItsValue_data() {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<int>("points");
+        for (int points : {9, 14})
+            for (int index = Detail; index <= Value; ++index)
+                QTest::addRow("report %d, %d pt", index, points) << index << points;
+    }
+    void noCaptionRunsIntoItsValue() {
+        QFETCH(int, report);
+        QFETCH(int, points);
+        static const QHash<QString, QString> longest = longestTranslations();
+        QVERIFY(longest.value(QStringLiteral("Total Count")) != QLatin1String("Total Count"));
+        core::setTranslationLookup([](const QString& english) -> std::optional<QString> {
+            return longest.value(english);
+        });
+        core::setLangOpen(true);
+        struct Off {
+            ~Off() {
+                core::setLangOpen(false);
+                core::setTranslationLookup({});
+            }
+        } off;
+
+        QStringList captions;
+        {
+            const std::unique_ptr<reports::ReportLayout> layout =
+                reports::CreateReportLayout(report);
+            layout->translateForm();
+            report::Report& r = layout->layout();
+            std::vector<report::Band*> bands = r.rowBands();
+            bands.insert(bands.end(), r.summaryBands().begin(), r.summaryBands().end());
+            for (report::Band* band : {r.titleBand(), r.columnHeaderBand(), r.pageFooterBand()})
+                if (band)
+                    bands.push_back(band);
+            for (const report::Band* band : bands)
+                for (const report::Element& e : band->elements())
+                    if (e.kind == report::Element::Kind::Label && &e != &layout->title())
+                        captions << e.text;
+        }
+
+        // Values that no caption holds, so that each painted text is known for what it is.
+        Inventory inv;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        inv.add({{"ItemName", "Zqa"},
+                 {"Model", "Zqb"},
+                 {"Location", "Zqc"},
+                 {"Category", "Zqd"},
+                 {"Condition", "Zqe"},
+                 {"DatePurchased", QDate(2024, 3, 1)},
+                 {"Owner", "Zqf"},
+                 {"SerialNo", "Zqg"},
+                 {"Heir", "Zqh"},
+                 {"PurchaseMethod", "Zqi"},
+                 {"OriginalCost", 12.5},
+                 {"ReplaceCost", 20},
+                 {"SalvageValue", 2},
+                 {"Quantity", 2},
+                 {"Weight", 3},
+                 {"WarrantyLife", 1},
+                 {"Lifetime", 5},
+                 {"Insured", true},
+                 {"Marked", true},
+                 {"Personal", true},
+                 {"Paid", true},
+                 {"Notes", "Zqj"},
+                 {"AppraisedBy", "Zqk"},
+                 {"AppraisalDate", QDate(2024, 4, 2)},
+                 {"AppraisalValue", 30},
+                 {"AppraisalNotes", "Zql"},
+                 {"Graphic", data::encodeStoredPicture(picture)}});
+        inv.window.show();
+        inv.dialogs.expectFont(ui::FontChoice{QFont(QStringLiteral("Arial"), points), Qt::black});
+        inv.window.btFontClick();
+
+        QStringList faults;
+        int pagesSeen = 0;
+        int captionsSeen = 0;
+        inv.window.setPreviewer([&](report::Pages& pages, const QString&) {
+            for (int page = 0; page < pages.pageCount(); ++page) {
+                ++pagesSeen;
+                PaintRecorder recorder(pages.paperDots());
+                {
+                    QPainter painter(&recorder);
+                    pages.paint(page, painter);
+                }
+                const auto isCaption = [&](const QString& text) {
+                    return !text.trimmed().isEmpty() &&
+                           std::any_of(captions.cbegin(), captions.cend(),
+                                       [&](const QString& c) { return c.contains(text); });
+                };
+                // A tenth of a millimetre of slack: boxes that only touch do not collide.
+                const double slack = 0.1 * report::Pages::kDpi / 25.4;
+                const auto& drawn = recorder.drawn;
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    if (!isCaption(drawn[i].text))
+                        continue;
+                    ++captionsSeen;
+                    const QRectF caption = drawn[i].box.adjusted(slack, slack, -slack, -slack);
+                    for (std::size_t j = 0; j < drawn.size(); ++j)
+                        if (j != i && caption.intersects(drawn[j].box))
+                            faults << QStringLiteral("page %1: \"%2\" runs into \"%3\"")
+                                          .arg(page + 1)
+                                          .arg(drawn[i].text, drawn[j].text.isEmpty()
+                                                                  ? QStringLiteral("a picture")
+                                                                  : drawn[j].text);
+                }
+            }
+        });
+        inv.chooseReport(report);
+        inv.window.BtnPrintClick();
+        QVERIFY(pagesSeen > 0);
+        QVERIFY(captionsSeen >= 3);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void captionsTranslated() {

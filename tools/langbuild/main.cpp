@@ -1,10 +1,11 @@
 // langbuild <source.txt> <output.dat>: builds a language table from its text source (see
 // langsource.h), replacing the output whole or not at all.
 //
-// langbuild --check <code folder> <text list> <english.txt> [<language.txt>...]: fails unless
-// every text the code translates (see textscan.h) is a key of the English source, and every other
-// source translates exactly the English keys, none left empty. Placeholders are checked as the
-// sources are read. Every fault is listed before the exit.
+// langbuild --check [--untranslated <list>] <code folder> <text list> <english.txt>
+// [<language.txt>...]: fails unless every text the code translates (see textscan.h) is a key of
+// the English source, every other source translates exactly the English keys, none left empty,
+// and every literal text the code shows is translated or listed as English by design. Placeholders
+// are checked as the sources are read. Every fault is listed before the exit.
 
 #include "langsource.h"
 #include "textscan.h"
@@ -89,7 +90,18 @@ QByteArray readAll(const QString& path) {
     return file.readAll();
 }
 
-int check(const QStringList& args) {
+int check(QStringList args) {
+    QString englishByDesign;
+    if (args.size() >= 2 && args.first() == QLatin1String("--untranslated")) {
+        englishByDesign = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.size() < 3) {
+        say(
+            QStringLiteral("langbuild --check: the code folder, the text list and the English "
+                           "source are needed"));
+        return 2;
+    }
     const QString codeFolder = args.at(0);
     const QString listFile = args.at(1);
     const QStringList sources = args.mid(2);
@@ -102,13 +114,23 @@ int check(const QStringList& args) {
     // What the code needs, with the first place that needs it.
     std::vector<langbuild::FoundText> needed;
     QHash<QString, QString> neededAt;
+    langbuild::Scan code;
+    QHash<QString, QString> untranslated;  // text -> where it is listed
+    QString readingList = listFile;
     try {
-        needed = langbuild::scanFolder(codeFolder);
+        code = langbuild::scanCodeFolder(codeFolder);
+        needed = code.translated;
         const auto listed =
             langbuild::readTextList(readAll(listFile), QDir::toNativeSeparators(listFile));
         needed.insert(needed.end(), listed.begin(), listed.end());
+        if (!englishByDesign.isEmpty()) {
+            readingList = englishByDesign;
+            for (const auto& f : langbuild::readTextList(readAll(englishByDesign),
+                                                         QDir::toNativeSeparators(englishByDesign)))
+                untranslated.insert(f.text, f.where);
+        }
     } catch (const langbuild::SourceError& e) {
-        say(e.line() ? QStringLiteral("%1:%2: %3").arg(listFile).arg(e.line()).arg(e.message())
+        say(e.line() ? QStringLiteral("%1:%2: %3").arg(readingList).arg(e.line()).arg(e.message())
                      : e.message());
         return 1;
     }
@@ -149,6 +171,21 @@ int check(const QStringList& args) {
                     .arg(e.line)
                     .arg(quoted(e.english)));
 
+    // A literal put on the screen as it is: a fault unless it is translated elsewhere (a window
+    // text that translateForm reaches) or English by design.
+    QSet<QString> shownTexts;
+    for (const auto& f : code.shown) {
+        shownTexts.insert(f.text);
+        if (!neededAt.contains(f.text) && !untranslated.contains(f.text))
+            fault(QStringLiteral("%1: %2 is shown untranslated; pass it through translate, or "
+                                 "list it as English by design")
+                      .arg(f.where, quoted(f.text)));
+    }
+    for (auto it = untranslated.cbegin(); it != untranslated.cend(); ++it)
+        if (!shownTexts.contains(it.key()))
+            say(QStringLiteral("%1: warning: %2 is not shown as it is anywhere in the code")
+                    .arg(it.value(), quoted(it.key())));
+
     for (int t = 1; t < tables.size(); ++t) {
         const QString name = QDir::toNativeSeparators(sources.at(t));
         QSet<QString> keys;
@@ -177,7 +214,7 @@ int check(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && QByteArray(argv[1]) == "--check") {
+    if (argc >= 2 && QByteArray(argv[1]) == "--check") {
         QStringList args;
         for (int i = 2; i < argc; ++i) args << QFile::decodeName(argv[i]);
         return check(args);
@@ -185,8 +222,8 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         say(
             QStringLiteral("usage: langbuild <source.txt> <output.dat>\n"
-                           "       langbuild --check <code folder> <text list> <english.txt> "
-                           "[<language.txt>...]"));
+                           "       langbuild --check [--untranslated <list>] <code folder> "
+                           "<text list> <english.txt> [<language.txt>...]"));
         return 2;
     }
     const QString source = QFile::decodeName(argv[1]);

@@ -33,6 +33,8 @@ constexpr double kSlack = 0.01 * kDotsPerMm;
 // A split band needs at least this much room on a page, else the frame leaves none for bands.
 constexpr double kLeastSlice = 1.0 * kDotsPerMm;
 constexpr double kRuleWidth = 0.25 * kDotsPerMm;
+// What a caption leaves free before the next thing on its line, mm.
+constexpr double kCaptionGap = 0.8;
 
 // Paints a band to its end.
 constexpr double kWhole = std::numeric_limits<double>::infinity();
@@ -66,6 +68,7 @@ struct Pages::Prepared {
     const Font* font = nullptr;
     int field = -1;
     int total = -1;
+    double fit = 0;  // dots a caption may take; a wider one is condensed. 0: no limit
 };
 
 // A band measured for the current row: its height and what its growing elements hold.
@@ -184,7 +187,30 @@ void Pages::prepare() {
             }
             m_prepared[&element] = std::move(p);
         }
+        for (const Element& element : band->elements())
+            if (element.kind == Element::Kind::Label)
+                m_prepared[&element]->fit = dots(captionRoom(*band, element));
     }
+}
+
+double Pages::captionRoom(const Band& band, const Element& caption) const {
+    if (caption.fitWidth > 0)
+        return caption.fitWidth;
+    if (caption.width > 0)
+        return caption.width;
+    // Up to the next element that starts right of it on its line, or to the band's edge: a
+    // caption, translated into a longer word, never runs into its value.
+    const auto bottomOf = [this](const Element& e) {
+        return e.top + (e.height > 0 ? e.height : fontOf(e).height / kDotsPerMm);
+    };
+    const double top = caption.top;
+    const double bottom = bottomOf(caption);
+    double right = m_report.bandWidth();
+    for (const Element& other : band.elements())
+        if (&other != &caption && other.left > caption.left && other.top < bottom &&
+            top < bottomOf(other))
+            right = std::min(right, other.left);
+    return std::max(0.0, right - caption.left - kCaptionGap);
 }
 
 const Pages::Prepared& Pages::prepared(const Element& element) const {
@@ -621,12 +647,10 @@ void Pages::paintElement(QPainter& painter, const Element& element, const Laid& 
     if (element.width > 0 && element.align != Align::Left)
         at += element.align == Align::Right ? width - textWidth : (width - textWidth) / 2;
     useFont(painter, font);
+    const double fit = element.kind == Element::Kind::Label ? prepared(element).fit : 0;
     if (!text.isEmpty()) {
-        const double fit = dots(element.fitWidth);
         const double natural =
-            element.fitWidth > 0
-                ? (textWidth >= 0 ? textWidth : font.metrics->horizontalAdvance(text))
-                : 0;
+            fit > 0 ? (textWidth >= 0 ? textWidth : font.metrics->horizontalAdvance(text)) : 0;
         if (natural > fit && fit > 0) {
             // Condensed, it fills its box from the box's own start.
             painter.save();
@@ -640,7 +664,8 @@ void Pages::paintElement(QPainter& painter, const Element& element, const Laid& 
     }
     if (element.ruleBelow) {
         const double ruleY = y + font.height;
-        const double ruleEnd = element.width > 0 ? x + width : at + textWidth;
+        const double ruleEnd =
+            element.width > 0 ? x + width : at + (fit > 0 ? std::min(textWidth, fit) : textWidth);
         painter.setPen(QPen(Qt::black, kRuleWidth));
         m_painterFont = nullptr;
         painter.drawLine(QPointF(element.width > 0 ? x : at, ruleY), QPointF(ruleEnd, ruleY));

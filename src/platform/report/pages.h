@@ -103,6 +103,9 @@ private:
                    double to, const Context& context);
     void paintElement(QPainter& painter, const Element& element, const Laid& laid, double top,
                       double from, double to, const Context& context);
+    // mm the caption may take: its fitWidth, else its box, else the room before the next
+    // element on its line.
+    double captionRoom(const Band& band, const Element& caption) const;
     const Prepared& prepared(const Element& element) const;
     const Font& fontOf(const Element& element) const;
     void useFont(QPainter& painter, const Font& font);

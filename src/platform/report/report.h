@@ -82,8 +82,9 @@ struct Element {
     SystemField system = SystemField::PageNumber;
     QStringList lines;       // Memo: the lines to print, word-wrapped and growing downwards
     bool ruleBelow = false;  // a rule under the text (captions)
-    // mm; a text wider than this is drawn condensed to fit it, so a long caption (a translated
-    // one) does not run into the value beside it. 0: drawn as wide as it is.
+    // mm; a caption (label) wider than this is drawn condensed to fit it, so a long one (a
+    // translated one) does not run into the value beside it. 0: the label's box when it has a
+    // width, else the room up to the next element on its line or to the band's right edge.
     double fitWidth = 0;
     std::optional<Style> style{};  // its own font; otherwise the report's
 

@@ -3,6 +3,8 @@
 #include "platform/report/report.h"
 #include "platform/table/table.h"
 
+#include <QCoreApplication>
+
 namespace report {
 
 bool TableSource::first() {
@@ -34,7 +36,8 @@ void TableSource::seek(qint64 position) {
     // Moving over the cursor's row set reads no record but the one it lands on.
     const qint64 steps = position - from;
     if (m_table.eof() || (steps > 0 && m_table.moveBy(int(steps)) != steps))
-        throw Error(QStringLiteral("The rows of the report changed while it was printed."));
+        throw Error(QCoreApplication::translate(
+            "report", "The rows of the report changed while it was printed."));
     m_position = position;
     m_rid = m_table.recordId();
 }

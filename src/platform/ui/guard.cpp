@@ -17,13 +17,9 @@ std::function<QString(const QString&)>& translator() {
     return t;
 }
 
-QString tr(const QString& text) {
-    return translator() ? translator()(text) : text;
-}
-
 void reportUnexpected(const QString& detail) {
     QString text =
-        tr(QStringLiteral("An unexpected error occurred.  The item being edited is kept."));
+        tx(QStringLiteral("An unexpected error occurred.  The item being edited is kept."));
     if (!detail.isEmpty())
         text += QStringLiteral("\n\n") + detail;
     showError(text);
@@ -37,6 +33,10 @@ void showError(const QString& text) {
 
 void setTextTranslator(std::function<QString(const QString&)> t) {
     translator() = std::move(t);
+}
+
+QString tx(const QString& text) {
+    return translator() ? translator()(text) : text;
 }
 
 bool guarded(const std::function<void()>& command) {

@@ -16,8 +16,11 @@ void showError(const QString& text);
 // Runs a command the user started; true when it ran to its end.
 bool guarded(const std::function<void()>& command);
 
-// How the guard's own text reaches the user's language; the translation layer installs it.
+// How the texts of this layer (the guard's, the dialogs' own) reach the user's language; the
+// translation layer installs it.
 void setTextTranslator(std::function<QString(const QString&)> translator);
+// The text in the user's language; English until a translator is installed.
+QString tx(const QString& text);
 
 // The busy cursor for the life of the object, restored however the scope ends. Without a
 // graphical application (command-line tools, tests without widgets) it does nothing.

@@ -1,6 +1,7 @@
 #include "helpwindow.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/shell.h"
 
 #include <QDir>
@@ -153,9 +154,9 @@ HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_list(new QListWidget),
       m_browser(new QTextBrowser),
-      m_back(new QPushButton(QStringLiteral("&Back"))),
-      m_forward(new QPushButton(QStringLiteral("&Forward"))) {
-    setWindowTitle(QStringLiteral("Belongo Help"));
+      m_back(new QPushButton),
+      m_forward(new QPushButton) {
+    showTexts();
     m_list->setObjectName(QStringLiteral("topics"));
     m_browser->setObjectName(QStringLiteral("text"));
     m_back->setObjectName(QStringLiteral("back"));
@@ -200,6 +201,13 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
 }
 
+// Set again for each request: the window is made before the program's language is known.
+void HelpWindow::showTexts() {
+    setWindowTitle(tx(QStringLiteral("Belongo Help")));
+    m_back->setText(tx(QStringLiteral("&Back")));
+    m_forward->setText(tx(QStringLiteral("&Forward")));
+}
+
 HelpWindow::~HelpWindow() {
     if (&helpViewer() == this)
         setHelpViewer(nullptr);
@@ -222,6 +230,7 @@ void HelpWindow::showHelp(const QString& helpFile, const QString& topic) {
         m_list->clear();
         for (const HelpTopic& t : m_help.topics()) m_list->addItem(t.title);
     }
+    showTexts();
     go(topic);
     show();
     raise();

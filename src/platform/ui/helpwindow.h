@@ -89,6 +89,7 @@ public:
     QString currentTopic() const;
 
 private:
+    void showTexts();
     void go(const QString& id, const QString& anchor = {});
     void step(int by);
     void display();

@@ -1,5 +1,7 @@
 #include "qtdialogs.h"
 
+#include "platform/ui/guard.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -30,13 +32,13 @@ QWidget* activeWindow() {
 QString captionOf(MessageKind kind) {
     switch (kind) {
         case MessageKind::Error:
-            return QStringLiteral("Error");
+            return tx(QStringLiteral("Error"));
         case MessageKind::Warning:
-            return QStringLiteral("Warning");
+            return tx(QStringLiteral("Warning"));
         case MessageKind::Information:
-            return QStringLiteral("Information");
+            return tx(QStringLiteral("Information"));
         case MessageKind::Confirmation:
-            return QStringLiteral("Confirm");
+            return tx(QStringLiteral("Confirm"));
         case MessageKind::Plain:
             break;
     }
@@ -78,7 +80,7 @@ class FontColorDialog : public QDialog {
 public:
     FontColorDialog(const FontChoice& initial, QWidget* parent)
         : QDialog(parent), m_color(initial.color) {
-        setWindowTitle(QStringLiteral("Font"));
+        setWindowTitle(tx(QStringLiteral("Font")));
         // QFontDialog knows only installed families: given a substituted one ("Arial" drawn as
         // Liberation Sans) it falls back to a default face and drops the style. Show the face
         // actually drawn, and hand back the caller's name while the user keeps it.
@@ -89,7 +91,7 @@ public:
         m_fonts = new QFontDialog(shown, this);
         m_fonts->setWindowFlags(Qt::Widget);
         m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-        m_colorButton = new QPushButton(QStringLiteral("&Color..."), this);
+        m_colorButton = new QPushButton(tx(QStringLiteral("&Color...")), this);
         connect(m_colorButton, &QPushButton::clicked, this, [this] {
             const QColor chosen = QColorDialog::getColor(m_color, this);
             if (chosen.isValid())
