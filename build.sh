@@ -22,6 +22,7 @@ packages=(
     libsodium-dev
     libtiff-dev libimagequant-dev libsane-dev
     fonts-liberation fonts-liberation2
+    qt6-translations-l10n
     poppler-utils
 )
 
