@@ -7,17 +7,22 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
+#include <QThread>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace core {
@@ -29,6 +34,78 @@ bool open = false;
 TranslationLookup& lookupFunction() {
     static TranslationLookup lookup;
     return lookup;
+}
+
+// The texts our code hands to Qt's translation (QObject::tr, QCoreApplication::translate in the
+// platform layers) found in the table. Qt's own texts, whose contexts are its classes' names,
+// come from Qt's catalogue instead.
+class TableTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        // The table's cursor belongs to the interface thread; a text made on a worker thread
+        // (a transform's failure) stays English.
+        if (!context || !source || context[0] == 'Q' ||
+            QThread::currentThread() != QCoreApplication::instance()->thread())
+            return {};
+        const QString english = QString::fromUtf8(source);
+        const QString text = core::translate(english);
+        return text == english ? QString() : text;
+    }
+};
+
+struct QtLanguage {
+    std::unique_ptr<QTranslator> table;
+    std::unique_ptr<QTranslator> qt;
+    QString locale;
+};
+
+QtLanguage& qtLanguage() {
+    static QtLanguage language;
+    return language;
+}
+
+void removeTranslator(std::unique_ptr<QTranslator>& translator) {
+    if (translator)
+        QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
+}
+
+// Qt's dialogs (file, print, font, colour, the buttons of message boxes) follow the table's
+// language. Each table translates kLocaleKey into its locale's name; one that does not, or a
+// language whose Qt catalogue is not installed, leaves Qt's texts English.
+void followInQt() {
+    if (!QCoreApplication::instance())
+        return;
+    QtLanguage& q = qtLanguage();
+    const TranslationLookup& lookup = lookupFunction();
+    if (!lookup) {
+        removeTranslator(q.qt);
+        removeTranslator(q.table);
+        q.locale.clear();
+        return;
+    }
+    if (!q.table) {
+        q.table = std::make_unique<TableTranslator>();
+        QCoreApplication::installTranslator(q.table.get());
+    }
+    const std::optional<QString> found = lookup(QString::fromLatin1(kLocaleKey));
+    const QString locale = found && !found->isEmpty() ? *found : QString::fromLatin1(kLocaleKey);
+    if (locale == q.locale)
+        return;
+    q.locale = locale;
+    removeTranslator(q.qt);
+    auto qt = std::make_unique<QTranslator>();
+    if (locale != QLatin1String(kLocaleKey) &&
+        qt->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt.get());
+        q.qt = std::move(qt);
+    }
 }
 
 }  // namespace
@@ -43,8 +120,13 @@ void setLangOpen(bool isOpen) {
 
 void setTranslationLookup(TranslationLookup lookup) {
     lookupFunction() = std::move(lookup);
-    // The command guard's own texts follow the same table.
+    // The platform layers' own texts follow the same table.
     ui::setTextTranslator(&translate);
+    followInQt();
+}
+
+QString qtLocale() {
+    return qtLanguage().qt ? qtLanguage().locale : QString();
 }
 
 QString translate(const QString& text) {

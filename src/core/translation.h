@@ -22,8 +22,18 @@ bool langOpen();
 void setLangOpen(bool open);
 
 // Finds the translation of an English text; nothing (or an empty text) when there is none.
+// Installing one also puts Qt's own texts (its file, print, font and colour dialogs, the buttons
+// of message boxes) into the table's language, from Qt's catalogue for the locale the table
+// names, and sends the texts the platform layers hand to Qt's translation (QObject::tr,
+// QCoreApplication::translate) to the table. nullptr makes both English again.
 using TranslationLookup = std::function<std::optional<QString>(const QString& english)>;
 void setTranslationLookup(TranslationLookup lookup);
+
+// The key whose translation in a table is the name of the table's locale ("de", "pt_BR"); an
+// English table leaves it untranslated.
+inline constexpr char kLocaleKey[] = "en";
+// The locale whose Qt catalogue is in force; empty while Qt's texts are English.
+QString qtLocale();
 
 // The text in the user's language, or the text itself when translation is off or the text has
 // no translation.
