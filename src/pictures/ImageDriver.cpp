@@ -11,6 +11,7 @@
 #include "platform/imaging/formats.h"
 #include "platform/imaging/graphic.h"
 #include "platform/imaging/printer.h"
+#include "platform/imaging/tiff.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -781,10 +782,16 @@ void TfrmImageCapture::SaveAsMenuClick() {
     {
         ui::WaitCursor wait;
         stored = storedFormOf(currentPicture());
-        imaging::writeImage(name, currentPicture());
+        imaging::SaveOptions options;
+        ImageScrollBoxBeforeSave(options);
+        imaging::writeImage(name, currentPicture(), options);
     }
     handBack(std::move(stored));
     setWindowTitle(name);
+}
+
+void TfrmImageCapture::ImageScrollBoxBeforeSave(imaging::SaveOptions& options) const {
+    options.tiffCompression = imaging::tiffCompressionFor(currentPicture().format());
 }
 
 void TfrmImageCapture::PrintMenuClick() {
