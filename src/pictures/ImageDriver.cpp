@@ -118,7 +118,6 @@ QIcon drawnIcon(bool printer) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // The picture view
 
 class ImageScrollBox::Canvas : public QWidget {
@@ -301,7 +300,6 @@ bool ImageScrollBox::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------------------------------------
 // The editor window
 
 TfrmImageCapture::TfrmImageCapture(QWidget* owner) : QDialog(owner) {
@@ -664,7 +662,6 @@ bool TfrmImageCapture::AskToSave() {
     return mayProceed();
 }
 
-// ---------------------------------------------------------------------------------------------
 // File
 
 void TfrmImageCapture::OpenMenuClick() {
@@ -821,7 +818,6 @@ void TfrmImageCapture::ExitMenuClick() {
     close();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Edit
 
 void TfrmImageCapture::UndoMenuClick() {
@@ -853,7 +849,6 @@ void TfrmImageCapture::PasteMenuClick() {
     ZoomEditChange();
 }
 
-// ---------------------------------------------------------------------------------------------
 // View
 
 void TfrmImageCapture::AntiAliasedMenuClick() {
@@ -931,7 +926,6 @@ void TfrmImageCapture::PageEditChange() {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Image
 
 void TfrmImageCapture::TransformProgress(int percent) {
@@ -1164,7 +1158,6 @@ void TfrmImageCapture::ResizeMenuClick() {
     });
 }
 
-// ---------------------------------------------------------------------------------------------
 // The item's picture
 
 void btLoadClick(data::DataSource& source, QWidget* owner) {
