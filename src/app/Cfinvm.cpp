@@ -182,7 +182,6 @@ core::Context TfrmMain::context() {
     return c;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Menus
 
 void TfrmMain::buildMenus() {
@@ -259,7 +258,6 @@ void TfrmMain::buildMenus() {
         m_editingEntries << findChild<QAction*>(QString::fromLatin1(name));
 }
 
-// ---------------------------------------------------------------------------------------------
 // Start-up
 
 void TfrmMain::FormCreate() {
@@ -486,7 +484,6 @@ void TfrmMain::Timer1Timer() {
     Timer1->stop();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Close
 
 void TfrmMain::Exit1Click() {

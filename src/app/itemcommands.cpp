@@ -170,7 +170,6 @@ void TfrmMain::dsItemsStateChange() {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Tabs
 
 void TfrmMain::selectTab(int index) {
@@ -199,7 +198,6 @@ void TfrmMain::PreviousTab1Click() {
     selectTab((TabSet1->currentIndex() + TabSet1->count() - 1) % TabSet1->count());
 }
 
-// ---------------------------------------------------------------------------------------------
 // Hints, help, the web label
 
 void TfrmMain::Showflybyhints1Click() {
@@ -228,7 +226,6 @@ void TfrmMain::EsTile1MouseMove() {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Lookup window
 
 void TfrmMain::btLookupClick() {
@@ -244,7 +241,6 @@ void TfrmMain::btLookupClick() {
         tblItems->post();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Password lock
 
 void TfrmMain::btPassOKClick() {

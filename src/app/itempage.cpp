@@ -147,7 +147,7 @@ ItemPage::ItemPage(data::DataSource* source, QWidget* parent)
     setObjectName(QStringLiteral("Notebook1"));
     build();
     connect(m_source, &data::DataSource::dataChanged, this,
-            [this] { ui::guarded([this] { recordChanged(); }); });
+            [this] { ui::guarded([this] { dsItemsDataChange(); }); });
 }
 
 void ItemPage::build() {
@@ -367,7 +367,7 @@ QString ItemPage::nameText() const {
     return m_name->text();
 }
 
-void ItemPage::recordChanged() {
+void ItemPage::dsItemsDataChange() {
     DoDepreciation();
     SetInfo();
     FillMemo();

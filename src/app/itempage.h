@@ -73,7 +73,9 @@ public:
 
 private:
     void build();
-    void recordChanged();
+    // Every move to another record and every change of a field: the schedules, then the page
+    // titles and the summary.
+    void dsItemsDataChange();
 
     data::DataSource* m_source;
     std::array<data::DBComboBox*, lists::kKinds.size()> m_lists{};

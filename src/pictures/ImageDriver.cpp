@@ -11,6 +11,7 @@
 #include "platform/imaging/formats.h"
 #include "platform/imaging/graphic.h"
 #include "platform/imaging/printer.h"
+#include "platform/imaging/tiff.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -117,7 +118,6 @@ QIcon drawnIcon(bool printer) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // The picture view
 
 class ImageScrollBox::Canvas : public QWidget {
@@ -300,7 +300,6 @@ bool ImageScrollBox::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------------------------------------
 // The editor window
 
 TfrmImageCapture::TfrmImageCapture(QWidget* owner) : QDialog(owner) {
@@ -663,7 +662,6 @@ bool TfrmImageCapture::AskToSave() {
     return mayProceed();
 }
 
-// ---------------------------------------------------------------------------------------------
 // File
 
 void TfrmImageCapture::OpenMenuClick() {
@@ -781,10 +779,16 @@ void TfrmImageCapture::SaveAsMenuClick() {
     {
         ui::WaitCursor wait;
         stored = storedFormOf(currentPicture());
-        imaging::writeImage(name, currentPicture());
+        imaging::SaveOptions options;
+        ImageScrollBoxBeforeSave(options);
+        imaging::writeImage(name, currentPicture(), options);
     }
     handBack(std::move(stored));
     setWindowTitle(name);
+}
+
+void TfrmImageCapture::ImageScrollBoxBeforeSave(imaging::SaveOptions& options) const {
+    options.tiffCompression = imaging::tiffCompressionFor(currentPicture().format());
 }
 
 void TfrmImageCapture::PrintMenuClick() {
@@ -814,7 +818,6 @@ void TfrmImageCapture::ExitMenuClick() {
     close();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Edit
 
 void TfrmImageCapture::UndoMenuClick() {
@@ -846,7 +849,6 @@ void TfrmImageCapture::PasteMenuClick() {
     ZoomEditChange();
 }
 
-// ---------------------------------------------------------------------------------------------
 // View
 
 void TfrmImageCapture::AntiAliasedMenuClick() {
@@ -924,7 +926,6 @@ void TfrmImageCapture::PageEditChange() {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
 // Image
 
 void TfrmImageCapture::TransformProgress(int percent) {
@@ -1157,7 +1158,6 @@ void TfrmImageCapture::ResizeMenuClick() {
     });
 }
 
-// ---------------------------------------------------------------------------------------------
 // The item's picture
 
 void btLoadClick(data::DataSource& source, QWidget* owner) {

@@ -27,7 +27,8 @@ class QToolButton;
 
 namespace imaging {
 class PicturePrinter;
-}
+struct SaveOptions;
+}  // namespace imaging
 namespace data {
 class DataSource;
 }
@@ -217,6 +218,9 @@ private:
     void ImageScrollBoxZoomChange(double percent);
     void ImageScrollBoxRedraw();
     void ImageScrollBoxQuickSelect(const imaging::Picture& part);
+    // Before a picture is written to a file: a TIFF file is compressed by the rule of the pages
+    // of a multi-page scan.
+    void ImageScrollBoxBeforeSave(imaging::SaveOptions& options) const;
     void TransformProgress(int percent);
     // The steps every "&Image" command shares once its parameters are read. The transform runs
     // on a thread of its own while this one keeps the window alive for the progress bar and

@@ -106,6 +106,24 @@ void SelectScannerMenuClick(QWidget* owner) {
                      list->currentItem()->data(Qt::UserRole).toString());
 }
 
+namespace {
+
+// The scanner's callback, once per image: a page of a multi-page scan is added to its file and
+// shown as saved; a single scan's image replaces the current picture as a change.
+void ScanImageReceived(ScanHost& host, imaging::TiffWriter* pages,
+                       const imaging::Picture& picture) {
+    if (pages) {
+        pages->addPage(picture);
+        host.ShowScannedPicture(picture, false);
+        // Lets the view show each page as it arrives.
+        QCoreApplication::processEvents();
+    } else {
+        host.ShowScannedPicture(picture, true);
+    }
+}
+
+}  // namespace
+
 void ScanMenuClick(ScanHost& host) {
     if (!host.AskToSave())
         return;
@@ -139,14 +157,7 @@ void ScanMenuClick(ScanHost& host) {
         Disabled disabled(host.scanWindow());
         imaging::ScannerDevice device(session, deviceToUse(devices));
         TScannerDialog dialog(device, [&](const imaging::Picture& picture) {
-            if (writer) {
-                writer->addPage(picture);
-                host.ShowScannedPicture(picture, false);
-                // Lets the view show each page as it arrives.
-                QCoreApplication::processEvents();
-            } else {
-                host.ShowScannedPicture(picture, true);
-            }
+            ScanImageReceived(host, writer.get(), picture);
         });
         dialog.exec();
     }

@@ -74,7 +74,6 @@ ZipArchive openForReading(const QString& archivePath, QString& why) {
     return ZipArchive(za);
 }
 
-// ---------------------------------------------------------------------------------------------
 // Restore
 
 QString megabytes(qint64 bytes) {
@@ -529,7 +528,6 @@ bool Restore::run(const std::function<void()>& afterPlace) {
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Commands
 
 using ui::showError;
@@ -674,8 +672,6 @@ private:
 };
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
 
 QStringList backupFiles(const QString& dataFolder) {
     const QDir dir(dataFolder);

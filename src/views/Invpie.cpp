@@ -148,29 +148,28 @@ void TFrmPieChart::FormShow() {
 
 void TFrmPieChart::DoChart() {
     Chart1->clear();
-    LbConstant.clear();
-    StringGrid1.clear();
+    m_groups.clear();
+    m_totals.clear();
     const int choice = std::clamp(RadioGroup1->itemIndex(), 0, views::kPieGroupingCount - 1);
     const views::PieGrouping& grouping = views::kPieGroupings[choice];
     const QString fileName = lists::FileName(grouping.list);
-    LbConstant = views::PieGroups(core::PathJoin(m_listFolder, fileName));
-    StringGrid1 = QList<double>(LbConstant.size(), 0.0);
-    if (!LbConstant.isEmpty() && m_items && m_items->active()) {
+    m_groups = views::PieGroups(core::PathJoin(m_listFolder, fileName));
+    m_totals = QList<double>(m_groups.size(), 0.0);
+    if (!m_groups.isEmpty() && m_items && m_items->active()) {
         const ui::WaitCursor hourglass;
         const DetachedControls detached(*m_items);
-        StringGrid1 =
-            views::SumCostsByGroup(*m_items, QString::fromLatin1(grouping.field), LbConstant);
+        m_totals = views::SumCostsByGroup(*m_items, QString::fromLatin1(grouping.field), m_groups);
     }
-    for (const views::PieSlice& slice : views::PieSlices(LbConstant, StringGrid1))
+    for (const views::PieSlice& slice : views::PieSlices(m_groups, m_totals))
         Chart1->addSlice(slice.value, slice.label, slice.color);
     lblEmpty->setText(
-        LbConstant.isEmpty()
+        m_groups.isEmpty()
             ? core::translate(QStringLiteral("Nothing to chart: the list file %1 is missing "
                                              "or empty. Add entries to it through the Edit "
                                              "menu."))
                   .arg(fileName)
             : QString());
-    lblEmpty->setVisible(LbConstant.isEmpty());
+    lblEmpty->setVisible(m_groups.isEmpty());
     Chart1->setFoot(RadioGroup1->items().value(choice));
 }
 

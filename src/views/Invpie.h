@@ -36,8 +36,8 @@ public:
     ~TFrmPieChart() override;
 
     // The groups of the chart shown, sorted, and their totals in the same order.
-    const QStringList& groups() const { return LbConstant; }
-    const QList<double>& totals() const { return StringGrid1; }
+    const QStringList& groups() const { return m_groups; }
+    const QList<double>& totals() const { return m_totals; }
 
     void FormShow();
     void DoChart();
@@ -62,11 +62,13 @@ private:
     chart::PieToolBar* TeeCommander1;
     ui::RadioGroup* RadioGroup1;
     QCheckBox* cbRotate;
-    QPushButton* BtnPrint;
+    QPushButton* BtnPrint;  // the design's name for the "Hints" button, which prints nothing
     QPushButton* BtnClose;
     QLabel* lblFilter;
     QLabel* lblEmpty;  // over the chart when the grouping's list has no entries
     QTimer* Timer1;
-    QStringList LbConstant;
-    QList<double> StringGrid1;
+    // What the design keeps in its hidden list box and grid: the grouping's entries, sorted,
+    // and each one's total.
+    QStringList m_groups;
+    QList<double> m_totals;
 };

@@ -29,7 +29,6 @@ bool isTextMatch(MatchType type) {
            type == MatchType::Exact || type == MatchType::EndOfText;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Smart values
 
 namespace {
@@ -214,7 +213,6 @@ bool matchesSmartValue(const SmartValue& value, MatchType type, const QString& t
     return false;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Ranges
 
 RangeKind rangeKind(table::FieldType type) {
@@ -275,7 +273,6 @@ bool isReadableBound(const QString& bound, RangeKind kind) {
     return false;
 }
 
-// ---------------------------------------------------------------------------------------------
 // The condition list
 
 namespace {
@@ -456,7 +453,6 @@ QVector<table::FieldDef> filterableFields(const table::Table& table) {
     return fields;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Marking
 
 namespace {

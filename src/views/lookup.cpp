@@ -162,7 +162,6 @@ int columnWidth(const QTableView& grid, int column) {
     return std::max(byCharacters, titles->fontMetrics().horizontalAdvance(title) + 2 * margin);
 }
 
-// ---------------------------------------------------------------------------------------------
 // LookupGrid
 
 LookupGrid::LookupGrid(QWidget* parent) : QTableView(parent) {
@@ -239,7 +238,6 @@ void LookupGrid::keyPressEvent(QKeyEvent* event) {
 
 }  // namespace views
 
-// ---------------------------------------------------------------------------------------------
 // TfrmLookup
 
 TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)

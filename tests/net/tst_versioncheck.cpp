@@ -6,8 +6,8 @@
 #include "platform/http/httpclient.h"
 #include "platform/ui/recorders.h"
 #include "platform/ui/scripteddialogs.h"
-#include "routeserver.h"
 #include "support/app.h"
+#include "support/loopbackserver.h"
 
 #include <QDir>
 #include <QFrame>
@@ -160,7 +160,7 @@ private slots:
                    "Error : The connection was closed before the whole document had arrived.")
             << title << 1 << false;
         QTest::newRow("reset") << Answer{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n1.5",
-                                         Answer::Ending::Reset}
+                                         testing::Ending::Reset}
                                << ok(kNotes) << 0 << noConnection << QStringLiteral("Error : ")
                                << title << 1 << false;
         QTest::newRow("10 MiB") << ok(QByteArray(10 * 1024 * 1024, '1')) << ok(kNotes) << 0
@@ -169,7 +169,7 @@ private slots:
                                        "Error : The document from the server is "
                                        "larger than the 1048576 bytes allowed.")
                                 << title << 1 << false;
-        QTest::newRow("stalled") << Answer{ok("1.5.1").bytes, Answer::Ending::Stall} << ok(kNotes)
+        QTest::newRow("stalled") << Answer{ok("1.5.1").bytes, testing::Ending::Stall} << ok(kNotes)
                                  << 300 << noConnection << QStringLiteral("Error : ") << title << 1
                                  << false;
         QTest::newRow("notes refused after the version")
@@ -194,7 +194,7 @@ private slots:
         QFETCH(int, requests);
         QFETCH(bool, completed);
 
-        testing::RouteServer server;
+        testing::LoopbackServer server;
         server.serve(net::kVersionPath, version);
         server.serve(net::kNotesPath, notes);
         Setup setup(kNoon, server.port());
@@ -254,7 +254,7 @@ private slots:
     }
 
     void notesShownWithLinks() {
-        testing::RouteServer server;
+        testing::LoopbackServer server;
         server.serve(net::kVersionPath, ok("1.5.1"));
         server.serve(net::kNotesPath, ok(kNotes));
         Setup setup(kNoon, server.port());
@@ -280,8 +280,8 @@ private slots:
 
     // The window's events run while a download waits; a second click then starts nothing.
     void secondClickDuringACheck() {
-        testing::RouteServer server;
-        server.serve(net::kVersionPath, {ok("1.5.1").bytes, Answer::Ending::Stall});
+        testing::LoopbackServer server;
+        server.serve(net::kVersionPath, {ok("1.5.1").bytes, testing::Ending::Stall});
         Setup setup(kNoon, server.port());
         ui::ScriptedDialogs dialogs;
         dialogs.expectMessage(ui::MessageKind::Confirmation,
@@ -332,7 +332,7 @@ private slots:
         QFETCH(Answer, notes);
         QFETCH(QStringList, shown);
 
-        testing::RouteServer server;
+        testing::LoopbackServer server;
         server.serve(net::kVersionPath, version);
         server.serve(net::kNotesPath, notes);
         Setup setup(kNoon, server.port());
@@ -374,7 +374,7 @@ private slots:
     }
     void days() {
         QFETCH(QTime, time);
-        testing::RouteServer server;
+        testing::LoopbackServer server;
         server.serve(net::kVersionPath, ok("1.5.1"));
         server.serve(net::kNotesPath, ok(kNotes));
         Setup setup(QDateTime(QDate(2024, 6, 12), time), server.port());
@@ -391,7 +391,7 @@ private slots:
     }
 
     void declinedLeavesTheWindowAsItWas() {
-        testing::RouteServer server;
+        testing::LoopbackServer server;
         Setup setup(kNoon, server.port());
         ui::ScriptedDialogs dialogs;
         dialogs.expectMessage(ui::MessageKind::Confirmation,
@@ -417,7 +417,7 @@ private slots:
     }
     void updatePage() {
         QFETCH(bool, opens);
-        testing::RouteServer server;
+        testing::LoopbackServer server;
         server.serve(net::kVersionPath, ok("1.5.1"));
         server.serve(net::kNotesPath, ok(kNotes));
         Setup setup(kNoon, server.port());

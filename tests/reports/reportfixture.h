@@ -4,6 +4,7 @@
 // written to PDF instead of being previewed.
 
 #include "core/createNew.h"
+#include "support/objects.h"
 #include "support/pdf.h"
 
 #include "platform/report/pages.h"
@@ -83,10 +84,7 @@ public:
 
     template <typename T>
     T* child(const char* name) {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
+        return fixture::child<T>(window, name);
     }
     void chooseReport(int index) {
         QListWidget* list = child<QListWidget>("ListBox1");

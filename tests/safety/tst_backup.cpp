@@ -136,7 +136,6 @@ Files entries(const QString& folder) {
     return out;
 }
 
-// ---------------------------------------------------------------------------------------------
 // Zip archives written byte by byte, so that a test can make them exactly as wrong as it needs.
 
 quint32 crc32(const QByteArray& data) {
@@ -274,8 +273,6 @@ ArchiveView readArchive(const QString& path) {
     zip_discard(za);
     return v;
 }
-
-// ---------------------------------------------------------------------------------------------
 
 // The executable's folder with an inventory of a few items (notes and pictures included), three
 // list files and a read-me, and the main window's two cursors open on it.
@@ -679,8 +676,6 @@ private slots:
                           QDir::toNativeSeparators(d.backupPath() + ".lock")));
     }
 
-    // ---------------------------------------------------------------------------------------------
-
     void restoreBringsBackTheDataAndTheListFiles() {
         DataSet d;
         const Files original = d.dataFiles();
@@ -1022,7 +1017,6 @@ private slots:
         }
     }
 
-    // ---------------------------------------------------------------------------------------------
     // Failures after the new files are in place put the earlier ones back.
 
     void failureWhilePlacingRollsBack() {
@@ -1076,7 +1070,6 @@ private slots:
         QCOMPARE(contents(d.path()), before);
     }
 
-    // ---------------------------------------------------------------------------------------------
     // What the backup writes, the restore takes back.
 
     // Pictures are kept as bitmaps; plain ones compress far beyond any ratio a rule could name.

@@ -152,7 +152,7 @@ private slots:
         sys::setSettingsRoot(QString());
     }
 
-    // ---- the stored form
+    // The stored form
 
     void sameTwiceGivesTwoTexts() {
         const QString password = QStringLiteral("correct horse");
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(safety::VerifyPassword(QStringLiteral("Pantry"), hash), Verdict::Mismatch);
     }
 
-    // ---- the settings store
+    // The settings store
 
     void storeRoundTrip() {
         // Commas and equals signs mean something to an ini file; the hash has both.
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(s.hint, QString());
     }
 
-    // ---- the lock panel
+    // The lock panel
 
     void lockAtStart_data() {
         QTest::addColumn<QByteArray>("settings");  // the settings file; empty: none
@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(lock.check(QStringLiteral("x")), PasswordLock::Action::TryAgain);
     }
 
-    // ---- the password boxes
+    // The password boxes
 
     void passwordBox_data() {
         QTest::addColumn<int>("maxLength");
@@ -540,7 +540,7 @@ private slots:
         QCOMPARE(copy, QStringLiteral("secret"));  // another owner's copy stays whole
     }
 
-    // ---- the change-password window
+    // The change-password window
 
     void window() {
         TfrmNewPassword window;
@@ -784,7 +784,7 @@ private slots:
         QVERIFY(window.isVisible());
     }
 
-    // ---- running the window on the stored password
+    // Running the window on the stored password
 
     void changeAndStore() {
         writeStore(safety::HashPassword(QStringLiteral("oldpass")), QStringLiteral("old hint"));

@@ -4,6 +4,8 @@
 // the program is recorded instead of quitting the test. The window's controls are reached by
 // object name.
 
+#include "support/objects.h"
+
 #include "app/Cfinvm.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
@@ -18,16 +20,6 @@
 #include <memory>
 
 namespace fixture {
-
-// The object of type T named name below root; a missing one ends the test run, since every
-// check after it would be meaningless.
-template <class T = QObject>
-T* child(const QObject& root, const char* name) {
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s named %s", T::staticMetaObject.className(), name);
-    return found;
-}
 
 // The main window's inventory cursor.
 inline table::Table& items(const QObject& window) {

@@ -1,23 +1,42 @@
 #pragma once
 
-// What a PDF holds, as poppler's pdftotext reads it: the text of each page, and each word with
-// its box in millimetres.
+// What a PDF holds, as poppler's pdftotext reads it: the text, the text of each page, and each
+// word with its box in millimetres.
 
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <QtGlobal>
 
 namespace fixture {
 
+// What one of poppler's tools (pdftotext, pdftoppm, pdfinfo, pdfimages; the setup installs them)
+// writes to its output. A tool that does not start, fails or runs for over a minute fails the
+// running test, which then reads an empty text: a check is never passed or skipped for want of
+// the tool.
 inline QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    const bool finished = process.waitForFinished(60000);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString why = !finished ? process.errorString()
+                                      : QString::fromLocal8Bit(process.readAllStandardError());
+        if (!finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QTest::qFail(qPrintable(program + QStringLiteral(" failed: ") + why), __FILE__, __LINE__);
+        return {};
+    }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of the whole file in reading order, as pdftotext gives it without -layout.
+inline QString pdfText(const QString& path) {
+    return run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
 }
 
 // The text of each page, as pdftotext -layout gives it.

@@ -566,7 +566,6 @@ private slots:
         QCOMPARE(closed, names);
     }
 
-    // ---------------------------------------------------------------------------------------
     // Marking
 
     void markAll_data() {

@@ -1,5 +1,6 @@
 #include "support/items.h"
 #include "support/listfiles.h"
+#include "support/objects.h"
 #include "support/piewalk.h"
 
 #include "core/translation.h"
@@ -19,17 +20,10 @@
 
 #include <random>
 
+using fixture::child;
 using ui::MessageKind;
 
 namespace {
-
-template <class T>
-T* child(const QObject& root, const char* name) {
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s named %s", T::staticMetaObject.className(), name);
-    return found;
-}
 
 const QString kHint = QStringLiteral("Hint: Drag the mouse on top of the chart to change aspects");
 

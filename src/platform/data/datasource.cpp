@@ -4,7 +4,6 @@
 
 namespace data {
 
-// ---------------------------------------------------------------------------------------------
 // DataSource
 
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
@@ -75,7 +74,6 @@ void DataSource::tableDataChanged(int field) {
     emit dataChanged(field);
 }
 
-// ---------------------------------------------------------------------------------------------
 // FieldLink
 
 FieldLink::~FieldLink() {

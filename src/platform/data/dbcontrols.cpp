@@ -29,7 +29,6 @@ bool isReturn(const QKeyEvent* event) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
 // NumberValidator
 
 NumberValidator::NumberValidator(QObject* parent)
@@ -95,7 +94,6 @@ QValidator::State NumberValidator::validate(QString& input, int&) const {
     return Acceptable;
 }
 
-// ---------------------------------------------------------------------------------------------
 // DBEdit
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_validator(new NumberValidator(this)) {
@@ -156,7 +154,6 @@ void DBEdit::focusOutEvent(QFocusEvent* event) {
         m_link.updateRecord();
 }
 
-// ---------------------------------------------------------------------------------------------
 // DBComboBox
 
 DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
@@ -241,7 +238,6 @@ void DBComboBox::announceDoubleClick() {
         this, [this] { emit doubleClicked(); }, Qt::QueuedConnection);
 }
 
-// ---------------------------------------------------------------------------------------------
 // DBSpinEdit
 
 DBSpinEdit::DBSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
@@ -325,7 +321,6 @@ void DBSpinEdit::userEdited() {
     m_link.userChanged();
 }
 
-// ---------------------------------------------------------------------------------------------
 // DBCheckBox
 
 DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent) {
@@ -352,7 +347,6 @@ void DBCheckBox::nextCheckState() {
         m_link.reset();
 }
 
-// ---------------------------------------------------------------------------------------------
 // DBText
 
 DBText::DBText(QWidget* parent) : QLabel(parent) {

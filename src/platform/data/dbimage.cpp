@@ -24,8 +24,6 @@ QByteArray encodeStoredPicture(const QImage& image) {
     return imaging::writeStoredPicture(imaging::pictureFromImage(image));
 }
 
-// ---------------------------------------------------------------------------------------------
-
 DBImage::DBImage(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);

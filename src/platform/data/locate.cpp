@@ -138,8 +138,6 @@ bool locate(table::Table& table, const QString& field, const QString& value, Loc
     return found;
 }
 
-// ---------------------------------------------------------------------------------------------
-
 LocateDialog::LocateDialog(table::Table* table, QWidget* parent) : QDialog(parent), m_table(table) {
     setObjectName(QStringLiteral("LocateDialog"));
     setWindowTitle(QStringLiteral("Locate Field Value"));

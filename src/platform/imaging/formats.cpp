@@ -530,7 +530,7 @@ std::vector<Picture> readAllImages(const QString& path) {
     return {readImage(path, 1)};
 }
 
-void writeImage(const QString& path, const Picture& picture) {
+void writeImage(const QString& path, const Picture& picture, const SaveOptions& options) {
     if (picture.isEmpty())
         fail(tr("An empty picture cannot be saved."));
     const QString extension = normalizedExtension(QFileInfo(path).suffix());
@@ -550,7 +550,7 @@ void writeImage(const QString& path, const Picture& picture) {
         case Codec::Targa:
             return save(path, writeTarga(picture));
         case Codec::Tiff:
-            return writeTiff(path, picture);
+            return writeTiff(path, picture, options.tiffCompression);
         default:
             return save(path, writeWithQt(picture, *codec));
     }

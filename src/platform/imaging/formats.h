@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace imaging {
@@ -69,10 +70,17 @@ int imageCount(const QString& path);
 Picture readImage(const QString& path, int index = 1);
 // Every image of a picture file, together held to the read budget.
 std::vector<Picture> readAllImages(const QString& path);
-// Writes the picture in the format its file name's extension names (TIFF with the compression of
-// its colour format), replacing the file only once the new one is complete. Throws ImagingError
-// when the extension names no format that can be written.
-void writeImage(const QString& path, const Picture& picture);
+// What a writer is told before it writes a file (the picture editor's before-save event fills it).
+struct SaveOptions {
+    // The libtiff compression scheme (COMPRESSION_*) of a TIFF file; when unset, the one of the
+    // picture's colour format (tiffCompressionFor).
+    std::optional<int> tiffCompression;
+};
+
+// Writes the picture in the format its file name's extension names, replacing the file only once
+// the new one is complete. Throws ImagingError when the extension names no format that can be
+// written.
+void writeImage(const QString& path, const Picture& picture, const SaveOptions& options = {});
 
 // A picture from any QImage (clipboard, Qt's readers): translucent pixels are laid on white,
 // 16-bit gray becomes 8-bit, and the resolution is taken from the image.

@@ -291,7 +291,7 @@ Picture readCurrent(Handle& h, ReadAccount& account, std::int64_t fileBytes) {
     return Picture(image, xDpi, yDpi);
 }
 
-void writePage(Handle& h, const Picture& picture) {
+void writePage(Handle& h, const Picture& picture, int compression) {
     if (picture.isEmpty())
         fail(QCoreApplication::translate("imaging", "An empty picture cannot be saved."));
     TIFF* t = h.tiff;
@@ -308,7 +308,7 @@ void writePage(Handle& h, const Picture& picture) {
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(trueColour ? 3 : 1));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, tiffCompressionFor(format));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
     if (picture.xDpi() > 0 && picture.yDpi() > 0) {
         TIFFSetField(t, TIFFTAG_XRESOLUTION, float(picture.xDpi()));
         TIFFSetField(t, TIFFTAG_YRESOLUTION, float(picture.yDpi()));
@@ -430,12 +430,12 @@ std::vector<Picture> readTiffPages(const QString& path) {
     return pages;
 }
 
-void writeTiff(const QString& path, const Picture& picture) {
+void writeTiff(const QString& path, const Picture& picture, std::optional<int> compression) {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     {
         Handle h(&buffer, "w");
-        writePage(h, picture);
+        writePage(h, picture, compression.value_or(tiffCompressionFor(picture.format())));
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size() ||
@@ -448,7 +448,7 @@ void appendTiffPage(const QString& path, const Picture& picture) {
     if (!file.open(QIODevice::ReadWrite))
         cannotWrite(path, file.errorString());
     Handle h(&file, file.size() == 0 ? "w" : "a");
-    writePage(h, picture);
+    writePage(h, picture, tiffCompressionFor(picture.format()));
 }
 
 TiffWriter::TiffWriter(const QString& path) : m_path(path) {
@@ -471,7 +471,7 @@ void TiffWriter::addPage(const Picture& picture) {
         cannotWrite(m_path, QCoreApplication::translate("imaging", "the file is already closed."));
     if (!m_handle)
         m_handle = std::make_unique<Handle>(m_file.get(), "w");
-    writePage(*m_handle, picture);
+    writePage(*m_handle, picture, tiffCompressionFor(picture.format()));
     ++m_pages;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -25,8 +26,10 @@ Picture readTiffPage(const QString& path, int page);
 // Every page of a TIFF file, in order, together held to the read budget (see budget.h).
 std::vector<Picture> readTiffPages(const QString& path);
 
-// Writes the picture as a one-page TIFF file, replacing the file only once it is complete.
-void writeTiff(const QString& path, const Picture& picture);
+// Writes the picture as a one-page TIFF file, replacing the file only once it is complete; the
+// compression is the given libtiff scheme, else the one of the picture's colour format.
+void writeTiff(const QString& path, const Picture& picture,
+               std::optional<int> compression = std::nullopt);
 // Adds the picture as a further page of a TIFF file (an absent or empty file gets it as page 1).
 void appendTiffPage(const QString& path, const Picture& picture);
 

@@ -34,7 +34,7 @@ namespace imaging {
 
 namespace {
 
-// ---- memory ---------------------------------------------------------------------------------
+// Memory
 
 std::atomic<std::int64_t> g_limit{0};
 std::atomic<std::int64_t> g_peak{0};
@@ -235,7 +235,7 @@ Picture withMemory(const Body& body) {
     }
 }
 
-// ---- running row bands on every core ------------------------------------------------------
+// Running row bands on every core
 
 // Below this many pixels the thread hand-over costs more than it saves.
 constexpr std::int64_t kSerialPixels = 1 << 16;
@@ -394,7 +394,7 @@ Picture mapChannels(const Picture& source, const Progress& progress,
     });
 }
 
-// ---- lightness in hue-lightness-saturation ----------------------------------------------
+// Lightness in hue-lightness-saturation
 
 // With hue and saturation fixed, each channel c of a colour whose largest and smallest channels
 // sum to `sum` (L = sum / 510) becomes A + K·(c − sum/2), where A = 255·L' and K is the ratio of
@@ -431,7 +431,7 @@ Picture changeLightness(const Picture& source, const Progress& progress, const N
     });
 }
 
-// ---- palettes and colour mapping --------------------------------------------------------
+// Palettes and colour mapping
 
 int distance2(QRgb a, int r, int g, int b) {
     const int dr = qRed(a) - r, dg = qGreen(a) - g, db = qBlue(a) - b;
@@ -652,7 +652,7 @@ QImage inFormat(const QImage& rgb, ColorFormat format, bool quantize, bool dithe
     return rgb;
 }
 
-// ---- quarter turns and flips --------------------------------------------------------------
+// Quarter turns and flips
 
 // Destination rows y0..y1 (a block of a few rows). The odd turns read the source down its
 // columns, so they walk the block column by column: each source row then gives one cache line
@@ -809,7 +809,7 @@ IMAGING_VECTOR void embossRows(const QImage& in, QImage& out, int y0, int y1) {
     filterRows<-1, -1, 0, -1, 1, 1, 0, 1, 1, 1>(in, out, y0, y1);
 }
 
-// ---- resampling ----------------------------------------------------------------------------
+// Resampling
 
 struct Kernel {
     double support;
@@ -1258,7 +1258,7 @@ QImage toOwnPalette(const QImage& rgb, const Picture& source, const Progress& pr
 
 }  // namespace
 
-// ---- the transforms ------------------------------------------------------------------------
+// The transforms
 
 std::int64_t memoryAvailable() {
     const std::int64_t limit = g_limit.load();

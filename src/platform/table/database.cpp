@@ -426,8 +426,6 @@ QString displayText(const FieldDef& field, const QVariant& v) {
     return {};
 }
 
-// ---------------------------------------------------------------------------------------------
-
 std::shared_ptr<Database> Database::acquire(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (!QFileInfo::exists(p.dat))
@@ -1052,8 +1050,6 @@ void Database::remove(qint64 rid) {
         b->exec();
     }
 }
-
-// ---------------------------------------------------------------------------------------------
 
 WriteScope::WriteScope(Database& db) : m_db(db), m_savepoint(db.userTransaction()) {
     db.run(m_savepoint ? Database::Command::Savepoint : Database::Command::Begin);

@@ -284,7 +284,6 @@ struct Table::Order {
     bool placeable = true;                   // keys compare in C++ exactly as SQLite orders them
 };
 
-// ---------------------------------------------------------------------------------------------
 // Record
 
 int Record::fieldCount() const {
@@ -393,7 +392,6 @@ QByteArray Record::asBlob(const QString& name) const {
     return value(name).toByteArray();
 }
 
-// ---------------------------------------------------------------------------------------------
 // RawRecord
 
 namespace {
@@ -426,7 +424,6 @@ QByteArrayView RawRecord::text(int field) const {
     return data ? QByteArrayView(data, sqlite3_column_bytes(h, c)) : QByteArrayView();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Table
 
 Table::Table(QObject* parent) : QObject(parent) {}
@@ -1786,7 +1783,6 @@ void Table::setCustomOrder(const QVector<OrderTerm>& order) {
     m_order.reset();
 }
 
-// ---------------------------------------------------------------------------------------------
 // Query
 
 Query::Query(QObject* parent) : Table(parent) {
@@ -1844,7 +1840,6 @@ void Query::open() {
     Table::open();
 }
 
-// ---------------------------------------------------------------------------------------------
 // files
 
 namespace files {

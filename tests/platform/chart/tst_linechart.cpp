@@ -1,4 +1,4 @@
-#include "pdftext.h"
+#include "support/pdf.h"
 
 #include "platform/chart/linechart.h"
 #include "platform/ui/scripteddialogs.h"
@@ -156,24 +156,20 @@ private slots:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
-        if (!havePdfToText())
-            QSKIP("pdftotext is not installed");
-        const QString text = pdfText(pdf);
+        const QString text = fixture::pdfText(pdf);
         for (const char* shown :
              {"Double Declining Balance", "Lawn Mower", "Years", "2004", "2008", "12000"})
             QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
     }
 
     void printThroughPreview() {
-        if (!havePdfToText())
-            QSKIP("pdftotext is not installed");
         Fixture f;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
         ui::ScriptedDialogs dialogs;
         dialogs.expectPrintPreview(QStringLiteral("Print Chart"), pdf);
         QVERIFY(f.chart.print());
-        const QString text = pdfText(pdf);
+        const QString text = fixture::pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Lawn Mower")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Years")));
     }

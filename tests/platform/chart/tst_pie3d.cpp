@@ -1,4 +1,4 @@
-#include "pdftext.h"
+#include "support/pdf.h"
 
 #include "platform/chart/exporting.h"
 #include "platform/chart/pie3d.h"
@@ -252,9 +252,7 @@ private slots:
             QCOMPARE(image.size(), f.pie->size());
             return;
         }
-        if (!havePdfToText())
-            QSKIP("pdftotext is not installed");
-        const QString text = pdfText(dir.filePath(written));
+        const QString text = fixture::pdfText(dir.filePath(written));
         for (const char* shown :
              {"Pie Chart Comparing Total Costs", "$ 1,234.5", "Garage", "82.3 %", "Category"})
             QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
@@ -295,15 +293,13 @@ private slots:
 
     // Print goes through the print preview; what it prints is the chart.
     void printFromToolbar() {
-        if (!havePdfToText())
-            QSKIP("pdftotext is not installed");
         Fixture f;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
         ui::ScriptedDialogs dialogs;
         dialogs.expectPrintPreview(QStringLiteral("Print Chart"), pdf);
         f.toolbar->printButton()->click();
-        const QString text = pdfText(pdf);
+        const QString text = fixture::pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Pie Chart Comparing Total Costs")),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("$ 150")));

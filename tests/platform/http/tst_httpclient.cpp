@@ -1,6 +1,5 @@
 #include "platform/http/httpclient.h"
-#include "testcertificate.h"
-#include "testserver.h"
+#include "support/loopbackserver.h"
 
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -11,7 +10,7 @@
 Q_DECLARE_METATYPE(testing::Ending)
 
 using testing::Ending;
-using testing::TestServer;
+using testing::LoopbackServer;
 using namespace std::chrono_literals;
 
 namespace {
@@ -49,7 +48,7 @@ Outcome fetch(http::Client& client, const QUrl& url) {
     return outcome;
 }
 
-QByteArray expectedRequest(const TestServer& server) {
+QByteArray expectedRequest(const LoopbackServer& server) {
     return "GET /version/belongo/ver.txt HTTP/1.0\r\nHost: 127.0.0.1:" +
            QByteArray::number(server.url(kVersionPath).port()) +
            "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
@@ -152,7 +151,7 @@ private slots:
         QFETCH(Ending, ending);
         QFETCH(QByteArray, body);
         QFETCH(qint64, total);
-        TestServer server(answer, ending);
+        LoopbackServer server({answer, ending});
         QVERIFY(server.listening());
         http::Client client;
         client.setTimeout(10s);
@@ -263,7 +262,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(Ending, ending);
         QFETCH(QString, error);
-        TestServer server(answer, ending);
+        LoopbackServer server({answer, ending});
         QVERIFY(server.listening());
         http::Client client;
         client.setTimeout(10s);
@@ -292,7 +291,7 @@ private slots:
         QFETCH(bool, announced);
         QFETCH(int, size);
         const QByteArray body(size, 'b');
-        TestServer server(announced ? lengthAnswer(body) : "HTTP/1.0 200 OK\r\n\r\n" + body);
+        LoopbackServer server({announced ? lengthAnswer(body) : "HTTP/1.0 200 OK\r\n\r\n" + body});
         http::Client client;
         client.setTimeout(10s);
         client.setMaxBodySize(limit);
@@ -316,7 +315,7 @@ private slots:
     void connectionRefused() {
         QUrl url;
         {
-            TestServer gone{QByteArray()};
+            LoopbackServer gone{{QByteArray()}};
             QVERIFY(gone.listening());
             url = gone.url(kVersionPath);
         }  // nothing listens on the port any more
@@ -353,7 +352,7 @@ private slots:
     }
     void stalledServer() {
         QFETCH(QByteArray, answer);
-        TestServer server(answer, Ending::Stall);
+        LoopbackServer server({answer, Ending::Stall});
         http::Client client;
         client.setTimeout(300ms);
         bool timerRan = false;
@@ -367,7 +366,7 @@ private slots:
     }
 
     void secondGetWhileBusy() {
-        TestServer server(QByteArray(), Ending::Stall);
+        LoopbackServer server({QByteArray(), Ending::Stall});
         http::Client client;
         client.setTimeout(500ms);
         QString nested;
@@ -384,7 +383,7 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
 
         // The client is usable again afterwards.
-        TestServer next(lengthAnswer("1.5.1"));
+        LoopbackServer next({lengthAnswer("1.5.1")});
         QCOMPARE(fetch(client, next.url(kVersionPath)).body, QByteArray("1.5.1"));
     }
 
@@ -405,7 +404,7 @@ private slots:
             config.addCaCertificate(QSslCertificate(QByteArray(testing::kCertificatePem)));
             QSslConfiguration::setDefaultConfiguration(config);
         }
-        TestServer server(lengthAnswer("1.5.1"), Ending::Close, true);
+        LoopbackServer server({lengthAnswer("1.5.1")}, true);
         QVERIFY(server.listening());
         http::Client client;
         client.setTimeout(10s);

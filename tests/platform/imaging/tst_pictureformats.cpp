@@ -233,6 +233,10 @@ private slots:
         const QString single = path(QStringLiteral("single.tif"));
         imaging::writeImage(single, fixture::picture(ColorFormat(format), 40, 33));
         QCOMPARE(tiffCompressions(single), std::vector<int>{compression});
+        // A compression the caller settles before the write wins over the rule.
+        imaging::writeImage(single, fixture::picture(ColorFormat(format), 40, 33),
+                            {.tiffCompression = COMPRESSION_LZW});
+        QCOMPARE(tiffCompressions(single), std::vector<int>{COMPRESSION_LZW});
 
         const QString appended = path(QStringLiteral("appended.tif"));
         QFile::remove(appended);

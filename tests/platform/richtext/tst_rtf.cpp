@@ -58,7 +58,7 @@ class TestRtf : public QObject {
     Q_OBJECT
 
 private slots:
-    // ---- writing
+    // Writing
 
     void writesPlainAsciiRtfWithTables() {
         QTextDocument document;
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(back.blockCount(), 1);
     }
 
-    // ---- round trip
+    // Round trip
 
     void roundTrip_data() {
         QTest::addColumn<QString>("html");
@@ -270,7 +270,7 @@ private slots:
                  document.toPlainText().remove(QChar::ObjectReplacementCharacter));
     }
 
-    // ---- reading what other programs write
+    // Reading what other programs write
 
     void readsOtherWriters_data() {
         QTest::addColumn<QByteArray>("rtf");

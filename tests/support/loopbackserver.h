@@ -1,7 +1,14 @@
 #pragma once
 
-#include "testcertificate.h"
+// A web server on 127.0.0.1 for the tests of the HTTP client and the internet services. Each
+// path has its canned answer and its way of ending the connection; every other path gets the
+// server's answer for the rest (404 unless told otherwise). It records the bytes of each request
+// up to and including its empty line and runs in the test's thread, served by the client's own
+// event loop. A secure server speaks TLS with the certificate of testcertificate.h.
 
+#include "support/testcertificate.h"
+
+#include <QHash>
 #include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -19,13 +26,24 @@ namespace testing {
 // How the server ends a connection after its answer.
 enum class Ending { Close, Reset, Stall };
 
-// A web server on 127.0.0.1 that answers every request with one canned answer. It records the
-// bytes of each request up to and including its empty line, then sends the answer and ends
-// the connection as told. It runs in the test's thread, served by the client's own event loop.
-class TestServer : public QObject {
+struct Answer {
+    QByteArray bytes;
+    Ending ending = Ending::Close;
+};
+
+// A 200 answer with the body, delimited by the end of the connection.
+inline Answer ok(const QByteArray& body) {
+    return {"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body};
+}
+inline Answer status(int code, const QByteArray& body = "<html><body>Error</body></html>") {
+    return {"HTTP/1.0 " + QByteArray::number(code) + " Error\r\nContent-Type: text/html\r\n\r\n" +
+            body};
+}
+
+class LoopbackServer : public QObject {
 public:
-    explicit TestServer(QByteArray answer, Ending ending = Ending::Close, bool secure = false)
-        : m_answer(std::move(answer)), m_ending(ending), m_secure(secure) {
+    explicit LoopbackServer(Answer otherPaths = status(404), bool secure = false)
+        : m_otherPaths(std::move(otherPaths)), m_secure(secure) {
         if (secure) {
             auto* server = new QSslServer(this);
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -37,16 +55,18 @@ public:
         } else {
             m_server = new QTcpServer(this);
         }
-        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &TestServer::accept);
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &LoopbackServer::accept);
         m_server->listen(QHostAddress::LocalHost, 0);
     }
 
+    void serve(const QByteArray& path, Answer answer) { m_answers.insert(path, std::move(answer)); }
     bool listening() const { return m_server->isListening(); }
+    quint16 port() const { return m_server->serverPort(); }
     QUrl url(const QString& path) const {
         QUrl url;
         url.setScheme(m_secure ? QStringLiteral("https") : QStringLiteral("http"));
         url.setHost(QStringLiteral("127.0.0.1"));
-        url.setPort(m_server->serverPort());
+        url.setPort(port());
         url.setPath(path);
         return url;
     }
@@ -66,12 +86,15 @@ private:
     }
 
     void receive(QTcpSocket* socket, qsizetype index) {
-        const bool wasWhole = m_requests[index].contains("\r\n\r\n");
-        m_requests[index].append(socket->readAll());
-        if (wasWhole || !m_requests[index].contains("\r\n\r\n"))
+        QByteArray& request = m_requests[index];
+        const bool wasWhole = request.contains("\r\n\r\n");
+        request.append(socket->readAll());
+        if (wasWhole || !request.contains("\r\n\r\n"))
             return;
-        socket->write(m_answer);
-        switch (m_ending) {
+        const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+        const Answer answer = m_answers.value(words.value(1), m_otherPaths);
+        socket->write(answer.bytes);
+        switch (answer.ending) {
             case Ending::Close:
                 socket->disconnectFromHost();  // after the answer is written
                 break;
@@ -88,10 +111,10 @@ private:
         }
     }
 
-    QByteArray m_answer;
-    Ending m_ending;
+    Answer m_otherPaths;
     bool m_secure;
     QTcpServer* m_server = nullptr;
+    QHash<QByteArray, Answer> m_answers;
     QList<QByteArray> m_requests;
 };
 
