@@ -152,14 +152,14 @@ void TFrmPieChart::DoChart() {
     StringGrid1.clear();
     const int choice = std::clamp(RadioGroup1->itemIndex(), 0, views::kPieGroupingCount - 1);
     const views::PieGrouping& grouping = views::kPieGroupings[choice];
-    const QString fileName = lists::FileName(grouping.list);
+    const QString fileName = inventory::ListFileName(grouping.list);
     LbConstant = views::PieGroups(core::PathJoin(m_listFolder, fileName));
     StringGrid1 = QList<double>(LbConstant.size(), 0.0);
     if (!LbConstant.isEmpty() && m_items && m_items->active()) {
         const ui::WaitCursor hourglass;
         const DetachedControls detached(*m_items);
-        StringGrid1 =
-            views::SumCostsByGroup(*m_items, QString::fromLatin1(grouping.field), LbConstant);
+        StringGrid1 = views::SumCostsByGroup(
+            *m_items, inventory::fieldName(inventory::ListField(grouping.list)), LbConstant);
     }
     for (const views::PieSlice& slice : views::PieSlices(LbConstant, StringGrid1))
         Chart1->addSlice(slice.value, slice.label, slice.color);
