@@ -1,6 +1,7 @@
 #include "itemsgen.h"
 
 #include "core/createNew.h"
+#include "inventory/fields.h"
 #include "platform/system/clock.h"
 #include "platform/table/table.h"
 
@@ -106,7 +107,8 @@ void stamp(table::Table& t) {
 }
 
 void generateItems(const QString& folder, int count, unsigned seed, const Extras& extras) {
-    table::files::create(folder, QString::fromLatin1(core::kItemsTable), core::ItemsTableDef(true));
+    table::files::create(folder, QString::fromLatin1(core::kItemsTable),
+                         inventory::ItemsTableDef(true));
     table::Table t;
     openItems(t, folder);
     std::mt19937 rng(seed);

@@ -10,6 +10,7 @@
 #include "core/commands.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "lists/commands.h"
 #include "lists/fonts.h"
 #include "net/commands.h"
@@ -322,8 +323,8 @@ void TfrmMain::FormShow() {
     tblCopy->setDatabaseName(folder);
     tblLang->setDatabaseName(folder);
     // Another table's file copied in place of one of these is refused at open, not met later.
-    tblItems->setExpectedDefinition(core::ItemsTableDef(false));
-    tblCopy->setExpectedDefinition(core::ItemsTableDef(false));
+    tblItems->setExpectedDefinition(inventory::ItemsTableDef(false));
+    tblCopy->setExpectedDefinition(inventory::ItemsTableDef(false));
     tblLang->setExpectedDefinition(core::LangTableDef());
     for (const QString& name : {itemsTable, langTable}) {
         try {

@@ -20,9 +20,9 @@ const QString kLangFolder = QStringLiteral("lang");
 // lang/ are added by what the source holds.
 QStringList seedFiles() {
     QStringList files{QStringLiteral("lang.dat"), QStringLiteral("belongo.hlp")};
-    for (const lists::Kind kind : {lists::Kind::Category, lists::Kind::PurchaseMethod,
-                                   lists::Kind::Location, lists::Kind::Condition})
-        files << lists::FileName(kind);
+    for (const inventory::Kind kind : {inventory::Kind::Category, inventory::Kind::PurchaseMethod,
+                                       inventory::Kind::Location, inventory::Kind::Condition})
+        files << inventory::ListFileName(kind);
     return files;
 }
 

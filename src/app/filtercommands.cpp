@@ -6,6 +6,7 @@
 #include "app/widgets.h"
 #include "core/commands.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/ui/dialogs.h"
 #include "views/filterdialog.h"
 #include "views/filters.h"
@@ -19,18 +20,18 @@ namespace {
 // A quick filter: its sub-menu, the flag it tests and its three entries.
 struct QuickFilter {
     const char* menu;
-    const char* field;
+    inventory::Field field;
     const char* entries[3][2];  // "All", the flag set, the flag clear: object name and caption
 };
 const QuickFilter kQuickFilters[] = {
     {"Markedrecords1",
-     "Marked",
+     inventory::Field::Marked,
      {{"All1", "All"}, {"Marked1", "Marked"}, {"UnMarked1", "UnMarked"}}},
     {"Personalitems1",
-     "Personal",
+     inventory::Field::Personal,
      {{"All2", "All"}, {"Personal1", "Personal"}, {"Nonpersonal1", "Non-personal"}}},
     {"Insureditems1",
-     "Insured",
+     inventory::Field::Insured,
      {{"All3", "All"}, {"Insure1", "Insured only"}, {"Noninsure1", "Non-insured only"}}},
 };
 
@@ -97,7 +98,7 @@ void TfrmMain::ApplyTheFilter() {
         chosen << (checked ? checked : all);
         if (chosen.constLast() == all)
             continue;
-        conditions.append(views::flagCondition(QString::fromLatin1(kQuickFilters[g].field),
+        conditions.append(views::flagCondition(inventory::fieldName(kQuickFilters[g].field),
                                                chosen.constLast() == quickEntry(g, 1)));
     }
     try {

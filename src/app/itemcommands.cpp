@@ -8,6 +8,7 @@
 #include "core/Utility.h"
 #include "core/commands.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/data/datasource.h"
 #include "platform/system/clock.h"
 #include "platform/ui/dialogs.h"
@@ -21,6 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+
+using inventory::Field;
+using inventory::fieldName;
 
 void TfrmMain::registerItemCommands(core::Commands& commands) {
     auto row = [&](const char* menu, const char* name, const char* caption,
@@ -71,21 +75,21 @@ void TfrmMain::registerItemCommands(core::Commands& commands) {
 
 void TfrmMain::tblItemsNewRecord(table::Table& t) {
     const QDateTime now = sys::now();
-    t.setValue(QStringLiteral("Paid"), true);
-    t.setValue(QStringLiteral("Insured"), false);
-    t.setValue(QStringLiteral("Personal"), true);
-    t.setValue(QStringLiteral("Quantity"), 0);
-    t.setValue(QStringLiteral("Lifetime"), 0);
-    t.setValue(QStringLiteral("DateAdded"), now.date());
-    t.setValue(QStringLiteral("TimeAdded"), now.time());
-    t.setValue(QStringLiteral("DateChanged"), now.date());
-    t.setValue(QStringLiteral("TimeChanged"), now.time());
+    t.setValue(fieldName(Field::Paid), true);
+    t.setValue(fieldName(Field::Insured), false);
+    t.setValue(fieldName(Field::Personal), true);
+    t.setValue(fieldName(Field::Quantity), 0);
+    t.setValue(fieldName(Field::Lifetime), 0);
+    t.setValue(fieldName(Field::DateAdded), now.date());
+    t.setValue(fieldName(Field::TimeAdded), now.time());
+    t.setValue(fieldName(Field::DateChanged), now.date());
+    t.setValue(fieldName(Field::TimeChanged), now.time());
 }
 
 void TfrmMain::tblItemsBeforePost(table::Table& t) {
     const QDateTime now = sys::now();
-    t.setValue(QStringLiteral("DateChanged"), now.date());
-    t.setValue(QStringLiteral("TimeChanged"), now.time());
+    t.setValue(fieldName(Field::DateChanged), now.date());
+    t.setValue(fieldName(Field::TimeChanged), now.time());
 }
 
 table::PostErrorAction TfrmMain::tblItemsPostError(table::Table&, const table::Error&) {
@@ -102,18 +106,18 @@ void TfrmMain::btAddClick() {
     bool found = false;
     if (copy) {
         tblCopy->refresh();
-        found = tblCopy->findKey({tblItems->asString(QStringLiteral("ItemName"))});
+        found = tblCopy->findKey({tblItems->asString(fieldName(Field::ItemName))});
     }
     tblItems->insert();
     if (copy && found) {
         for (int i = 0; i < tblItems->fieldCount(); ++i)
             tblItems->setValue(i, tblCopy->record().value(i));
-        tblItems->setValue(QStringLiteral("ItemName"), QVariant());
-        tblItems->setValue(QStringLiteral("Model"), QVariant());
-        tblItems->setValue(QStringLiteral("SerialNo"), QVariant());
+        tblItems->setValue(fieldName(Field::ItemName), QVariant());
+        tblItems->setValue(fieldName(Field::Model), QVariant());
+        tblItems->setValue(fieldName(Field::SerialNo), QVariant());
         const QDateTime now = sys::now();
-        tblItems->setValue(QStringLiteral("DateAdded"), now.date());
-        tblItems->setValue(QStringLiteral("TimeAdded"), now.time());
+        tblItems->setValue(fieldName(Field::DateAdded), now.date());
+        tblItems->setValue(fieldName(Field::TimeAdded), now.time());
     }
 }
 

@@ -4,6 +4,8 @@
 #include "app/widgets.h"
 #include "core/commands.h"
 #include "core/translation.h"
+#include "inventory/item.h"
+#include "lists/choicelists.h"
 #include "pictures/ImageDriver.h"
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <optional>
 
 namespace app {
 
@@ -35,8 +38,8 @@ struct Row {
     ItemPage::Page page;
     Control control;
     const char* name;
-    const char* field;  // nullptr for a list drop-down: the field its list is for
-    lists::Kind list;   // List only
+    std::optional<inventory::Field> field;  // none for a list drop-down: its list's field
+    inventory::Kind list;                   // List only
     QRect box;
     const char* label;  // the buddy label's text; a check box's caption
     int labelX;
@@ -46,43 +49,44 @@ struct Row {
 
 using P = ItemPage::Page;
 using C = Control;
-using K = lists::Kind;
+using K = inventory::Kind;
+using F = inventory::Field;
 constexpr auto kNone = K::Category;  // unused for controls that are no drop-down
 
 // Page 1 in two columns: labels at 4 and 306, fields at 120 and 402.
 // clang-format off
 const Row kRows[] = {
-    {P::Basic, C::Edit, "edName", "ItemName", kNone, {120, 32, 180, 21}, "Item Na&me:", 4, 112, "Item name must be unique"},
-    {P::Basic, C::Edit, "edSerial", "SerialNo", kNone, {120, 57, 180, 21}, "Serial No:", 4, 112},
-    {P::Basic, C::List, "cbLocation", nullptr, K::Location, {120, 82, 180, 21}, "Location:", 4, 112},
-    {P::Basic, C::List, "cbPurchase", nullptr, K::PurchaseMethod, {120, 107, 180, 21}, "How Purchased:", 4, 112},
-    {P::Basic, C::Date, "edDate", "DatePurchased", kNone, {120, 132, 120, 21}, "Date Purchased:", 4, 112},
-    {P::Basic, C::List, "cbPurchasedAt", nullptr, K::PurchaseLocation, {120, 157, 180, 21}, "Purchased from:", 4, 112},
-    {P::Basic, C::Edit, "edCost", "OriginalCost", kNone, {120, 182, 120, 21}, "Original Cost:", 4, 112},
-    {P::Basic, C::Edit, "edModel", "Model", kNone, {402, 32, 200, 21}, "Model:", 306, 92},
-    {P::Basic, C::List, "cbCategory", nullptr, K::Category, {402, 57, 200, 21}, "Category:", 306, 92},
-    {P::Basic, C::List, "cbOwner", nullptr, K::Owner, {402, 82, 200, 21}, "Owner:", 306, 92},
-    {P::Basic, C::List, "cbCondition", nullptr, K::Condition, {402, 107, 200, 21}, "Condition:", 306, 92},
-    {P::Basic, C::List, "cbHeir", nullptr, K::Heir, {402, 132, 200, 21}, "Heir:", 306, 92},
-    {P::Basic, C::Edit, "edQuantity", "Quantity", kNone, {402, 157, 80, 21}, "Qty:", 306, 92},
-    {P::Basic, C::Check, "cbInsured", "Insured", kNone, {402, 182, 150, 21}, "&Insured?", 0, 0},
-    {P::Basic, C::Check, "cbMarked", "Marked", kNone, {402, 205, 150, 21}, "M&ark item?", 0, 0},
-    {P::Basic, C::Check, "cbPersonal", "Personal", kNone, {402, 228, 150, 21}, "&Personal use?", 0, 0},
+    {P::Basic, C::Edit, "edName", F::ItemName, kNone, {120, 32, 180, 21}, "Item Na&me:", 4, 112, "Item name must be unique"},
+    {P::Basic, C::Edit, "edSerial", F::SerialNo, kNone, {120, 57, 180, 21}, "Serial No:", 4, 112},
+    {P::Basic, C::List, "cbLocation", std::nullopt, K::Location, {120, 82, 180, 21}, "Location:", 4, 112},
+    {P::Basic, C::List, "cbPurchase", std::nullopt, K::PurchaseMethod, {120, 107, 180, 21}, "How Purchased:", 4, 112},
+    {P::Basic, C::Date, "edDate", F::DatePurchased, kNone, {120, 132, 120, 21}, "Date Purchased:", 4, 112},
+    {P::Basic, C::List, "cbPurchasedAt", std::nullopt, K::PurchaseLocation, {120, 157, 180, 21}, "Purchased from:", 4, 112},
+    {P::Basic, C::Edit, "edCost", F::OriginalCost, kNone, {120, 182, 120, 21}, "Original Cost:", 4, 112},
+    {P::Basic, C::Edit, "edModel", F::Model, kNone, {402, 32, 200, 21}, "Model:", 306, 92},
+    {P::Basic, C::List, "cbCategory", std::nullopt, K::Category, {402, 57, 200, 21}, "Category:", 306, 92},
+    {P::Basic, C::List, "cbOwner", std::nullopt, K::Owner, {402, 82, 200, 21}, "Owner:", 306, 92},
+    {P::Basic, C::List, "cbCondition", std::nullopt, K::Condition, {402, 107, 200, 21}, "Condition:", 306, 92},
+    {P::Basic, C::List, "cbHeir", std::nullopt, K::Heir, {402, 132, 200, 21}, "Heir:", 306, 92},
+    {P::Basic, C::Edit, "edQuantity", F::Quantity, kNone, {402, 157, 80, 21}, "Qty:", 306, 92},
+    {P::Basic, C::Check, "cbInsured", F::Insured, kNone, {402, 182, 150, 21}, "&Insured?", 0, 0},
+    {P::Basic, C::Check, "cbMarked", F::Marked, kNone, {402, 205, 150, 21}, "M&ark item?", 0, 0},
+    {P::Basic, C::Check, "cbPersonal", F::Personal, kNone, {402, 228, 150, 21}, "&Personal use?", 0, 0},
 
-    {P::Details, C::Spin, "edWarranty", "WarrantyLife", kNone, {176, 32, 70, 21}, "Warranty Life (Months):", 4, 168},
-    {P::Details, C::Edit, "edReplace", "ReplaceCost", kNone, {176, 57, 110, 21}, "Replacement Cost:", 4, 168},
-    {P::Details, C::Edit, "edWeight", "Weight", kNone, {176, 82, 110, 21}, "Weight:", 4, 168},
+    {P::Details, C::Spin, "edWarranty", F::WarrantyLife, kNone, {176, 32, 70, 21}, "Warranty Life (Months):", 4, 168},
+    {P::Details, C::Edit, "edReplace", F::ReplaceCost, kNone, {176, 57, 110, 21}, "Replacement Cost:", 4, 168},
+    {P::Details, C::Edit, "edWeight", F::Weight, kNone, {176, 82, 110, 21}, "Weight:", 4, 168},
 
-    {P::Notes, C::Rich, "edNotes", "Notes", kNone, {10, 30, 593, 218}, nullptr, 0, 0},
+    {P::Notes, C::Rich, "edNotes", F::Notes, kNone, {10, 30, 593, 218}, nullptr, 0, 0},
 
-    {P::Depreciation, C::Edit, "edDepCost", "OriginalCost", kNone, {110, 130, 90, 21}, "Original Cost:", 0, 106},
-    {P::Depreciation, C::Edit, "edSalvage", "SalvageValue", kNone, {110, 155, 90, 21}, "Salvage Value:", 0, 106},
-    {P::Depreciation, C::Spin, "edLifetime", "Lifetime", kNone, {110, 180, 60, 21}, "Lifetime (yrs):", 0, 106},
+    {P::Depreciation, C::Edit, "edDepCost", F::OriginalCost, kNone, {110, 130, 90, 21}, "Original Cost:", 0, 106},
+    {P::Depreciation, C::Edit, "edSalvage", F::SalvageValue, kNone, {110, 155, 90, 21}, "Salvage Value:", 0, 106},
+    {P::Depreciation, C::Spin, "edLifetime", F::Lifetime, kNone, {110, 180, 60, 21}, "Lifetime (yrs):", 0, 106},
 
-    {P::Appraisal, C::List, "cbAppraiser", nullptr, K::Appraiser, {130, 32, 200, 21}, "Appraised by:", 4, 122, ""},
-    {P::Appraisal, C::Edit, "edAppraisalvalue", "AppraisalValue", kNone, {130, 57, 110, 21}, "Appraised value:", 4, 122},
-    {P::Appraisal, C::Date, "dtAppraisal", "AppraisalDate", kNone, {130, 82, 120, 21}, "Appraisal Date:", 4, 122},
-    {P::Appraisal, C::Rich, "edAppraisalNotes", "AppraisalNotes", kNone, {130, 110, 473, 138}, "Appraisal Notes:", 4, 122},
+    {P::Appraisal, C::List, "cbAppraiser", std::nullopt, K::Appraiser, {130, 32, 200, 21}, "Appraised by:", 4, 122, ""},
+    {P::Appraisal, C::Edit, "edAppraisalvalue", F::AppraisalValue, kNone, {130, 57, 110, 21}, "Appraised value:", 4, 122},
+    {P::Appraisal, C::Date, "dtAppraisal", F::AppraisalDate, kNone, {130, 82, 120, 21}, "Appraisal Date:", 4, 122},
+    {P::Appraisal, C::Rich, "edAppraisalNotes", F::AppraisalNotes, kNone, {130, 110, 473, 138}, "Appraisal Notes:", 4, 122},
 };
 // clang-format on
 
@@ -90,7 +94,7 @@ const Row kRows[] = {
 struct ListEntry {
     const char* name;
     const char* caption;
-    lists::Kind kind;
+    inventory::Kind kind;
 };
 const ListEntry kListEntries[] = {
     {"Appraisers1", "Appraisers", K::Appraiser},
@@ -166,7 +170,8 @@ void ItemPage::build() {
         for (const Row& r : kRows) {
             if (r.page != page)
                 continue;
-            const QString field = r.field ? QString::fromLatin1(r.field) : lists::FieldName(r.list);
+            const QString& field =
+                inventory::fieldName(r.field ? *r.field : inventory::ListField(r.list));
             QWidget* w = nullptr;
             switch (r.control) {
                 case Control::Edit:
@@ -179,7 +184,7 @@ void ItemPage::build() {
                     c->setToolTip(
                         QStringLiteral("Double click to edit drop-down choices.  Alt+DownArrow to "
                                        "access choices from keyboard"));
-                    const lists::Kind kind = r.list;
+                    const inventory::Kind kind = r.list;
                     connect(c, &data::DBComboBox::doubleClicked, this, [this, kind] {
                         ui::guarded([this, kind] { DefaultLocations1Click(kind); });
                     });
@@ -238,24 +243,22 @@ void ItemPage::build() {
     const struct {
         const char* caption;
         int y;
-        const char* date[2];
-        const char* time[2];
-    } stampRows[] = {{"Date/time Item was added:",
-                      10,
-                      {"lblDateAdded", "DateAdded"},
-                      {"lblTimeAdded", "TimeAdded"}},
-                     {"Last date/time item changed",
-                      66,
-                      {"lblDateChanged", "DateChanged"},
-                      {"lblTimeChanged", "TimeChanged"}}};
+        const char* dateName;
+        F date;
+        const char* timeName;
+        F time;
+    } stampRows[] = {{"Date/time Item was added:", 10, "lblDateAdded", F::DateAdded, "lblTimeAdded",
+                      F::TimeAdded},
+                     {"Last date/time item changed", 66, "lblDateChanged", F::DateChanged,
+                      "lblTimeChanged", F::TimeChanged}};
     for (const auto& s : stampRows) {
         auto* caption = new QLabel(QString::fromLatin1(s.caption), stamps);
         caption->setGeometry(10, s.y, 260, 20);
         caption->setFont(timesFont(13, true));
         caption->setProperty("tag", 1);
-        bound<data::DBText>(stamps, m_source, s.date[0], QString::fromLatin1(s.date[1]),
+        bound<data::DBText>(stamps, m_source, s.dateName, inventory::fieldName(s.date),
                             {20, s.y + 22, 110, 20});
-        bound<data::DBText>(stamps, m_source, s.time[0], QString::fromLatin1(s.time[1]),
+        bound<data::DBText>(stamps, m_source, s.timeName, inventory::fieldName(s.time),
                             {140, s.y + 22, 110, 20});
     }
     m_summary = new QTextEdit(details);
@@ -272,7 +275,8 @@ void ItemPage::build() {
     // 4. Picture.
     QWidget* picture = pages[Picture];
     m_pictureTitle = pageTitle(picture, "lblPicture", "Picture ");
-    bound<data::DBImage>(picture, m_source, "db1", QStringLiteral("Graphic"), {10, 30, 470, 218});
+    bound<data::DBImage>(picture, m_source, "db1", inventory::fieldName(F::Graphic),
+                         {10, 30, 470, 218});
     const struct {
         const char* name;
         const char* caption;
@@ -333,7 +337,7 @@ void ItemPage::build() {
 
 void ItemPage::registerCommands(core::Commands& commands) {
     for (const ListEntry& e : kListEntries) {
-        const lists::Kind kind = e.kind;
+        const inventory::Kind kind = e.kind;
         commands.add({QStringLiteral("N7Edit1"),
                       QString::fromLatin1(e.name),
                       QString::fromLatin1(e.caption),
@@ -343,19 +347,19 @@ void ItemPage::registerCommands(core::Commands& commands) {
 }
 
 void ItemPage::loadLists() {
-    for (const lists::Kind kind : lists::kKinds)
+    for (const inventory::Kind kind : inventory::kKinds)
         ui::guarded([&] { lists::LoadChoiceList(listCombo(kind), lists::ChoiceListPath(kind)); });
 }
 
 void ItemPage::rememberTypedChoices() {
-    for (const lists::Kind kind : lists::kKinds) {
-        if (kind == lists::Kind::Condition || kind == lists::Kind::Appraiser)
+    for (const inventory::Kind kind : inventory::kKinds) {
+        if (kind == inventory::Kind::Condition || kind == inventory::Kind::Appraiser)
             continue;
         lists::RememberChoice(listCombo(kind), lists::ChoiceListPath(kind));
     }
 }
 
-void ItemPage::DefaultLocations1Click(lists::Kind kind) {
+void ItemPage::DefaultLocations1Click(inventory::Kind kind) {
     lists::EditChoiceList(window(), kind, listCombo(kind));
 }
 
@@ -375,7 +379,7 @@ void ItemPage::dsItemsDataChange() {
 
 void ItemPage::SetInfo() {
     table::Table* t = m_source->table();
-    const QString name = t && t->active() ? t->asString(QStringLiteral("ItemName")) : QString();
+    const QString name = t && t->active() ? inventory::Item(t->record()).name() : QString();
     const std::pair<QLabel*, const char*> titles[] = {
         {m_depreciationTitle, "Depreciation Schedules - %s"},
         {m_notesTitle, "Notes - %s"},
@@ -424,7 +428,7 @@ void ItemPage::BtnLineGraphClick() {
     // readable purchase date.
     if (!views::canCalculate(in.cost, in.lifetime) || !DoDepreciation())
         return;
-    TFrmLineGraph frmLineGraph(m_double, m_line, m_sum, t->asString(QStringLiteral("ItemName")),
+    TFrmLineGraph frmLineGraph(m_double, m_line, m_sum, inventory::Item(t->record()).name(),
                                window());
     core::translateForm(&frmLineGraph);
     frmLineGraph.exec();

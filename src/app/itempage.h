@@ -2,9 +2,9 @@
 
 // The item page: the six notebook pages of the main window with their bound controls, the list
 // drop-downs, the page titles, the item summary and the depreciation schedules. The controls are
-// laid out from one table; the drop-downs follow lists::kKinds.
+// laid out from one table; the drop-downs follow inventory::kKinds.
 
-#include "lists/choicelists.h"
+#include "inventory/kind.h"
 #include "views/depreciation.h"
 
 #include <QStackedWidget>
@@ -42,15 +42,15 @@ public:
     void registerCommands(core::Commands& commands);
 
     // The drop-down that offers the kind's list.
-    data::DBComboBox* listCombo(lists::Kind kind) const { return m_lists[std::size_t(kind)]; }
-    // Fills every drop-down from its list file, in the order of lists::kKinds; a list that cannot
-    // be read is reported and the others still load.
+    data::DBComboBox* listCombo(inventory::Kind kind) const { return m_lists[std::size_t(kind)]; }
+    // Fills every drop-down from its list file, in the order of inventory::kKinds; a list that
+    // cannot be read is reported and the others still load.
     void loadLists();
     // Adds the values typed into the drop-downs to their lists. Condition and appraiser are
     // offered but not learned.
     void rememberTypedChoices();
     // Opens the list editor of the kind and refreshes its drop-down.
-    void DefaultLocations1Click(lists::Kind kind);
+    void DefaultLocations1Click(inventory::Kind kind);
 
     // Puts the focus in the item name.
     void focusName();
@@ -78,7 +78,7 @@ private:
     void dsItemsDataChange();
 
     data::DataSource* m_source;
-    std::array<data::DBComboBox*, lists::kKinds.size()> m_lists{};
+    std::array<data::DBComboBox*, inventory::kKinds.size()> m_lists{};
     data::DBEdit* m_name = nullptr;
     data::DBDateEdit* m_purchaseDate = nullptr;
     QLabel* m_detailTitle = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Utility.h"
 #include "core/translation.h"
+#include "inventory/item.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 
@@ -44,17 +45,16 @@ QString warrantyEnding(const QDate& purchased, int months, const QDateTime& now)
 
 QStringList itemSummary(const table::Record& item, const QDateTime& now) {
     QStringList lines;
-    lines << joined(
-        {core::translate(QStringLiteral("Item -")), item.asString(QStringLiteral("ItemName"))});
-    lines << joined(
-        {core::translate(QStringLiteral("Location -")), item.asString(QStringLiteral("Location"))});
-    const double cost = item.asFloat(QStringLiteral("OriginalCost"));
+    const inventory::Item fields(item);
+    lines << joined({core::translate(QStringLiteral("Item -")), fields.name()});
+    lines << joined({core::translate(QStringLiteral("Location -")), fields.location()});
+    const double cost = fields.cost();
     if (cost > 0)
         lines << joined({core::translate(QStringLiteral("Purchased for")), formatMoney(cost)});
-    const QDate purchased = item.asDate(QStringLiteral("DatePurchased"));
+    const QDate purchased = fields.purchased();
     if (purchased.isValid() && QDateTime(purchased, QTime(0, 0)) < now) {
         lines << dateLine("Purchased on", purchased);
-        const int months = item.asInteger(QStringLiteral("WarrantyLife"));
+        const int months = fields.warrantyMonths();
         if (months > 0) {
             QString line = joined(
                 {core::translate(QStringLiteral("Warranty (months) :")), QString::number(months)});
@@ -64,8 +64,8 @@ QStringList itemSummary(const table::Record& item, const QDateTime& now) {
             lines << line;
         }
     }
-    lines << dateLine("Date Added", item.asDate(QStringLiteral("DateAdded")));
-    lines << dateLine("Date Changed", item.asDate(QStringLiteral("DateChanged")));
+    lines << dateLine("Date Added", fields.added());
+    lines << dateLine("Date Changed", fields.changed());
     return lines;
 }
 

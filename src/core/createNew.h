@@ -4,11 +4,6 @@
 
 namespace core {
 
-// The item record: 32 fields, the primary index on item name and model (unique, ignoring letter
-// case) and the indexes by location and by original cost (highest first). With engine defaults
-// when asked for.
-table::TableDef ItemsTableDef(bool withDefaults);
-
 // The table name the main window's cursors use.
 inline const char* const kItemsTable = "items.dat";
 

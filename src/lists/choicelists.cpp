@@ -20,25 +20,15 @@ namespace lists {
 
 namespace {
 
-struct KindInfo {
-    const char* fileName;
-    const char* editorTitle;
-    const char* fieldName;
-};
-
-const KindInfo& info(Kind kind) {
-    static constexpr KindInfo table[] = {
-        {"CCATEG.TXT", "Default Categories", "Category"},
-        {"CPURCH.TXT", "Default Methods of Purchase", "PurchaseMethod"},
-        {"CLOCAT.TXT", "Default Locations", "Location"},
-        {"CPAT.TXT", "Default Purchase Locations", "WherePurchased"},
-        {"COWNER.TXT", "Default Owners", "Owner"},
-        {"CHEIR.TXT", "Default Heirs", "Heir"},
-        {"CCOND.TXT", "Default Condition", "Condition"},
-        {"CAPPR.TXT", "Default Appraisers", "AppraisedBy"},
+const char* editorTitle(inventory::Kind kind) {
+    static constexpr const char* titles[] = {
+        "Default Categories", "Default Methods of Purchase",
+        "Default Locations",  "Default Purchase Locations",
+        "Default Owners",     "Default Heirs",
+        "Default Condition",  "Default Appraisers",
     };
-    static_assert(std::size(table) == kKinds.size());
-    return table[static_cast<int>(kind)];
+    static_assert(std::size(titles) == inventory::kKinds.size());
+    return titles[static_cast<int>(kind)];
 }
 
 bool isFile(const QString& path) {
@@ -107,20 +97,12 @@ QStringList choicesOf(const QComboBox* dropdown) {
 
 }  // namespace
 
-QString FileName(Kind kind) {
-    return QString::fromLatin1(info(kind).fileName);
+QString EditorTitle(inventory::Kind kind) {
+    return QString::fromLatin1(editorTitle(kind));
 }
 
-QString EditorTitle(Kind kind) {
-    return QString::fromLatin1(info(kind).editorTitle);
-}
-
-QString FieldName(Kind kind) {
-    return QString::fromLatin1(info(kind).fieldName);
-}
-
-QString ChoiceListPath(Kind kind) {
-    return core::PathJoin(sys::exeFolder(), FileName(kind));
+QString ChoiceListPath(inventory::Kind kind) {
+    return core::PathJoin(sys::exeFolder(), inventory::ListFileName(kind));
 }
 
 bool FileMissingOrEmpty(const QString& path) {
@@ -192,7 +174,7 @@ void CreatePlaceholderList(const QString& path) {
     WriteChoiceList(path, {core::translate(QStringLiteral("<empty>"))});
 }
 
-void EditChoiceList(QWidget* owner, Kind kind, QComboBox* dropdown) {
+void EditChoiceList(QWidget* owner, inventory::Kind kind, QComboBox* dropdown) {
     TFrmDefault editor(owner);
     const QString path = ChoiceListPath(kind);
     if (!isFile(path))

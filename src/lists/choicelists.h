@@ -1,15 +1,15 @@
 #pragma once
 
-// The eight choice lists that offer values to the item's drop-downs: plain-text files beside the
-// executable, one choice per line, and the operations on them.
+// The eight choice lists that offer values to the item's drop-downs (inventory::Kind): plain-text
+// files beside the executable, one choice per line, and the operations on them.
 
 #include "choiceorder.h"
+#include "inventory/kind.h"
 #include "platform/error/usererror.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <stdexcept>
 
 class QComboBox;
@@ -23,30 +23,11 @@ public:
     using UserError::UserError;
 };
 
-// In the order the main window loads them at start-up.
-enum class Kind {
-    Category,
-    PurchaseMethod,
-    Location,
-    PurchaseLocation,
-    Owner,
-    Heir,
-    Condition,
-    Appraiser
-};
-inline constexpr std::array<Kind, 8> kKinds{
-    Kind::Category, Kind::PurchaseMethod, Kind::Location,  Kind::PurchaseLocation,
-    Kind::Owner,    Kind::Heir,           Kind::Condition, Kind::Appraiser};
-
-// "CCATEG.TXT", "CPURCH.TXT", ...
-QString FileName(Kind kind);
 // The list editor's title in English ("Default Categories"); translate it before showing it.
-QString EditorTitle(Kind kind);
-// The item record's field the list offers values for ("Category", "PurchaseMethod", ...).
-QString FieldName(Kind kind);
+QString EditorTitle(inventory::Kind kind);
 
 // The list file's full path in the executable's folder.
-QString ChoiceListPath(Kind kind);
+QString ChoiceListPath(inventory::Kind kind);
 
 // True when there is no file at the path (a folder is not a list file) or it is zero bytes long.
 // A file that exists but cannot be opened is neither: reading it reports the failure.
@@ -83,6 +64,6 @@ void CreatePlaceholderList(const QString& path);
 // order and the drop-down's choices replaced by the file's lines (none, when the list was
 // emptied), its text untouched. Throws Error when the file cannot be created, read or written;
 // the editor is gone by then.
-void EditChoiceList(QWidget* owner, Kind kind, QComboBox* dropdown);
+void EditChoiceList(QWidget* owner, inventory::Kind kind, QComboBox* dropdown);
 
 }  // namespace lists

@@ -1,6 +1,7 @@
 #include "pictures/ImageDriver.h"
 
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "pictures/CropForm.h"
 #include "pictures/FrmtForm.h"
 #include "pictures/ReszForm.h"
@@ -1164,7 +1165,7 @@ void btLoadClick(data::DataSource& source, QWidget* owner) {
     table::Table* items = source.table();
     if (!items)
         return;
-    const QString field = QString::fromLatin1(kGraphicField);
+    const QString& field = inventory::fieldName(inventory::Field::Graphic);
     TfrmImageCapture editor(owner);
     core::translateForm(&editor);
     if (!items->isNull(field))
@@ -1186,7 +1187,7 @@ void btClearGraphicClick(data::DataSource& source) {
         return;
     if (items->state() != table::State::Edit && items->state() != table::State::Insert)
         items->edit();
-    items->clearField(QString::fromLatin1(kGraphicField));
+    items->clearField(inventory::fieldName(inventory::Field::Graphic));
 }
 
 namespace {

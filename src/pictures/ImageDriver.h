@@ -37,9 +37,6 @@ namespace pictures {
 
 class UpDown;
 
-// The item field that holds the picture.
-inline constexpr char kGraphicField[] = "Graphic";
-
 // "Load Picture" (and a double-click on the picture box): the item's picture goes into the
 // editor; when the editor was closed by Save or Save As, its picture is stored in the item and
 // the record posted. Closing without saving leaves the item as it was, and so does a saved

@@ -68,9 +68,9 @@ namespace {
 
 using reports::kCriterionCount;
 
-constexpr lists::Kind kListKinds[kCriterionCount] = {
-    lists::Kind::Category,         lists::Kind::Location, lists::Kind::PurchaseMethod,
-    lists::Kind::PurchaseLocation, lists::Kind::Owner,    lists::Kind::Heir};
+constexpr inventory::Kind kListKinds[kCriterionCount] = {
+    inventory::Kind::Category,         inventory::Kind::Location, inventory::Kind::PurchaseMethod,
+    inventory::Kind::PurchaseLocation, inventory::Kind::Owner,    inventory::Kind::Heir};
 const char* const kCheckNames[kCriterionCount] = {"cbCategories", "cbLocations", "cbPurchaseMethod",
                                                   "cbWhere",      "cbOwner",     "cbHeir"};
 const char* const kCheckTexts[kCriterionCount] = {

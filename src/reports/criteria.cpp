@@ -1,22 +1,25 @@
 #include "criteria.h"
 
 #include "core/translation.h"
+#include "inventory/item.h"
 #include "platform/table/table.h"
 
 namespace reports {
 
+using inventory::Field;
+
 const std::array<CatalogueEntry, kReportCount>& catalogue() {
     static const std::array<CatalogueEntry, kReportCount> entries{{
-        {"Item Detail Report", nullptr},
-        {"Location Report", "Location"},
-        {"Item Summary Report", nullptr},
-        {"Appraisal Report", nullptr},
-        {"Notes Report (items with notes only)", nullptr},
-        {"Picture Report (items with pictures only)", nullptr},
-        {"Simple Listing Report", nullptr},
-        {"Category Report", "Category"},
-        {"Condition Report", "Condition"},
-        {"Value Report", nullptr},
+        {"Item Detail Report", std::nullopt},
+        {"Location Report", Field::Location},
+        {"Item Summary Report", std::nullopt},
+        {"Appraisal Report", std::nullopt},
+        {"Notes Report (items with notes only)", std::nullopt},
+        {"Picture Report (items with pictures only)", std::nullopt},
+        {"Simple Listing Report", std::nullopt},
+        {"Category Report", Field::Category},
+        {"Condition Report", Field::Condition},
+        {"Value Report", std::nullopt},
     }};
     return entries;
 }
@@ -24,7 +27,7 @@ const std::array<CatalogueEntry, kReportCount>& catalogue() {
 int SortFieldFor(int report, const QStringList& fields) {
     if (report < 0 || report >= kReportCount || !catalogue()[report].sortField)
         return -1;
-    const QString name = QString::fromLatin1(catalogue()[report].sortField);
+    const QString& name = inventory::fieldName(*catalogue()[report].sortField);
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -37,9 +40,10 @@ QStringList ReportQueryText(const QString& sort1, const QString& sort2, bool des
     return {QStringLiteral("Select * from items"), order};
 }
 
-const char* CriterionField(int criterion) {
-    static const char* const fields[kCriterionCount] = {
-        "Category", "Location", "PurchaseMethod", "WherePurchased", "Owner", "Heir"};
+Field CriterionField(int criterion) {
+    static constexpr Field fields[kCriterionCount] = {Field::Category,       Field::Location,
+                                                      Field::PurchaseMethod, Field::WherePurchased,
+                                                      Field::Owner,          Field::Heir};
     return fields[criterion];
 }
 
@@ -51,8 +55,8 @@ const char* CriterionWord(int criterion) {
 
 namespace {
 
-bool attributePasses(int choice, const table::Record& row, const char* field) {
-    const bool value = row.asBoolean(QString::fromLatin1(field));  // no value counts as false
+bool attributePasses(int choice, const inventory::Item& row, Field field) {
+    const bool value = row.flag(field);  // no value counts as false
     return choice == OnlyTrue ? value : choice == OnlyFalse ? !value : true;
 }
 
@@ -61,18 +65,19 @@ bool attributePasses(int choice, const table::Record& row, const char* field) {
 bool AcceptsRow(const ReportCriteria& criteria, const table::Record& row) {
     if (!criteria.filter)
         return true;
+    const inventory::Item item(row);
     for (int c = 0; c < kCriterionCount; ++c) {
         const PickCriterion& list = criteria.lists[c];
         if (!list.checked)
             continue;
-        const QString text = row.asString(QString::fromLatin1(CriterionField(c)));
+        const QString text = item.text(CriterionField(c));
         for (int i = 0; i < list.entries.size(); ++i)
             if (list.entries[i] == text && !list.isSelected(i))
                 return false;
     }
-    return attributePasses(criteria.insured, row, "Insured") &&
-           attributePasses(criteria.personal, row, "Personal") &&
-           attributePasses(criteria.marked, row, "Marked");
+    return attributePasses(criteria.insured, item, Field::Insured) &&
+           attributePasses(criteria.personal, item, Field::Personal) &&
+           attributePasses(criteria.marked, item, Field::Marked);
 }
 
 void DescribeReportCriteria(const ReportCriteria& criteria, QStringList& lines) {

@@ -3,10 +3,13 @@
 // What the report selection window decides, kept apart from its widgets: the catalogue, the
 // query text, the row filter and the description every report prints under its title.
 
+#include "inventory/fields.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace table {
@@ -16,8 +19,8 @@ class Record;
 namespace reports {
 
 struct CatalogueEntry {
-    const char* text;       // English; translated when the list is filled
-    const char* sortField;  // the sort field a click chooses, or nullptr
+    const char* text;                           // English; translated when the list is filled
+    std::optional<inventory::Field> sortField;  // the sort field a click chooses
 };
 inline constexpr int kReportCount = 10;
 const std::array<CatalogueEntry, kReportCount>& catalogue();
@@ -43,7 +46,7 @@ struct PickCriterion {
 enum Criterion { Categories, Locations, PurchaseMethod, WherePurchased, Owner, Heir };
 inline constexpr int kCriterionCount = 6;
 // The item field a criterion tests, and its word in the description (English).
-const char* CriterionField(int criterion);
+inventory::Field CriterionField(int criterion);
 const char* CriterionWord(int criterion);
 
 // Radio choices of the three attributes: all, only true, only false.

@@ -3,9 +3,9 @@
 namespace reports {
 
 TfrmDetailReport::TfrmDetailReport() : ReportLayout(24.1, QStringLiteral("Items Detail Report")) {
-    const std::vector<std::pair<const char*, double>> columns{
-        {"ItemName", 3.2},   {"Model", 45.5},      {"Location", 81.5},
-        {"Category", 123.8}, {"Condition", 174.6}, {"DatePurchased", 229.7}};
+    const Values columns{{Field::ItemName, 3.2},    {Field::Model, 45.5},
+                         {Field::Location, 81.5},   {Field::Category, 123.8},
+                         {Field::Condition, 174.6}, {Field::DatePurchased, 229.7}};
     addCaptions({{"Item Name", 3.2},
                  {"Model", 45.5},
                  {"Location", 81.5},

@@ -11,12 +11,12 @@ TfrmListingReport::TfrmListingReport() : ReportLayout(26.2, QStringLiteral("List
                  {"Date purchased", 225.4}});
     report::Band& detail = m_report.detail(6.6);
     addValues(detail,
-              {{"ItemName", 1.1},
-               {"Model", 54.0},
-               {"Location", 98.4},
-               {"Category", 147.1},
-               {"Condition", 191.6},
-               {"DatePurchased", 225.4}},
+              {{Field::ItemName, 1.1},
+               {Field::Model, 54.0},
+               {Field::Location, 98.4},
+               {Field::Category, 147.1},
+               {Field::Condition, 191.6},
+               {Field::DatePurchased, 225.4}},
               1.3);
     m_report.addCount(QStringLiteral("Count"), detail);
     report::Band& summary = m_report.summary(7.7);

@@ -12,12 +12,12 @@ TfrmPictureReport::TfrmPictureReport() : ReportLayout(24.1, QStringLiteral("Pict
     report::Band& detail = m_report.detail(41.3);
     detail.printIf = HasPicture;
     addValues(detail,
-              {{"ItemName", 3.2},
-               {"Model", 45.5},
-               {"Location", 77.3},
-               {"Category", 115.4},
-               {"Condition", 161.9},
-               {"DatePurchased", 219.1}},
+              {{Field::ItemName, 3.2},
+               {Field::Model, 45.5},
+               {Field::Location, 77.3},
+               {Field::Category, 115.4},
+               {Field::Condition, 161.9},
+               {Field::DatePurchased, 219.1}},
               1.3);
     addCard(detail, false);
     // The card keeps Arial 9 pt whatever the report font.

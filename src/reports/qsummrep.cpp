@@ -11,12 +11,12 @@ TfrmSummaryReport::TfrmSummaryReport() : ReportLayout(24.1, QString()) {
                  {"Date purchased", 212.7}});
     report::Band& detail = m_report.detail(41.3);
     addValues(detail,
-              {{"ItemName", 3.2},
-               {"Model", 39.2},
-               {"Location", 70.9},
-               {"Category", 109.0},
-               {"Condition", 151.3},
-               {"DatePurchased", 212.7}},
+              {{Field::ItemName, 3.2},
+               {Field::Model, 39.2},
+               {Field::Location, 70.9},
+               {Field::Category, 109.0},
+               {Field::Condition, 151.3},
+               {Field::DatePurchased, 212.7}},
               1.3);
     addCard(detail, false);
     addReportTotals(

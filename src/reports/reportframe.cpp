@@ -1,6 +1,7 @@
 #include "reportframe.h"
 
 #include "core/translation.h"
+#include "inventory/item.h"
 #include "platform/table/table.h"
 
 namespace reports {
@@ -63,9 +64,8 @@ void ReportLayout::addCaptions(const std::vector<std::pair<const char*, double>>
     }
 }
 
-void ReportLayout::addValues(Band& band, const std::vector<std::pair<const char*, double>>& fields,
-                             double top) {
-    for (const auto& [field, left] : fields) band.addField(QString::fromLatin1(field), left, top);
+void ReportLayout::addValues(Band& band, const Values& fields, double top) {
+    for (const auto& [field, left] : fields) band.addField(inventory::fieldName(field), left, top);
 }
 
 void ReportLayout::addPageFooter() {
@@ -81,38 +81,38 @@ void ReportLayout::addCard(Band& detail, bool withStamps) {
         double label;
         const char* caption;
         double value;
-        const char* field;
+        Field field;
     };
     static const Pair pairs[] = {
-        {7.4, 7.4, "Owner:", 26.5, "Owner"},
-        {7.4, 109.0, "Purchase Method:", 145.0, "PurchaseMethod"},
-        {7.4, 193.7, "Quantity", 219.1, "Quantity"},
-        {13.8, 7.4, "Serial no:", 26.5, "SerialNo"},
-        {13.8, 109.0, "Original Cost", 145.0, "OriginalCost"},
-        {13.8, 193.7, "Weight", 219.1, "Weight"},
-        {20.9, 7.4, "Heir", 26.5, "Heir"},
-        {20.9, 109.0, "Replacement Cost:", 145.0, "ReplaceCost"},
-        {20.9, 193.7, "Warranty life:", 219.1, "WarrantyLife"},
-        {27.3, 7.4, "Insured?", 26.5, "Insured"},
-        {27.3, 47.6, "Marked?", 64.7, "Marked"},
-        {27.3, 109.0, "Salvage value:", 145.0, "SalvageValue"},
-        {33.6, 7.4, "Personal?", 26.5, "Personal"},
-        {33.6, 47.6, "Paid?", 64.7, "Paid"},
-        {33.6, 109.0, "Lifetime:", 145.0, "Lifetime"},
+        {7.4, 7.4, "Owner:", 26.5, Field::Owner},
+        {7.4, 109.0, "Purchase Method:", 145.0, Field::PurchaseMethod},
+        {7.4, 193.7, "Quantity", 219.1, Field::Quantity},
+        {13.8, 7.4, "Serial no:", 26.5, Field::SerialNo},
+        {13.8, 109.0, "Original Cost", 145.0, Field::OriginalCost},
+        {13.8, 193.7, "Weight", 219.1, Field::Weight},
+        {20.9, 7.4, "Heir", 26.5, Field::Heir},
+        {20.9, 109.0, "Replacement Cost:", 145.0, Field::ReplaceCost},
+        {20.9, 193.7, "Warranty life:", 219.1, Field::WarrantyLife},
+        {27.3, 7.4, "Insured?", 26.5, Field::Insured},
+        {27.3, 47.6, "Marked?", 64.7, Field::Marked},
+        {27.3, 109.0, "Salvage value:", 145.0, Field::SalvageValue},
+        {33.6, 7.4, "Personal?", 26.5, Field::Personal},
+        {33.6, 47.6, "Paid?", 64.7, Field::Paid},
+        {33.6, 109.0, "Lifetime:", 145.0, Field::Lifetime},
     };
     // A caption keeps clear of its value, however long its translation.
     constexpr double kGap = 0.8;
     for (const Pair& p : pairs) {
         detail.addLabel(QString::fromLatin1(p.caption), p.label, p.top).fitWidth =
             p.value - p.label - kGap;
-        detail.addField(QString::fromLatin1(p.field), p.value, p.top);
+        detail.addField(inventory::fieldName(p.field), p.value, p.top);
     }
     if (!withStamps)
         return;
     detail.addLabel(QStringLiteral("Added:"), 7.4, 39.7).fitWidth = 26.5 - 7.4 - kGap;
-    addValues(detail, {{"DateAdded", 26.5}, {"TimeAdded", 45.5}}, 39.7);
+    addValues(detail, {{Field::DateAdded, 26.5}, {Field::TimeAdded, 45.5}}, 39.7);
     detail.addLabel(QStringLiteral("Changed:"), 109.0, 39.7).fitWidth = 145.0 - 109.0 - kGap;
-    addValues(detail, {{"DateChanged", 145.0}, {"TimeChanged", 164.0}}, 39.7);
+    addValues(detail, {{Field::DateChanged, 145.0}, {Field::TimeChanged, 164.0}}, 39.7);
 }
 
 Band& ReportLayout::addPictureBand(Band& parent, double height, double boxWidth, double boxHeight,
@@ -121,7 +121,7 @@ Band& ReportLayout::addPictureBand(Band& parent, double height, double boxWidth,
     Element& label = band.addLabel(QStringLiteral("Picture"), 7.4, 1.9);
     if (ownLabelFont)
         label.style = OwnFont(10, true);
-    band.addPicture(QStringLiteral("Graphic"), 25.4, 0, boxWidth, boxHeight);
+    band.addPicture(inventory::fieldName(Field::Graphic), 25.4, 0, boxWidth, boxHeight);
     band.printIf = HasPicture;
     return band;
 }
@@ -132,23 +132,23 @@ Band& ReportLayout::addNotesBand(Band& parent, double height, double left, doubl
     Element& label = band.addLabel(QStringLiteral("Notes"), 7.4, 1.9);
     if (ownLabelFont)
         label.style = OwnFont(10, true);
-    band.addRichText(QStringLiteral("Notes"), left, 2.1, width, 24.9);
+    band.addRichText(inventory::fieldName(Field::Notes), left, 2.1, width, 24.9);
     band.printIf = HasNotes;
     return band;
 }
 
 Band& ReportLayout::addAppraisalBand(Band& parent, double height) {
     Band& band = m_report.child(parent, height);
-    static const std::pair<const char*, const char*> rows[] = {
-        {"Appraised By:", "AppraisedBy"},
-        {"Appraisal Date:", "AppraisalDate"},
-        {"Appraisal Value:", "AppraisalValue"}};
+    static const std::pair<const char*, Field> rows[] = {
+        {"Appraised By:", Field::AppraisedBy},
+        {"Appraisal Date:", Field::AppraisalDate},
+        {"Appraisal Value:", Field::AppraisalValue}};
     const double tops[] = {1.9, 8.2, 14.6};
     for (int i = 0; i < 3; ++i) {
         band.addLabel(QString::fromLatin1(rows[i].first), 7.4, tops[i]).fitWidth = 37.0 - 7.4 - 0.8;
-        band.addField(QString::fromLatin1(rows[i].second), 37.0, tops[i]);
+        band.addField(inventory::fieldName(rows[i].second), 37.0, tops[i]);
     }
-    band.addRichText(QStringLiteral("AppraisalNotes"), 118.5, 2.1, 104.0, 17.7);
+    band.addRichText(inventory::fieldName(Field::AppraisalNotes), 118.5, 2.1, 104.0, 17.7);
     band.printIf = HasAppraisal;
     return band;
 }
@@ -157,19 +157,18 @@ Band& ReportLayout::addReportTotals(double height, const TotalsPlace& place, boo
     const Band& over = *m_report.detailBand();
     struct Total {
         const char* caption;
-        const char* name;
-        const char* field;  // nullptr: the count
+        std::optional<Field> field;  // none: the count
         report::Mask mask;
         double top;
     };
     static const Total totals[] = {
-        {"Total original value:", "OriginalCost", "OriginalCost", report::Mask::Dollars, 6.1},
-        {"Total salvage value:", "SalvageValue", "SalvageValue", report::Mask::Dollars, 6.1},
-        {"Total replacement cost:", "ReplaceCost", "ReplaceCost", report::Mask::Dollars, 12.2},
-        {"Total appraisal value:", "AppraisalValue", "AppraisalValue", report::Mask::Dollars, 12.2},
-        {"Count:", "Count", nullptr, report::Mask::None, 18.0},
-        {"Total quantity:", "Quantity", "Quantity", report::Mask::None, 18.0},
-        {"Total weight:", "Weight", "Weight", report::Mask::None, 18.0},
+        {"Total original value:", Field::OriginalCost, report::Mask::Dollars, 6.1},
+        {"Total salvage value:", Field::SalvageValue, report::Mask::Dollars, 6.1},
+        {"Total replacement cost:", Field::ReplaceCost, report::Mask::Dollars, 12.2},
+        {"Total appraisal value:", Field::AppraisalValue, report::Mask::Dollars, 12.2},
+        {"Count:", std::nullopt, report::Mask::None, 18.0},
+        {"Total quantity:", Field::Quantity, report::Mask::None, 18.0},
+        {"Total weight:", Field::Weight, report::Mask::None, 18.0},
     };
     Band& band = m_report.summary(height);
     band.ruleOnTop = ruleOnTop;
@@ -178,9 +177,10 @@ Band& ReportLayout::addReportTotals(double height, const TotalsPlace& place, boo
     double previousTop = -1;
     for (std::size_t i = 0; i < std::size(totals); ++i) {
         const Total& t = totals[i];
-        const QString name = QString::fromLatin1(t.name);
+        // A sum is named after its field.
+        const QString name = t.field ? inventory::fieldName(*t.field) : QStringLiteral("Count");
         if (t.field)
-            m_report.addSum(name, QString::fromLatin1(t.field), over);
+            m_report.addSum(name, name, over);
         else
             m_report.addCount(name, over);
         const double value = place.values[i];
@@ -210,10 +210,9 @@ Band& ReportLayout::addNothingPrinted(const char* text, bool ownFont) {
     return band;
 }
 
-void ReportLayout::addGroupedBody(const char* groupField, const Columns& captions,
-                                  const Columns& values) {
+void ReportLayout::addGroupedBody(Field groupField, const Columns& captions, const Values& values) {
     addCaptions(captions);
-    const QString field = QString::fromLatin1(groupField);
+    const QString& field = inventory::fieldName(groupField);
     m_report.groupHeader(field, 6.6).addField(field, 2.1, 1.3).style =
         OwnFont(11, true, QColor(0, 0, 128));
     Band& detail = m_report.detail(5.8);
@@ -227,18 +226,19 @@ void ReportLayout::addGroupedBody(const char* groupField, const Columns& caption
 }
 
 bool HasPicture(const report::Context& context) {
-    return context.record && !context.record->isNull(QStringLiteral("Graphic"));
+    return context.record && inventory::Item(*context.record).hasPicture();
 }
 
 bool HasNotes(const report::Context& context) {
-    return context.record && !context.record->isNull(QStringLiteral("Notes"));
+    return context.record && inventory::Item(*context.record).hasNotes();
 }
 
 bool HasAppraisal(const report::Context& context) {
     if (!context.record)
         return false;
-    for (const char* field : {"AppraisedBy", "AppraisalDate", "AppraisalValue"})
-        if (!context.record->asString(QString::fromLatin1(field)).isEmpty())
+    const inventory::Item item(*context.record);
+    for (const Field field : {Field::AppraisedBy, Field::AppraisalDate, Field::AppraisalValue})
+        if (!item.text(field).isEmpty())
             return true;
     return false;
 }

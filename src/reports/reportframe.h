@@ -3,15 +3,19 @@
 // The page frame every report layout shares (title with its criteria memo, column captions,
 // page footer) and the pieces the item-card reports have in common.
 
+#include "inventory/fields.h"
 #include "platform/report/report.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace reports {
+
+using inventory::Field;
 
 // Arial in a size of its own, for the elements that keep their font whatever the report font.
 report::Style OwnFont(int points, bool bold = false, QColor color = Qt::black);
@@ -42,8 +46,8 @@ protected:
     // Column captions in Arial 10 pt bold, each with a rule under it.
     void addCaptions(const std::vector<std::pair<const char*, double>>& captions);
     // Values on one line of a band, one per field at its left edge.
-    static void addValues(report::Band& band,
-                          const std::vector<std::pair<const char*, double>>& fields, double top);
+    using Values = std::vector<std::pair<Field, double>>;
+    static void addValues(report::Band& band, const Values& fields, double top);
     void addPageFooter();
 
     // The labelled values under the item's column line; the Item Detail report adds the row
@@ -67,7 +71,7 @@ protected:
     // The body of a grouped report: a heading on each change of the field's exact value, one
     // line per row and "Total Count" under a rule.
     using Columns = std::vector<std::pair<const char*, double>>;
-    void addGroupedBody(const char* groupField, const Columns& captions, const Columns& values);
+    void addGroupedBody(Field groupField, const Columns& captions, const Values& values);
 
     report::Report m_report;
     report::Band* m_titleBand = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Utility.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/system/folders.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
@@ -44,22 +45,14 @@ private:
 }  // namespace
 
 const QStringList& exportFields() {
-    static const QStringList fields{
-        QStringLiteral("ItemName"),       QStringLiteral("Model"),
-        QStringLiteral("SerialNo"),       QStringLiteral("Location"),
-        QStringLiteral("PurchaseMethod"), QStringLiteral("Category"),
-        QStringLiteral("DatePurchased"),  QStringLiteral("OriginalCost"),
-        QStringLiteral("ReplaceCost"),    QStringLiteral("Condition"),
-        QStringLiteral("SalvageValue"),   QStringLiteral("Lifetime"),
-        QStringLiteral("Paid"),           QStringLiteral("Insured"),
-        QStringLiteral("WarrantyLife"),   QStringLiteral("Quantity"),
-        QStringLiteral("Weight"),         QStringLiteral("Personal"),
-        QStringLiteral("WherePurchased"), QStringLiteral("Owner"),
-        QStringLiteral("Heir"),           QStringLiteral("Marked"),
-        QStringLiteral("AppraisedBy"),    QStringLiteral("AppraisalDate"),
-        QStringLiteral("AppraisalValue"), QStringLiteral("DateAdded"),
-        QStringLiteral("TimeAdded"),      QStringLiteral("DateChanged"),
-        QStringLiteral("TimeChanged")};
+    // Every field in field-number order but the memos and the picture.
+    static const QStringList fields = [] {
+        QStringList names;
+        for (const inventory::FieldSpec& row : inventory::kFields)
+            if (!table::isBlobType(row.type))
+                names << inventory::fieldName(row.field);
+        return names;
+    }();
     return fields;
 }
 

@@ -152,13 +152,14 @@ void TFrmPieChart::DoChart() {
     m_totals.clear();
     const int choice = std::clamp(RadioGroup1->itemIndex(), 0, views::kPieGroupingCount - 1);
     const views::PieGrouping& grouping = views::kPieGroupings[choice];
-    const QString fileName = lists::FileName(grouping.list);
+    const QString fileName = inventory::ListFileName(grouping.list);
     m_groups = views::PieGroups(core::PathJoin(m_listFolder, fileName));
     m_totals = QList<double>(m_groups.size(), 0.0);
     if (!m_groups.isEmpty() && m_items && m_items->active()) {
         const ui::WaitCursor hourglass;
         const DetachedControls detached(*m_items);
-        m_totals = views::SumCostsByGroup(*m_items, QString::fromLatin1(grouping.field), m_groups);
+        m_totals = views::SumCostsByGroup(
+            *m_items, inventory::fieldName(inventory::ListField(grouping.list)), m_groups);
     }
     for (const views::PieSlice& slice : views::PieSlices(m_groups, m_totals))
         Chart1->addSlice(slice.value, slice.label, slice.color);

@@ -1,6 +1,7 @@
 #include "depreciation.h"
 
 #include "core/translation.h"
+#include "inventory/item.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 
@@ -267,9 +268,10 @@ QString formatMoney(double amount, const QLocale& locale) {
 
 DepreciationInput depreciationInput(const table::Record& item, const QString& purchaseDateText) {
     DepreciationInput in;
-    in.cost = item.asFloat(QStringLiteral("OriginalCost"));
-    in.salvage = item.asFloat(QStringLiteral("SalvageValue"));
-    in.lifetime = item.asFloat(QStringLiteral("Lifetime"));
+    const inventory::Item fields(item);
+    in.cost = fields.cost();
+    in.salvage = fields.salvage();
+    in.lifetime = fields.lifetime();
     const QDate purchased = sys::parseShortDate(purchaseDateText);
     if (purchased.isValid())
         in.startYear = purchased.year();

@@ -1,6 +1,7 @@
 #include "filterdialog.h"
 
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/system/formatsettings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -102,7 +103,7 @@ FilterDialog::FilterDialog(FilterList& list, table::Table& table, QWidget* paren
     setWindowTitle(tx("Advanced Filter"));
     buildLayout();
     fillFields();
-    const int start = fieldRow(QStringLiteral("ItemName"));
+    const int start = fieldRow(inventory::fieldName(inventory::Field::ItemName));
     setCurrentField(m_fields.isEmpty() ? QString() : m_fields[start >= 0 ? start : 0].name);
     fillConditions();
     markFields();

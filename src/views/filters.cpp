@@ -1,5 +1,6 @@
 #include "filters.h"
 
+#include "inventory/fields.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 #include "platform/ui/guard.h"
@@ -478,8 +479,8 @@ private:
 bool markAll(table::Table& table, bool mark) {
     if (table.editing())
         return false;
-    const QString markedName = QStringLiteral("Marked");
-    const QString nameName = QStringLiteral("ItemName");
+    const QString& markedName = inventory::fieldName(inventory::Field::Marked);
+    const QString& nameName = inventory::fieldName(inventory::Field::ItemName);
     HeldDisplay held(table);
     const QString name = table.asString(nameName);
     const int marked = table.fieldIndex(markedName);

@@ -120,7 +120,7 @@ private:
 // Read from the open cursor, or from the table's files when it is closed.
 QVector<table::FieldDef> filterableFields(const table::Table& table);
 
-// Sets the flag "Marked" of every record the table's filter lets through to mark, posting each
+// Sets the Marked flag of every record the table's filter lets through to mark, posting each
 // one (so the table's before-post handler runs for each), in one transaction that is rolled back
 // when a post fails. The display is held back and the hourglass shown during the walk.
 // Afterwards the cursor goes to the first record, in item-name order, whose item name equals the

@@ -1,6 +1,7 @@
 #include "lookup.h"
 
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "lookupmodel.h"
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"
@@ -353,7 +354,7 @@ void TfrmLookup::btMarkClick() {
     t->disableControls();
     try {
         ui::guarded([t] {
-            const QString field = QStringLiteral("Marked");
+            const QString& field = inventory::fieldName(inventory::Field::Marked);
             t->edit();
             t->setValue(field, !t->asBoolean(field));
             t->post();

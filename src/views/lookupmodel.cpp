@@ -1,5 +1,6 @@
 #include "lookupmodel.h"
 
+#include "inventory/fields.h"
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"
 #include "platform/ui/dialogs.h"
@@ -13,13 +14,15 @@ namespace views {
 namespace {
 
 struct ColumnDef {
-    const char* field;
+    inventory::Field field;
     int width;  // characters
 };
 
 constexpr ColumnDef kColumns[LookupModel::ColumnCount] = {
-    {"ItemName", 22}, {"Model", 18},   {"Location", 16}, {"OriginalCost", 13},
-    {"Marked", 6},    {"Personal", 6}, {"Insured", 5},
+    {inventory::Field::ItemName, 22}, {inventory::Field::Model, 18},
+    {inventory::Field::Location, 16}, {inventory::Field::OriginalCost, 13},
+    {inventory::Field::Marked, 6},    {inventory::Field::Personal, 6},
+    {inventory::Field::Insured, 5},
 };
 
 bool isEditing(table::State s) {
@@ -50,7 +53,7 @@ LookupModel::LookupModel(table::Table* shared, QObject* parent)
 LookupModel::~LookupModel() = default;
 
 QString LookupModel::fieldName(int column) {
-    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].field)
+    return column >= 0 && column < ColumnCount ? inventory::fieldName(kColumns[column].field)
                                                : QString();
 }
 

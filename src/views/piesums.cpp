@@ -1,5 +1,6 @@
 #include "piesums.h"
 
+#include "lists/choicelists.h"
 #include "lists/choiceorder.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
@@ -74,7 +75,7 @@ QList<double> SumCostsByGroup(table::Table& items, const QString& field,
     std::vector<double> sums(place.size(), 0.0);
 
     const int fieldIndex = items.fieldIndex(field);
-    const int costIndex = items.fieldIndex(QStringLiteral("OriginalCost"));
+    const int costIndex = items.fieldIndex(inventory::fieldName(inventory::Field::OriginalCost));
     if (fieldIndex < 0 || costIndex < 0)
         throw std::logic_error("the items table lacks a grouping or cost field");
     // The records come in storage order; each is noted at its place in the table's order, and

@@ -3,7 +3,7 @@
 // The sums behind the pie charts: the total original cost of the items in each group of one
 // grouping, where the groups are the lines of the grouping's choice list.
 
-#include "lists/choicelists.h"
+#include "inventory/kind.h"
 
 #include <QColor>
 #include <QList>
@@ -18,17 +18,16 @@ namespace views {
 
 // The six groupings, in the order of the window's choices.
 struct PieGrouping {
-    const char* caption;  // English; the window translates it
-    lists::Kind list;
-    const char* field;  // the item field compared with the list's entries
+    const char* caption;   // English; the window translates it
+    inventory::Kind list;  // its field is compared with the list's entries
 };
 inline constexpr PieGrouping kPieGroupings[] = {
-    {"Location", lists::Kind::Location, "Location"},
-    {"Purchase Method", lists::Kind::PurchaseMethod, "PurchaseMethod"},
-    {"Category", lists::Kind::Category, "Category"},
-    {"Purchase Location", lists::Kind::PurchaseLocation, "WherePurchased"},
-    {"Owner", lists::Kind::Owner, "Owner"},
-    {"Heir", lists::Kind::Heir, "Heir"},
+    {"Location", inventory::Kind::Location},
+    {"Purchase Method", inventory::Kind::PurchaseMethod},
+    {"Category", inventory::Kind::Category},
+    {"Purchase Location", inventory::Kind::PurchaseLocation},
+    {"Owner", inventory::Kind::Owner},
+    {"Heir", inventory::Kind::Heir},
 };
 inline constexpr int kPieGroupingCount = int(std::size(kPieGroupings));
 

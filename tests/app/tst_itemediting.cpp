@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(items(w).state(), table::State::Insert);
         QCOMPARE(items(w).recordCount(), 0);
         // Nothing is remembered when the save stops there.
-        QVERIFY(!QFile::exists(lists::ChoiceListPath(lists::Kind::Category)));
+        QVERIFY(!QFile::exists(lists::ChoiceListPath(inventory::Kind::Category)));
     }
 
     void savingRemembersTypedCategoryAndLocationButNotCondition() {
@@ -201,9 +201,11 @@ private slots:
         QCOMPARE(items(w).state(), table::State::Browse);
         QCOMPARE(items(w).asString("Category"), QStringLiteral("Seating"));
         QCOMPARE(items(w).asString("Condition"), QStringLiteral("Wobbly"));
-        QCOMPARE(fileLines(lists::ChoiceListPath(lists::Kind::Category)), QStringList{"Seating"});
-        QCOMPARE(fileLines(lists::ChoiceListPath(lists::Kind::Location)), QStringList{"Garage"});
-        QVERIFY(!fileLines(lists::ChoiceListPath(lists::Kind::Condition)).contains("Wobbly"));
+        QCOMPARE(fileLines(lists::ChoiceListPath(inventory::Kind::Category)),
+                 QStringList{"Seating"});
+        QCOMPARE(fileLines(lists::ChoiceListPath(inventory::Kind::Location)),
+                 QStringList{"Garage"});
+        QVERIFY(!fileLines(lists::ChoiceListPath(inventory::Kind::Condition)).contains("Wobbly"));
         QVERIFY(child<data::DBComboBox>(w, "cbLocation")->items().contains("Garage"));
         QVERIFY(!child<data::DBComboBox>(w, "cbCondition")->items().contains("Wobbly"));
         // The same value in other letters is not added again.
@@ -211,7 +213,8 @@ private slots:
         QTest::keyClicks(child<data::DBEdit>(w, "edName"), "Stool");
         QTest::keyClicks(child<data::DBComboBox>(w, "cbLocation")->lineEdit(), "garage");
         child<QPushButton>(w, "btSave")->click();
-        QCOMPARE(fileLines(lists::ChoiceListPath(lists::Kind::Location)), QStringList{"Garage"});
+        QCOMPARE(fileLines(lists::ChoiceListPath(inventory::Kind::Location)),
+                 QStringList{"Garage"});
     }
 
     void cancelAndDeleteAsk_data() {

@@ -6,6 +6,7 @@
 #include "support/items.h"
 
 #include "platform/data/dbimage.h"
+#include "platform/imaging/graphic.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/scripteddialogs.h"
@@ -406,7 +407,7 @@ private slots:
         QImage picture(4, 3, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
         picture.setPixel(1, 1, qRgb(200, 10, 10));
-        const QByteArray graphic = data::encodeStoredPicture(picture);
+        const QByteArray graphic = imaging::encodeStoredImage(picture);
         const QByteArray notes = "{\\rtf1\\ansi Bought in Paris\\par}";
         const QByteArray appraisal = "{\\rtf1\\ansi Seen by Ann\\par}";
         addItem(folder(), QStringLiteral("Lamp"),

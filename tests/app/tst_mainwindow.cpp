@@ -8,6 +8,7 @@
 #include "app/widgets.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/data/dbcontrols.h"
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
@@ -342,7 +343,7 @@ private slots:
         addItem(QStringLiteral("Lamp"));
         storeDays(core::DayNumber(kNow.date()));
         QTemporaryDir other;
-        table::files::create(other.path(), QStringLiteral("items"), core::ItemsTableDef(true));
+        table::files::create(other.path(), QStringLiteral("items"), inventory::ItemsTableDef(true));
         const auto post = [&](const QString& name) {
             table::Table t;
             t.setDatabaseName(other.path());

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(lists::Kind)
+Q_DECLARE_METATYPE(inventory::Kind)
 
 namespace {
 
@@ -47,28 +47,28 @@ private slots:
     }
 
     void paths_data() {
-        QTest::addColumn<lists::Kind>("kind");
+        QTest::addColumn<inventory::Kind>("kind");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("title");
-        QTest::newRow("category") << lists::Kind::Category << "CCATEG.TXT"
+        QTest::newRow("category") << inventory::Kind::Category << "CCATEG.TXT"
                                   << "Default Categories";
-        QTest::newRow("purchase method") << lists::Kind::PurchaseMethod << "CPURCH.TXT"
+        QTest::newRow("purchase method") << inventory::Kind::PurchaseMethod << "CPURCH.TXT"
                                          << "Default Methods of Purchase";
-        QTest::newRow("location") << lists::Kind::Location << "CLOCAT.TXT"
+        QTest::newRow("location") << inventory::Kind::Location << "CLOCAT.TXT"
                                   << "Default Locations";
-        QTest::newRow("purchase location") << lists::Kind::PurchaseLocation << "CPAT.TXT"
+        QTest::newRow("purchase location") << inventory::Kind::PurchaseLocation << "CPAT.TXT"
                                            << "Default Purchase Locations";
-        QTest::newRow("owner") << lists::Kind::Owner << "COWNER.TXT"
+        QTest::newRow("owner") << inventory::Kind::Owner << "COWNER.TXT"
                                << "Default Owners";
-        QTest::newRow("heir") << lists::Kind::Heir << "CHEIR.TXT"
+        QTest::newRow("heir") << inventory::Kind::Heir << "CHEIR.TXT"
                               << "Default Heirs";
-        QTest::newRow("condition") << lists::Kind::Condition << "CCOND.TXT"
+        QTest::newRow("condition") << inventory::Kind::Condition << "CCOND.TXT"
                                    << "Default Condition";
-        QTest::newRow("appraiser") << lists::Kind::Appraiser << "CAPPR.TXT"
+        QTest::newRow("appraiser") << inventory::Kind::Appraiser << "CAPPR.TXT"
                                    << "Default Appraisers";
     }
     void paths() {
-        QFETCH(lists::Kind, kind);
+        QFETCH(inventory::Kind, kind);
         QFETCH(QString, fileName);
         QFETCH(QString, title);
         sys::setExeFolder(m_dir.path());

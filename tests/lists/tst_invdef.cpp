@@ -87,7 +87,7 @@ class TestInvdef : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    QString listPath(lists::Kind kind) const { return lists::ChoiceListPath(kind); }
+    QString listPath(inventory::Kind kind) const { return lists::ChoiceListPath(kind); }
 
 private slots:
     void init() {
@@ -389,7 +389,7 @@ private slots:
             QCOMPARE(editor.BtnAdd->text(), "&Add");
             click(editor.BtnClose);
         });
-        lists::EditChoiceList(&owner, lists::Kind::Heir, &dropdown);
+        lists::EditChoiceList(&owner, inventory::Kind::Heir, &dropdown);
         QCOMPARE(readBytes(m_dir.filePath(QStringLiteral("CHEIR.TXT"))), QByteArray("<leer>\r\n"));
         QCOMPARE(choicesOf(dropdown), QStringList{"<leer>"});
         QCOMPARE(dropdown.currentText(), "Anna");
@@ -409,7 +409,7 @@ private slots:
     void visitWritesBack() {
         QFETCH(QString, how);
         QFETCH(QByteArray, file);
-        const QString path = listPath(lists::Kind::Location);
+        const QString path = listPath(inventory::Kind::Location);
         writeBytes(path, "Kitchen\r\nattic\r\nBedroom\r\n");
         QWidget owner;
         QComboBox dropdown(&owner);
@@ -438,7 +438,7 @@ private slots:
                 editor.close();
             QVERIFY(!editor.isVisible());
         });
-        lists::EditChoiceList(&owner, lists::Kind::Location, &dropdown);
+        lists::EditChoiceList(&owner, inventory::Kind::Location, &dropdown);
 
         QCOMPARE(readBytes(path), file);
         QStringList expected;
@@ -452,7 +452,7 @@ private slots:
     // A list an older installation wrote in Windows-1252 comes back from a visit as UTF-8 with
     // its accented letters, not with replacement characters.
     void visitKeepsWindows1252Text() {
-        const QString path = listPath(lists::Kind::Location);
+        const QString path = listPath(inventory::Kind::Location);
         writeBytes(path, "Gr\xfcn\r\nattic\r\n");
         QWidget owner;
         QComboBox dropdown(&owner);
@@ -460,14 +460,14 @@ private slots:
             QCOMPARE(editor.entries(), (QStringList{"attic", QStringLiteral("Grün")}));
             click(editor.BtnClose);
         });
-        lists::EditChoiceList(&owner, lists::Kind::Location, &dropdown);
+        lists::EditChoiceList(&owner, inventory::Kind::Location, &dropdown);
         QCOMPARE(readBytes(path), QByteArray("attic\r\nGr\xc3\xbcn\r\n"));
         QCOMPARE(choicesOf(dropdown), (QStringList{"attic", QStringLiteral("Grün")}));
     }
 
     // Deleting every entry empties the drop-down too; it does not keep offering them.
     void emptiedList() {
-        const QString path = listPath(lists::Kind::Owner);
+        const QString path = listPath(inventory::Kind::Owner);
         writeBytes(path, "Anna\r\n");
         QWidget owner;
         QComboBox dropdown(&owner);
@@ -482,14 +482,14 @@ private slots:
             click(editor.BtnDelete);
             click(editor.BtnClose);
         });
-        lists::EditChoiceList(&owner, lists::Kind::Owner, &dropdown);
+        lists::EditChoiceList(&owner, inventory::Kind::Owner, &dropdown);
         QCOMPARE(readBytes(path), QByteArray());
         QCOMPARE(dropdown.count(), 0);
         QCOMPARE(dropdown.currentText(), "Anna");
     }
 
     void zeroByteList() {
-        const QString path = listPath(lists::Kind::Appraiser);
+        const QString path = listPath(inventory::Kind::Appraiser);
         writeBytes(path, {});
         QWidget owner;
         QComboBox dropdown(&owner);
@@ -497,7 +497,7 @@ private slots:
             QCOMPARE(editor.entries(), QStringList{});
             click(editor.BtnClose);
         });
-        lists::EditChoiceList(&owner, lists::Kind::Appraiser, &dropdown);
+        lists::EditChoiceList(&owner, inventory::Kind::Appraiser, &dropdown);
         QCOMPARE(readBytes(path), QByteArray());
         QCOMPARE(dropdown.count(), 0);
     }
@@ -511,8 +511,8 @@ private slots:
         QWidget owner;
         QComboBox dropdown(&owner);
         dropdown.addItem(QStringLiteral("Good"));
-        QVERIFY_THROWS_EXCEPTION(lists::Error,
-                                 lists::EditChoiceList(&owner, lists::Kind::Condition, &dropdown));
+        QVERIFY_THROWS_EXCEPTION(
+            lists::Error, lists::EditChoiceList(&owner, inventory::Kind::Condition, &dropdown));
         QVERIFY(owner.findChildren<TFrmDefault*>().isEmpty());
         QCOMPARE(choicesOf(dropdown), QStringList{"Good"});
     }
@@ -521,7 +521,7 @@ private slots:
     // old list is whole and the editor gone.
     void writeBackFails() {
 #ifdef Q_OS_LINUX
-        const QString path = listPath(lists::Kind::Category);
+        const QString path = listPath(inventory::Kind::Category);
         const QByteArray old("Books\r\nTools\r\n");
         writeBytes(path, old);
         QWidget owner;
@@ -536,7 +536,7 @@ private slots:
         });
         bool threw = false;
         try {
-            lists::EditChoiceList(&owner, lists::Kind::Category, &dropdown);
+            lists::EditChoiceList(&owner, inventory::Kind::Category, &dropdown);
         } catch (const lists::Error&) {
             threw = true;
         }

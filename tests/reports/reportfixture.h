@@ -4,6 +4,7 @@
 // written to PDF instead of being previewed.
 
 #include "core/createNew.h"
+#include "inventory/fields.h"
 #include "support/objects.h"
 #include "support/pdf.h"
 
@@ -53,7 +54,8 @@ public:
         m_previousDialogs = ui::setDialogs(&dialogs);
         sys::setExeFolder(m_dir.path());
         sys::setSettingsRoot(m_dir.filePath(QStringLiteral("settings")));
-        table::files::create(m_dir.path(), QStringLiteral("items"), core::ItemsTableDef(false));
+        table::files::create(m_dir.path(), QStringLiteral("items"),
+                             inventory::ItemsTableDef(false));
         m_items.setDatabaseName(m_dir.path());
         m_items.setTableName(QString::fromLatin1(core::kItemsTable));
         m_items.open();

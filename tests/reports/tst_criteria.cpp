@@ -1,5 +1,6 @@
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/table/table.h"
 #include "reports/criteria.h"
 #include "support/langfixture.h"
@@ -164,7 +165,7 @@ private slots:
         QFETCH(int, insuredChoice);
         QFETCH(bool, accepted);
         QTemporaryDir dir;
-        table::files::create(dir.path(), QStringLiteral("items"), core::ItemsTableDef(false));
+        table::files::create(dir.path(), QStringLiteral("items"), inventory::ItemsTableDef(false));
         table::Table items;
         items.setDatabaseName(dir.path());
         items.setTableName(QStringLiteral("items"));

@@ -1,7 +1,7 @@
 #include "reportfixture.h"
 
 #include "core/translation.h"
-#include "platform/data/dbimage.h"
+#include "platform/imaging/graphic.h"
 #include "reports/reportframe.h"
 #include "support/langfixture.h"
 
@@ -321,7 +321,7 @@ private slots:
             picture.fill(Qt::gray);
             inv.add({{"ItemName", "Chair"},
                      {"Owner", "Household"},
-                     {"Graphic", data::encodeStoredPicture(picture)}});
+                     {"Graphic", imaging::encodeStoredImage(picture)}});
             inv.window.show();
             inv.dialogs.expectFont(
                 ui::FontChoice{QFont(QStringLiteral("Arial"), points), Qt::black});
@@ -488,7 +488,7 @@ private slots:
                  {"AppraisalDate", QDate(2024, 4, 2)},
                  {"AppraisalValue", 30},
                  {"AppraisalNotes", "Zql"},
-                 {"Graphic", data::encodeStoredPicture(picture)}});
+                 {"Graphic", imaging::encodeStoredImage(picture)}});
         inv.window.show();
         inv.dialogs.expectFont(ui::FontChoice{QFont(QStringLiteral("Arial"), points), Qt::black});
         inv.window.btFontClick();

@@ -2,6 +2,7 @@
 
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
 #include "unprivileged.h"
@@ -285,7 +286,7 @@ struct DataSet {
 
     DataSet() {
         table::files::create(path(), QString::fromLatin1(core::kItemsTable),
-                             core::ItemsTableDef(true));
+                             inventory::ItemsTableDef(true));
         for (table::Table* t : {&tblItems, &tblCopy}) {
             t->setDatabaseName(path());
             t->setTableName(QString::fromLatin1(core::kItemsTable));
@@ -932,7 +933,7 @@ private slots:
         } else if (tag == "data file of another table") {
             QTemporaryDir other;
             table::files::create(other.path(), QString::fromLatin1(core::kItemsTable),
-                                 core::ItemsTableDef(true));
+                                 inventory::ItemsTableDef(true));
             archive = rawZip({{.name = "items.dat",
                                .data = readAll(other.filePath(QStringLiteral("items.dat")))}},
                              "Item Backup");

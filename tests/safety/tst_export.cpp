@@ -1,6 +1,7 @@
 #include "safety/export.h"
 
 #include "core/createNew.h"
+#include "inventory/fields.h"
 #include "platform/system/folders.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
@@ -30,7 +31,7 @@ private slots:
         QDir().mkpath(m_dir.path());
         sys::setExeFolder(m_dir.path());
         table::files::create(m_dir.path(), QString::fromLatin1(core::kItemsTable),
-                             core::ItemsTableDef(true));
+                             inventory::ItemsTableDef(true));
         m_saved = sys::formatSettings();
         sys::formatSettings().shortDateFormat = QStringLiteral("M/d/yyyy");
         sys::formatSettings().longTimeFormat = QStringLiteral("h:mm AP");

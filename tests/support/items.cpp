@@ -32,7 +32,7 @@ Items::Items() {
     if (!m_dir.isValid())
         qFatal("no temporary folder");
     table::files::create(m_dir.path(), QString::fromLatin1(core::kItemsTable),
-                         core::ItemsTableDef(true));
+                         inventory::ItemsTableDef(true));
     table.setDatabaseName(m_dir.path());
     table.setTableName(QString::fromLatin1(core::kItemsTable));
     table.open();

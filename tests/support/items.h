@@ -4,6 +4,7 @@
 // a folder, and pinned formats.
 
 #include "core/createNew.h"
+#include "inventory/fields.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 

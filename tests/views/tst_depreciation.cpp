@@ -2,6 +2,7 @@
 
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
@@ -402,7 +403,7 @@ private slots:
     void readsTheItem() {
         QTemporaryDir dir;
         table::files::create(dir.path(), QString::fromLatin1(core::kItemsTable),
-                             core::ItemsTableDef(false));
+                             inventory::ItemsTableDef(false));
         table::Table items;
         items.setDatabaseName(dir.path());
         items.setTableName(QString::fromLatin1(core::kItemsTable));

@@ -3,7 +3,7 @@
 //   belongo_reportpages <output folder>
 
 #include "core/createNew.h"
-#include "platform/data/dbimage.h"
+#include "platform/imaging/graphic.h"
 #include "platform/report/pages.h"
 #include "platform/system/folders.h"
 #include "platform/system/formatsettings.h"
@@ -80,7 +80,7 @@ void fill(table::Table& t) {
                        QStringLiteral("Bought at the spring sale; keep the receipt with the "
                                       "warranty papers."));
         if (i % 3 == 1)
-            t.setValue(QStringLiteral("Graphic"), data::encodeStoredPicture(samplePicture()));
+            t.setValue(QStringLiteral("Graphic"), imaging::encodeStoredImage(samplePicture()));
         if (i % 4 == 0) {
             t.setValue(QStringLiteral("AppraisedBy"), QStringLiteral("Appraisal office"));
             t.setValue(QStringLiteral("AppraisalDate"), QDate(2023, 6, 1));

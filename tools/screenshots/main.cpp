@@ -11,6 +11,7 @@
 #include "core/Utility.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "inventory/fields.h"
 #include "net/about.h"
 #include "net/version.h"
 #include "platform/settings/reginifile.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     // The pie charts over a household of its own, by location.
     QTemporaryDir household;
     table::files::create(household.path(), QString::fromLatin1(core::kItemsTable),
-                         core::ItemsTableDef(true));
+                         inventory::ItemsTableDef(true));
     table::Table items;
     items.setDatabaseName(household.path());
     items.setTableName(QString::fromLatin1(core::kItemsTable));

@@ -10,20 +10,6 @@
 
 namespace data {
 
-QImage decodeStoredPicture(const QByteArray& stored) {
-    if (stored.isEmpty())
-        return {};
-    try {
-        return imaging::readStoredPicture(stored).toImage();
-    } catch (const imaging::ImagingError&) {
-        return {};
-    }
-}
-
-QByteArray encodeStoredPicture(const QImage& image) {
-    return imaging::writeStoredPicture(imaging::pictureFromImage(image));
-}
-
 DBImage::DBImage(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -43,7 +29,7 @@ void DBImage::decode() const {
         return;
     m_stale = false;
     // The blob is read here; a damaged blob file is reported like any failed read.
-    ui::guarded([this] { m_image = decodeStoredPicture(m_link.value().toByteArray()); });
+    ui::guarded([this] { m_image = imaging::decodeStoredImage(m_link.value().toByteArray()); });
 }
 
 QImage DBImage::image() const {
@@ -102,7 +88,7 @@ bool DBImage::pasteFromClipboard() {
 bool DBImage::setImage(const QImage& image) {
     if (!m_link.edit())
         return false;
-    const QByteArray stored = encodeStoredPicture(image);
+    const QByteArray stored = imaging::encodeStoredImage(image);
     return ui::guarded([&] { m_link.setValue(stored.isEmpty() ? QVariant() : QVariant(stored)); });
 }
 

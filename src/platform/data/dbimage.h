@@ -8,12 +8,6 @@
 
 namespace data {
 
-// The stored form of a picture in a Graphic field (imaging/graphic.h) for the widgets: a field
-// that does not hold a readable picture gives a null image.
-QImage decodeStoredPicture(const QByteArray& stored);
-// The stored form of the image (black and white at 1 bit per pixel); empty for a null image.
-QByteArray encodeStoredPicture(const QImage& image);
-
 // The picture of a Graphic field at its own size, centred in the box and cut off at its edges,
 // never stretched or shrunk. Ctrl+C or Ctrl+Insert copies it to the clipboard; Ctrl+X or
 // Shift+Delete cuts it (the field becomes empty); Ctrl+V or Shift+Insert puts the clipboard's

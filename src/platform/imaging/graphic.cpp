@@ -2,6 +2,7 @@
 
 #include "platform/imaging/bmp.h"
 #include "platform/imaging/bytes.h"
+#include "platform/imaging/formats.h"
 
 namespace imaging {
 
@@ -41,6 +42,20 @@ QByteArray writeStoredPicture(const Picture& picture) {
     detail::put32(out, std::uint32_t(bmp.size()));
     out += bmp;
     return out;
+}
+
+QImage decodeStoredImage(QByteArrayView stored) {
+    if (stored.isEmpty())
+        return {};
+    try {
+        return readStoredPicture(stored).toImage();
+    } catch (const ImagingError&) {
+        return {};
+    }
+}
+
+QByteArray encodeStoredImage(const QImage& image) {
+    return writeStoredPicture(pictureFromImage(image));
 }
 
 }  // namespace imaging

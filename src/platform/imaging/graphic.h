@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QImage>
 
 namespace imaging {
 
@@ -24,5 +25,11 @@ Picture readStoredPicture(QByteArrayView stored);
 // The stored form of the picture, header included; black and white is kept at 1 bit per pixel.
 // Empty for an empty picture.
 QByteArray writeStoredPicture(const Picture& picture);
+
+// The same for those who show or print the picture: a field that does not hold a readable
+// picture gives a null image.
+QImage decodeStoredImage(QByteArrayView stored);
+// The stored form of the image (black and white at 1 bit per pixel); empty for a null image.
+QByteArray encodeStoredImage(const QImage& image);
 
 }  // namespace imaging

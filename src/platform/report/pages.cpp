@@ -1,6 +1,6 @@
 #include "pages.h"
 
-#include "platform/data/dbimage.h"
+#include "platform/imaging/graphic.h"
 #include "platform/report/rowsource.h"
 #include "platform/report/values.h"
 #include "platform/richtext/rtf.h"
@@ -581,7 +581,7 @@ void Pages::paintElement(QPainter& painter, const Element& element, const Laid& 
         case Element::Kind::Picture: {
             if (!context.record)
                 return;
-            const QImage image = data::decodeStoredPicture(
+            const QImage image = imaging::decodeStoredImage(
                 context.record->value(prepared(element).field).toByteArray());
             // A picture that does not decode leaves its box empty.
             if (image.isNull())

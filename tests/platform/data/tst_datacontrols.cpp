@@ -4,6 +4,7 @@
 #include "platform/data/dbcontrols.h"
 #include "platform/data/dbdateedit.h"
 #include "platform/data/dbimage.h"
+#include "platform/imaging/graphic.h"
 #include "platform/system/formatsettings.h"
 
 #include <QBuffer>
@@ -408,12 +409,12 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<bool>("readable");
         const QByteArray bmp = bareBmp(sample());
-        QByteArray wrongSize = data::encodeStoredPicture(sample());
+        QByteArray wrongSize = imaging::encodeStoredImage(sample());
         qToLittleEndian<qint32>(qint32(bmp.size() + 1), wrongSize.data() + 4);
-        QTest::newRow("with header") << data::encodeStoredPicture(sample()) << true;
+        QTest::newRow("with header") << imaging::encodeStoredImage(sample()) << true;
         QTest::newRow("bare BMP") << bmp << true;
         QTest::newRow("header with a wrong size") << wrongSize << false;
-        QTest::newRow("header only") << data::encodeStoredPicture(sample()).left(8) << false;
+        QTest::newRow("header only") << imaging::encodeStoredImage(sample()).left(8) << false;
         QTest::newRow("short") << QByteArray("BM\x01", 3) << false;
         QTest::newRow("not a picture") << QByteArray("plain text, not a bitmap") << false;
     }
@@ -421,19 +422,19 @@ private slots:
     void storedPictureReads() {
         QFETCH(QByteArray, stored);
         QFETCH(bool, readable);
-        const QImage image = data::decodeStoredPicture(stored);
+        const QImage image = imaging::decodeStoredImage(stored);
         QCOMPARE(!image.isNull(), readable);
         if (readable)
             QCOMPARE(image.convertToFormat(QImage::Format_RGB32), sample());
     }
 
     void storedPictureHeader() {
-        const QByteArray stored = data::encodeStoredPicture(sample());
+        const QByteArray stored = imaging::encodeStoredImage(sample());
         const QByteArray bmp = bareBmp(sample());
         QCOMPARE(stored.left(4).toHex(), QByteArray("01000001"));  // count 1, type 0x0100
         QCOMPARE(qFromLittleEndian<qint32>(stored.constData() + 4), qint32(bmp.size()));
         QCOMPARE(stored.mid(8, 2), QByteArray("BM"));
-        QVERIFY(data::encodeStoredPicture(QImage()).isEmpty());
+        QVERIFY(imaging::encodeStoredImage(QImage()).isEmpty());
     }
 
     // The box shows the picture pixel for pixel, centred, and cut off at the box's edges.
@@ -451,7 +452,7 @@ private slots:
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) picture.setPixel(x, y, colourAt(x, y));
         fixture::Items items;
-        items.add({{"ItemName", "Clock"}, {"Graphic", data::encodeStoredPicture(picture)}});
+        items.add({{"ItemName", "Clock"}, {"Graphic", imaging::encodeStoredImage(picture)}});
         data::DataSource source(&items.table);
         data::DBImage box;
         box.setDataSource(&source);
@@ -489,7 +490,7 @@ private slots:
 
         QTest::keyClick(form.picture, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(items.table.state(), State::Edit);
-        QCOMPARE(data::decodeStoredPicture(items.table.asBlob("Graphic"))
+        QCOMPARE(imaging::decodeStoredImage(items.table.asBlob("Graphic"))
                      .convertToFormat(QImage::Format_RGB32),
                  sample());
         QCOMPARE(form.picture->image().convertToFormat(QImage::Format_RGB32), sample());

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "platform/data/dbimage.h"
+#include "platform/imaging/graphic.h"
 #include "platform/report/values.h"
 #include "platform/system/clock.h"
 
@@ -501,7 +501,7 @@ private slots:
         red.fill(Qt::red);
         Things things;
         things.add({{"Name", "Good"},
-                    {"Graphic", data::encodeStoredPicture(red)},
+                    {"Graphic", imaging::encodeStoredImage(red)},
                     {"Notes", QByteArray("{\\rtf1 \\b Bold\\b0  words}")}});
         things.add({{"Name", "Broken"},
                     {"Graphic", QByteArray("\x01\x00\x00\x01garbage", 11)},
@@ -534,7 +534,7 @@ private slots:
         QImage red(300, 200, QImage::Format_RGB32);  // 79.4 x 52.9 mm at 96 dpi
         red.fill(Qt::red);
         Things things;
-        things.add({{"Name", "Good"}, {"Graphic", data::encodeStoredPicture(red)}});
+        things.add({{"Name", "Good"}, {"Graphic", imaging::encodeStoredImage(red)}});
         report::Report layout;
         layout.detail(40).addPicture(QStringLiteral("Graphic"), 25.4, 0, 50, 30);
         report::TableSource source(things.table());
