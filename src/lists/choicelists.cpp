@@ -117,11 +117,11 @@ bool FileMissingOrEmpty(const QString& path) {
 QStringList ReadChoiceList(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The list file %1 could not be read: %2")
+        throw Error(QCoreApplication::translate("lists", "The list file %1 could not be read: %2")
                         .arg(shown(path), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("The list file %1 could not be read: %2")
+        throw Error(QCoreApplication::translate("lists", "The list file %1 could not be read: %2")
                         .arg(shown(path), file.errorString()));
     return splitLines(sys::decodeText(bytes));
 }
@@ -140,8 +140,8 @@ void WriteChoiceList(const QString& path, const QStringList& choices) {
         QString reason = file.errorString();
         if (reason.isEmpty() || reason == u"Unknown error")
             reason = QStringLiteral("not all of it could be written; the disk may be full");
-        throw Error(
-            QStringLiteral("The list file %1 could not be saved: %2").arg(shown(path), reason));
+        throw Error(QCoreApplication::translate("lists", "The list file %1 could not be saved: %2")
+                        .arg(shown(path), reason));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ public:
 
 private:
     [[noreturn]] void refuse(const QString& why) const {
-        throw Error(QStringLiteral("The data was not restored from %1: %2.")
+        throw Error(QCoreApplication::translate("backup", "The data was not restored from %1: %2.")
                         .arg(native(m_archivePath), why));
     }
     void chooseMembers();
@@ -176,7 +177,8 @@ void Restore::chooseMembers() {
     m_existing = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const zip_int64_t count = zip_get_num_entries(m_zip.get(), 0);
     if (count > kMaxMembers)
-        refuse(QStringLiteral("it holds %1 members, more than a backup ever holds (%2)")
+        refuse(QCoreApplication::translate(
+                   "backup", "it holds %1 members, more than a backup ever holds (%2)")
                    .arg(count)
                    .arg(kMaxMembers));
     QHash<QString, std::size_t> byTarget;
@@ -184,7 +186,8 @@ void Restore::chooseMembers() {
         const auto index = zip_uint64_t(i);
         const char* raw = zip_get_name(m_zip.get(), index, ZIP_FL_ENC_GUESS);
         if (!raw)
-            refuse(QStringLiteral("the name of its member %1 cannot be read").arg(i + 1));
+            refuse(QCoreApplication::translate("backup", "the name of its member %1 cannot be read")
+                       .arg(i + 1));
         const QString name = QString::fromUtf8(raw);
         const QString shown = shownName(name);
         // As stored too: the name may have been read as code page 437, which draws them.
@@ -192,22 +195,27 @@ void Restore::chooseMembers() {
         if (hasControlCharacter(name) || std::any_of(stored.begin(), stored.end(), [](char c) {
                 return uchar(c) < 0x20 || c == 0x7F;
             }))
-            refuse(QStringLiteral("the name of its member %1 holds control characters").arg(i + 1));
+            refuse(QCoreApplication::translate("backup",
+                                               "the name of its member %1 holds control characters")
+                       .arg(i + 1));
 
         // Names that point outside the folder mark an archive made to harm, whatever they name.
         if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
             (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()))
-            refuse(QStringLiteral("its member %1 has an absolute path").arg(shown));
+            refuse(QCoreApplication::translate("backup", "its member %1 has an absolute path")
+                       .arg(shown));
         const QStringList parts =
             QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
         if (parts.contains(QStringLiteral("..")))
-            refuse(QStringLiteral("its member %1 has a path leading out of its folder").arg(shown));
+            refuse(QCoreApplication::translate("backup",
+                                               "its member %1 has a path leading out of its folder")
+                       .arg(shown));
 
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(m_zip.get(), index, 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
-            refuse(QStringLiteral("its member %1 is a link").arg(shown));
+            refuse(QCoreApplication::translate("backup", "its member %1 is a link").arg(shown));
 
         const QString base = lastComponent(name);
         const bool isTable = kTableFiles.contains(base, Qt::CaseInsensitive);
@@ -217,12 +225,14 @@ void Restore::chooseMembers() {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(m_zip.get(), index, 0, &st) != 0)
-            refuse(QStringLiteral("its member %1 cannot be read (%2)")
+            refuse(QCoreApplication::translate("backup", "its member %1 cannot be read (%2)")
                        .arg(shown, QString::fromUtf8(zip_strerror(m_zip.get()))));
         if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
-            refuse(QStringLiteral("the size of its member %1 is unknown").arg(shown));
+            refuse(QCoreApplication::translate("backup", "the size of its member %1 is unknown")
+                       .arg(shown));
         if (st.size > zip_uint64_t(kMaxRestoreSize))
-            refuse(QStringLiteral("its member %1 would unpack to more than %2 MB")
+            refuse(QCoreApplication::translate("backup",
+                                               "its member %1 would unpack to more than %2 MB")
                        .arg(shown, megabytes(kMaxRestoreSize)));
 
         Member m;
@@ -247,14 +257,15 @@ void Restore::checkSize() const {
     qint64 total = 0;
     for (const Member& m : m_members) total += m.size;
     if (total > kMaxRestoreSize)
-        refuse(QStringLiteral("its members would unpack to more than %1 MB")
+        refuse(QCoreApplication::translate("backup", "its members would unpack to more than %1 MB")
                    .arg(megabytes(kMaxRestoreSize)));
     // The unpacked files and the current ones live side by side until the end.
     const QStorageInfo storage(m_folder);
     const qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
     const qint64 margin = (qint64(32) << 20) + total / 32;
     if (available >= 0 && total + margin > available)
-        refuse(QStringLiteral("there is not enough free space in %1 (%2 MB needed)")
+        refuse(QCoreApplication::translate("backup",
+                                           "there is not enough free space in %1 (%2 MB needed)")
                    .arg(native(m_folder), megabytes(total + margin)));
 
     qint64 current = 0;
@@ -263,8 +274,10 @@ void Restore::checkSize() const {
         current += QFileInfo(dir.filePath(name)).size();
     if (total > std::max(kRestoreSizeFloor, current * kRestoreSizeMultiple) &&
         !(m_allowLarge && m_allowLarge(total, current)))
-        refuse(QStringLiteral("its members would unpack to %1 MB, far more than the %2 MB of "
-                              "the current data")
+        refuse(QCoreApplication::translate(
+                   "backup",
+                   "its members would unpack to %1 MB, far more than the %2 MB of "
+                   "the current data")
                    .arg(megabytes(total), megabytes(current)));
 }
 
@@ -284,12 +297,13 @@ void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
     const QString shown = shownName(m.entryName);
     ZipMember in(zip_fopen_index(za, m.index, 0));
     if (!in)
-        refuse(QStringLiteral("its member %1 cannot be unpacked (%2)")
+        refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
                    .arg(shown, QString::fromUtf8(zip_strerror(za))));
     // Named by the member, not by the temporary folder, which would tell the user nothing.
     QSaveFile out(QDir(toFolder).filePath(m.target));
     const auto cannotWrite = [&] {
-        refuse(QStringLiteral("its member %1 cannot be written to the disk (%2)")
+        refuse(QCoreApplication::translate("backup",
+                                           "its member %1 cannot be written to the disk (%2)")
                    .arg(shown, withoutFolder(out.errorString(), toFolder)));
     };
     if (!out.open(QIODevice::WriteOnly))
@@ -298,18 +312,22 @@ void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
         if (n < 0)
-            refuse(QStringLiteral("its member %1 cannot be unpacked (%2)")
+            refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
                        .arg(shown, QString::fromUtf8(zip_file_strerror(in.get()))));
         if (n == 0)
             break;
         total += n;
         if (total > m.size)
-            refuse(QStringLiteral("its member %1 unpacks to more than it declares").arg(shown));
+            refuse(QCoreApplication::translate("backup",
+                                               "its member %1 unpacks to more than it declares")
+                       .arg(shown));
         if (out.write(buffer.data(), n) != n)
             cannotWrite();
     }
     if (total != m.size)
-        refuse(QStringLiteral("its member %1 unpacks to less than it declares").arg(shown));
+        refuse(
+            QCoreApplication::translate("backup", "its member %1 unpacks to less than it declares")
+                .arg(shown));
     if (!out.commit())
         cannotWrite();
 }
@@ -345,7 +363,8 @@ void Restore::unpackAll(const QString& toFolder) {
         QString why;
         const ZipArchive own = openForReading(m_archivePath, why);
         if (!own)
-            refuse(QStringLiteral("it is not a readable zip archive (%1)").arg(why));
+            refuse(QCoreApplication::translate("backup", "it is not a readable zip archive (%1)")
+                       .arg(why));
         unpackShare(own.get(), there);
     });
     try {
@@ -368,16 +387,17 @@ void Restore::verifyTable(const QString& newFolder) {
             continue;
         const QString current = QDir(m_folder).filePath(name);
         if (QFileInfo(current).isFile() && !QFile::copy(current, copy))
-            refuse(QStringLiteral("%1 cannot be copied for the check").arg(native(current)));
+            refuse(QCoreApplication::translate("backup", "%1 cannot be copied for the check")
+                       .arg(native(current)));
     }
     try {
         table::files::verify(newFolder, QString::fromLatin1(core::kItemsTable));
     } catch (const table::Error& e) {
-        refuse(QStringLiteral("the inventory table in it does not open (%1)")
+        refuse(QCoreApplication::translate("backup", "the inventory table in it does not open (%1)")
                    .arg(withoutFolder(e.text(), newFolder)));
     } catch (const std::exception& e) {
         // The engine's own failures on a damaged page are refusals like any other.
-        refuse(QStringLiteral("the inventory table in it is damaged (%1)")
+        refuse(QCoreApplication::translate("backup", "the inventory table in it is damaged (%1)")
                    .arg(withoutFolder(QString::fromUtf8(e.what()), newFolder)));
     }
 }
@@ -428,7 +448,8 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         m_keepOld = !lost.isEmpty();
         if (!lost.isEmpty())
             throw Error(
-                QStringLiteral(
+                QCoreApplication::translate(
+                    "backup",
                     "The restore from %1 failed (%2), and the earlier data could not be put back "
                     "completely (%3); it is kept in %4.")
                     .arg(native(m_archivePath), why, lost.join(QLatin1String(", ")),
@@ -454,10 +475,12 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         const QFileInfo current(target);
         if (current.exists() || current.isSymLink()) {
             if (current.isDir())
-                fail(QStringLiteral("%1 is a folder, not a file").arg(native(target)));
+                fail(QCoreApplication::translate("backup", "%1 is a folder, not a file")
+                         .arg(native(target)));
             const QFile::Permissions permissions = QFile::permissions(target);
             if (!QFile::rename(target, old.filePath(mv.name)))
-                fail(QStringLiteral("%1 cannot be moved aside").arg(native(target)));
+                fail(QCoreApplication::translate("backup", "%1 cannot be moved aside")
+                         .arg(native(target)));
             mv.hadOld = true;
             QFile::setPermissions(fresh.filePath(mv.name), permissions);
         }
@@ -466,12 +489,13 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         if (m->isTable)
             for (const QString& side : engineSideFiles(data, mv.name)) {
                 if (!QFile::rename(data.filePath(side), old.filePath(side)))
-                    fail(QStringLiteral("%1 cannot be moved aside")
+                    fail(QCoreApplication::translate("backup", "%1 cannot be moved aside")
                              .arg(native(data.filePath(side))));
                 moves.back().sideFiles << side;
             }
         if (!QFile::rename(fresh.filePath(mv.name), target))
-            fail(QStringLiteral("%1 cannot be replaced").arg(native(target)));
+            fail(
+                QCoreApplication::translate("backup", "%1 cannot be replaced").arg(native(target)));
         moves.back().placed = true;
     }
 
@@ -484,7 +508,8 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         m_keepOld = !lost.isEmpty();
         if (!lost.isEmpty())
             throw Error(
-                QStringLiteral(
+                QCoreApplication::translate(
+                    "backup",
                     "The restored data could not be opened, and the earlier data could not be put "
                     "back completely (%1); it is kept in %2.")
                     .arg(lost.join(QLatin1String(", ")), native(oldFolder)));
@@ -496,7 +521,8 @@ bool Restore::run(const std::function<void()>& afterPlace) {
     QString why;
     m_zip = openForReading(m_archivePath, why);
     if (!m_zip)
-        refuse(QStringLiteral("it is not a readable zip archive (%1)").arg(why));
+        refuse(QCoreApplication::translate("backup", "it is not a readable zip archive (%1)")
+                   .arg(why));
     zip_int32_t length = 0;
     const char* comment = zip_get_archive_comment(m_zip.get(), &length, ZIP_FL_ENC_RAW);
     if (!comment || QByteArray(comment, length) != QByteArray(kBackupComment))
@@ -507,12 +533,13 @@ bool Restore::run(const std::function<void()>& afterPlace) {
 
     QTemporaryDir work(QDir(m_folder).filePath(QStringLiteral(".restore-XXXXXX")));
     if (!work.isValid())
-        refuse(QStringLiteral("no temporary folder can be made in %1 (%2)")
+        refuse(QCoreApplication::translate("backup", "no temporary folder can be made in %1 (%2)")
                    .arg(native(m_folder), work.errorString()));
     const QString newFolder = work.filePath(QStringLiteral("new"));
     const QString oldFolder = work.filePath(QStringLiteral("old"));
     if (!QDir().mkdir(newFolder) || !QDir().mkdir(oldFolder))
-        refuse(QStringLiteral("no temporary folder can be made in %1").arg(native(work.path())));
+        refuse(QCoreApplication::translate("backup", "no temporary folder can be made in %1")
+                   .arg(native(work.path())));
 
     unpackAll(newFolder);
     m_zip.reset();
@@ -649,7 +676,7 @@ public:
                         "The backup %1 was not written: another backup is being written into "
                         "the same folder.  Try again when it is done.  If none is, delete %2 "
                         "first."))
-                    .arg(native(archivePath), native(archivePath + QStringLiteral(".lock"))));
+                    .arg(native(archivePath), native(m_lock.fileName())));
         // A folder where no lock can be made takes no archive either: writing it says why.
     }
     TargetLock(const TargetLock&) = delete;
@@ -688,31 +715,39 @@ void writeBackup(const QString& dataFolder, const QString& archivePath) {
     const QStringList names = backupFiles(dataFolder);
     // An archive without members is never written, so there would be nothing to restore.
     if (names.isEmpty())
-        throw Error(QStringLiteral("The backup %1 was not written: %2 holds no data files.")
+        throw Error(QCoreApplication::translate(
+                        "backup", "The backup %1 was not written: %2 holds no data files.")
                         .arg(shown, native(dataFolder)));
     if (QFileInfo(archivePath).isDir())
         throw Error(
-            QStringLiteral("The backup %1 was not written: a folder of that name is in the way.")
+            QCoreApplication::translate(
+                "backup", "The backup %1 was not written: a folder of that name is in the way.")
                 .arg(shown));
     // What the restore would refuse is not written: a backup must come back.
     if (names.size() > kMaxMembers)
-        throw Error(QStringLiteral("The backup %1 was not written: %2 holds %3 files to save, "
-                                   "more than a backup may hold (%4).")
-                        .arg(shown, native(dataFolder))
-                        .arg(names.size())
-                        .arg(kMaxMembers));
+        throw Error(
+            QCoreApplication::translate("backup",
+                                        "The backup %1 was not written: %2 holds %3 files to save, "
+                                        "more than a backup may hold (%4).")
+                .arg(shown, native(dataFolder))
+                .arg(names.size())
+                .arg(kMaxMembers));
     const QDir dir(dataFolder);
     qint64 total = 0;
     for (const QString& name : names) {
         if (hasControlCharacter(name))
-            throw Error(QStringLiteral("The backup %1 was not written: the name of %2 holds "
-                                       "control characters; rename or remove that file.")
-                            .arg(shown, native(dir.filePath(name))));
+            throw Error(
+                QCoreApplication::translate("backup",
+                                            "The backup %1 was not written: the name of %2 holds "
+                                            "control characters; rename or remove that file.")
+                    .arg(shown, native(dir.filePath(name))));
         total += QFileInfo(dir.filePath(name)).size();
     }
     if (total > kMaxRestoreSize)
-        throw Error(QStringLiteral("The backup %1 was not written: the files to save hold more "
-                                   "than %2 MB.")
+        throw Error(QCoreApplication::translate(
+                        "backup",
+                        "The backup %1 was not written: the files to save hold more "
+                        "than %2 MB.")
                         .arg(shown, megabytes(kMaxRestoreSize)));
 
     const TargetLock lock(archivePath);
@@ -720,36 +755,38 @@ void writeBackup(const QString& dataFolder, const QString& archivePath) {
     int code = 0;
     ZipArchive za(zip_open(zipPath(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za)
-        throw Error(
-            QStringLiteral("The backup %1 was not written: %2.").arg(shown, zipErrorText(code)));
+        throw Error(QCoreApplication::translate("backup", "The backup %1 was not written: %2.")
+                        .arg(shown, zipErrorText(code)));
 
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
         // Streamed from the file while the archive is written.
         zip_source_t* source = zip_source_file(za.get(), zipPath(path).constData(), 0, -1);
         if (!source)
-            throw Error(QStringLiteral("The backup %1 was not written: %2 cannot be read (%3).")
+            throw Error(QCoreApplication::translate(
+                            "backup", "The backup %1 was not written: %2 cannot be read (%3).")
                             .arg(shown, native(path), QString::fromUtf8(zip_strerror(za.get()))));
         const zip_int64_t index =
             zip_file_add(za.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_GUESS);
         if (index < 0) {
             zip_source_free(source);
-            throw Error(QStringLiteral("The backup %1 was not written: %2 cannot be added (%3).")
+            throw Error(QCoreApplication::translate(
+                            "backup", "The backup %1 was not written: %2 cannot be added (%3).")
                             .arg(shown, native(path), QString::fromUtf8(zip_strerror(za.get()))));
         }
         // Level 6, zlib's own default: libzip would otherwise use 9, which takes half as long
         // again for a few per cent.
         if (zip_set_file_compression(za.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
-            throw Error(QStringLiteral("The backup %1 was not written: %2.")
+            throw Error(QCoreApplication::translate("backup", "The backup %1 was not written: %2.")
                             .arg(shown, QString::fromUtf8(zip_strerror(za.get()))));
     }
     const QByteArray comment(kBackupComment);
     if (zip_set_archive_comment(za.get(), comment.constData(), zip_uint16_t(comment.size())) != 0)
-        throw Error(QStringLiteral("The backup %1 was not written: %2.")
+        throw Error(QCoreApplication::translate("backup", "The backup %1 was not written: %2.")
                         .arg(shown, QString::fromUtf8(zip_strerror(za.get()))));
     // libzip writes a temporary file beside the archive and renames it into place at the end.
     if (zip_close(za.get()) != 0)
-        throw Error(QStringLiteral("The backup %1 was not written: %2.")
+        throw Error(QCoreApplication::translate("backup", "The backup %1 was not written: %2.")
                         .arg(shown, QString::fromUtf8(zip_strerror(za.get()))));
     (void)za.release();
 }
@@ -758,8 +795,9 @@ QByteArray archiveComment(const QString& archivePath) {
     QString why;
     const ZipArchive za = openForReading(archivePath, why);
     if (!za)
-        throw Error(QStringLiteral("The file %1 is not a readable zip archive (%2).")
-                        .arg(native(archivePath), why));
+        throw Error(
+            QCoreApplication::translate("backup", "The file %1 is not a readable zip archive (%2).")
+                .arg(native(archivePath), why));
     zip_int32_t length = 0;
     const char* comment = zip_get_archive_comment(za.get(), &length, ZIP_FL_ENC_RAW);
     return comment ? QByteArray(comment, length) : QByteArray();

@@ -10,6 +10,7 @@
 #include "platform/ui/guard.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +24,18 @@ namespace safety {
 
 namespace {
 
-[[noreturn]] void fileError(const QString& path, const QString& what, const QString& reason) {
-    throw table::Error(
-        QStringLiteral("The file %1 %2: %3.").arg(QDir::toNativeSeparators(path), what, reason));
+// The export file cannot be made, replaced or written; `failure` names the file (%1) and the
+// reason (%2).
+[[noreturn]] void fileError(const QString& failure, const QString& path, const QString& reason) {
+    throw table::Error(QString(failure).arg(QDir::toNativeSeparators(path), reason));
+}
+
+QString cannotCreate() {
+    return QCoreApplication::translate("export", "The file %1 cannot be created: %2.");
+}
+
+QString cannotWrite() {
+    return QCoreApplication::translate("export", "The file %1 cannot be written: %2.");
 }
 
 // Holds the display and the hourglass for the walk, and gives both back on every exit.
@@ -83,8 +93,9 @@ QVector<int> fieldIndexes(const table::Record& item) {
     for (const QString& f : exportFields()) {
         const int i = item.fieldIndex(f);
         if (i < 0)
-            throw table::Error(
-                QStringLiteral("The field %1 is not found in the items table.").arg(f));
+            throw table::Error(QCoreApplication::translate(
+                                   "export", "The field %1 is not found in the items table.")
+                                   .arg(f));
         out << i;
     }
     return out;
@@ -159,17 +170,17 @@ void appendStored(std::string& out, const table::RawRecord& raw, int field, tabl
 
 void writeExport(table::Table& items, const QString& path) {
     if (QFileInfo(path).isDir())
-        fileError(path, QStringLiteral("cannot be created"), QStringLiteral("it is a folder"));
+        fileError(cannotCreate(), path, QCoreApplication::translate("export", "it is a folder"));
     // Replaced, never appended to. Only a plain file is deleted; a device is written as it is.
     if (QFileInfo(path).isFile() && !QFile::remove(path))
-        fileError(path, QStringLiteral("cannot be replaced"),
-                  QStringLiteral("it cannot be deleted"));
+        fileError(QCoreApplication::translate("export", "The file %1 cannot be replaced: %2."),
+                  path, QCoreApplication::translate("export", "it cannot be deleted"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        fileError(path, QStringLiteral("cannot be created"), file.errorString());
+        fileError(cannotCreate(), path, file.errorString());
     auto write = [&](const QByteArray& bytes) {
         if (file.write(bytes) != bytes.size())
-            fileError(path, QStringLiteral("cannot be written"), file.errorString());
+            fileError(cannotWrite(), path, file.errorString());
     };
     write(exportHeader());
     {
@@ -194,10 +205,10 @@ void writeExport(table::Table& items, const QString& path) {
             write);
     }
     if (!file.flush())
-        fileError(path, QStringLiteral("cannot be written"), file.errorString());
+        fileError(cannotWrite(), path, file.errorString());
     file.close();
     if (file.error() != QFileDevice::NoError)
-        fileError(path, QStringLiteral("cannot be written"), file.errorString());
+        fileError(cannotWrite(), path, file.errorString());
 }
 
 void ExportData(table::Table& items) {

@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -27,7 +28,8 @@ constexpr unsigned long long kMaxKiB = crypto_pwhash_MEMLIMIT_SENSITIVE / 1024;
 void requireSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw PasswordError(QStringLiteral("The password functions could not be started."));
+        throw PasswordError(QCoreApplication::translate(
+            "password", "The password functions could not be started."));
 }
 
 // The password's bytes, wiped when they go.
@@ -72,9 +74,10 @@ QString HashPassword(const QString& password) {
     const SecretBytes bytes(password);
     char hash[crypto_pwhash_STRBYTES] = {};
     if (crypto_pwhash_str(hash, bytes.data(), bytes.size(), kOpsLimit, kMemLimit) != 0)
-        throw PasswordError(
-            QStringLiteral("There is not enough memory to store the password.  Close other "
-                           "programs and try again."));
+        throw PasswordError(QCoreApplication::translate(
+            "password",
+            "There is not enough memory to store the password.  Close other "
+            "programs and try again."));
     return QString::fromLatin1(hash);
 }
 

@@ -296,18 +296,21 @@ struct Test {
     QString minText, maxText;
 };
 
-QString kindName(RangeKind kind) {
+// The refusal of a bound that is not of the field's kind: %1 the field, %2 the bound.
+QString notOfKind(RangeKind kind) {
     switch (kind) {
         case RangeKind::Number:
-            return QStringLiteral("numbers");
+            return QCoreApplication::translate("filters",
+                                               "The range of %1 needs numbers; \"%2\" is not one.");
         case RangeKind::Date:
-            return QStringLiteral("dates");
+            return QCoreApplication::translate("filters",
+                                               "The range of %1 needs dates; \"%2\" is not one.");
         case RangeKind::Time:
-            return QStringLiteral("times");
         case RangeKind::Text:
             break;
     }
-    return QStringLiteral("texts");
+    return QCoreApplication::translate("filters",
+                                       "The range of %1 needs times; \"%2\" is not one.");
 }
 
 void readBound(const FilterCondition& c, const QString& text, Test& t, bool isMin) {
@@ -332,8 +335,7 @@ void readBound(const FilterCondition& c, const QString& text, Test& t, bool isMi
             break;
     }
     if (!ok)
-        throw table::Error(QStringLiteral("The range of %1 needs %2; \"%3\" is not one.")
-                               .arg(c.label(), kindName(t.kind), bound));
+        throw table::Error(notOfKind(t.kind).arg(c.label(), bound));
     (isMin ? t.hasMin : t.hasMax) = true;
 }
 
@@ -348,12 +350,14 @@ std::vector<Test> compile(const QVector<FilterCondition>& conditions,
                 t.field = i;
         if (t.field < 0)
             throw table::Error(
-                QStringLiteral("The filter tests the field %1, which the table does not have.")
+                QCoreApplication::translate(
+                    "filters", "The filter tests the field %1, which the table does not have.")
                     .arg(c.fieldName));
         const table::FieldDef& f = fields[t.field];
         if (table::isBlobType(f.type))
-            throw table::Error(
-                QStringLiteral("The memo or graphic field %1 cannot be filtered.").arg(f.name));
+            throw table::Error(QCoreApplication::translate(
+                                   "filters", "The memo or graphic field %1 cannot be filtered.")
+                                   .arg(f.name));
         t.match = c.matchType;
         t.kind = rangeKind(f.type);
         t.cs = c.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -361,8 +365,9 @@ std::vector<Test> compile(const QVector<FilterCondition>& conditions,
         if (isTextMatch(c.matchType)) {
             SmartParse p = parseSmartValue(c.value);
             if (!p.ok())
-                throw table::Error(QStringLiteral("The filter value of %1 cannot be read: %2")
-                                       .arg(c.label(), p.error));
+                throw table::Error(QCoreApplication::translate(
+                                       "filters", "The filter value of %1 cannot be read: %2")
+                                       .arg(c.label(), ui::tx(p.error)));
             t.smart = std::move(p.value);
         } else if (c.matchType == MatchType::Range) {
             readBound(c, c.minimum, t, true);
@@ -486,7 +491,8 @@ bool markAll(table::Table& table, bool mark) {
     const int marked = table.fieldIndex(markedName);
     if (marked < 0)
         throw table::Error(
-            QStringLiteral("The field %1 is not found in %2.").arg(markedName, table.tableName()));
+            QCoreApplication::translate("filters", "The field %1 is not found in %2.")
+                .arg(markedName, table.tableName()));
 
     // One unit: every record the filter lets through is marked and stamped, or none is.
     table.editEach([marked, mark](table::Table& t) { t.setValue(marked, mark); });

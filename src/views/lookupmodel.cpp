@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QCoreApplication>
+
 namespace views {
 
 namespace {
@@ -202,8 +204,9 @@ void LookupModel::openReader() {
     for (int c = 0; c < ColumnCount; ++c) {
         m_fields[c] = reader->fieldIndex(fieldName(c));
         if (m_fields[c] < 0)
-            throw table::Error(QStringLiteral("The field %1 is not found in %2.")
-                                   .arg(fieldName(c), m_shared->tableName()));
+            throw table::Error(
+                QCoreApplication::translate("lookup", "The field %1 is not found in %2.")
+                    .arg(fieldName(c), m_shared->tableName()));
     }
     m_reader = std::move(reader);
 }

@@ -288,6 +288,87 @@ private slots:
         QCOMPARE(found, texts);
     }
 
+    // Literals a user error carries as they are: the guard shows them untranslated.
+    void findsThrownTexts_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QStringList>("texts");
+        const QByteArray errors =
+            "class Error : public error::UserError { using UserError::UserError; };\n"
+            "class Locked final : public Error { using Error::Error; };\n";
+        QTest::newRow("user errors and the classes derived from them")
+            << errors +
+                   "void f() { throw table::Error(QStringLiteral(\"Bare %1\").arg(n));\n"
+                   "    throw Locked(busy ? QStringLiteral(\"One\") : QStringLiteral(\"Two\"));\n"
+                   "    return Error(QCoreApplication::translate(\"t\", \"The file %1\")\n"
+                   "        .arg(QStringLiteral(\"items.dat\"))); }"
+            << QStringList{"Bare %1@x.cpp:3", "One@x.cpp:4", "Two@x.cpp:4", "items.dat@x.cpp:6"};
+        QTest::newRow("translated, computed, no words or no user error")
+            << errors +
+                   "void f() { throw Error(QCoreApplication::translate(\"t\", \"Fine\"));\n"
+                   "    throw Error(tr(QStringLiteral(\"Also fine\"))); throw Error(e.text() + "
+                   "QStringLiteral(\"\\n\\n\"));\n"
+                   "    throw std::logic_error(\"internal\"); x.Error(QStringLiteral(\"member\")); "
+                   "}"
+            << QStringList{};
+        // A function or a named lambda that puts a text parameter into a user error outside a
+        // translating call is a thrower: its callers' literals there are thrown as they are.
+        QTest::newRow("throwers found in the code")
+            << errors +
+                   "[[noreturn]] void fail(const QString& text) { throw Error(text); }\n"
+                   "void refuse(const QString& why) {\n"
+                   "    throw Error(QCoreApplication::translate(\"t\", \"No: %1\").arg(why)); }\n"
+                   "void say(const QString& text) { fail(QCoreApplication::translate(\"t\", "
+                   "text.toUtf8())); }\n"
+                   "void use() { auto stop = [](const QString& what, int) { fail(what); };\n"
+                   "    fail(QStringLiteral(\"A\")); stop(QStringLiteral(\"B\"), 1); "
+                   "refuse(QStringLiteral(\"c\"));\n"
+                   "    say(QStringLiteral(\"quiet\")); "
+                   "fail(QCoreApplication::translate(\"t\", \"D\")); }"
+            << QStringList{"A@x.cpp:8", "B@x.cpp:8", "c@x.cpp:8"};
+    }
+    void findsThrownTexts() {
+        QFETCH(QByteArray, code);
+        QFETCH(QStringList, texts);
+        QStringList found;
+        for (const auto& f : langbuild::scanCode(code, QStringLiteral("x.cpp")).thrown)
+            found << f.text + u'@' + f.where;
+        QCOMPARE(found, texts);
+    }
+
+    // A literal thrown untranslated fails the check unless it is English by design, even when
+    // another call translates the same text.
+    void checksThrownTexts_data() {
+        QTest::addColumn<QByteArray>("english");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("thrown untranslated")
+            << QByteArray() << 1 << "src/a.cpp:3: \"Bare\" is thrown untranslated in a user error";
+        QTest::newRow("English by design") << QByteArray("Bare\n") << 0 << QString();
+    }
+    void checksThrownTexts() {
+        QFETCH(QByteArray, english);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("src"));
+        writeFile(dir.filePath(QStringLiteral("src/a.cpp")),
+                  "class Error : public error::UserError { using UserError::UserError; };\n"
+                  "void f() { throw Error(QCoreApplication::translate(\"t\", \"Bare\")); }\n"
+                  "void g() { throw Error(QStringLiteral(\"Bare\")); }\n");
+        writeFile(dir.filePath(QStringLiteral("forms.txt")), "");
+        writeFile(dir.filePath(QStringLiteral("english.txt")), english);
+        writeFile(dir.filePath(QStringLiteral("en.txt")), "Bare\t\n");
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const Run run = runLangbuild({QStringLiteral("--check"), QStringLiteral("--untranslated"),
+                                      QStringLiteral("english.txt"), QStringLiteral("src"),
+                                      QStringLiteral("forms.txt"), QStringLiteral("en.txt")});
+        QCOMPARE(run.exitCode, exitCode);
+        if (said.isEmpty())
+            QCOMPARE(run.errors, QString());
+        else
+            QVERIFY2(run.errors.contains(said), qPrintable(run.errors));
+    }
+
     // Each way the program's texts reach translate is seen by the check.
     void findsEveryWayTheProgramTranslates_data() {
         QTest::addColumn<QString>("text");

@@ -2,6 +2,8 @@
 // layers hand to Qt's translation are looked up in the table.
 
 #include "core/translation.h"
+#include "platform/cipher/cipher.h"
+#include "platform/http/response.h"
 #include "platform/table/table.h"
 #include "support/langfixture.h"
 
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -25,6 +28,16 @@ QString cancelText() {
 
 QString imagingText() {
     return QCoreApplication::translate("imaging", "The picture has no pixels.");
+}
+
+// The text of the user error that `fault` throws.
+QString errorText(const std::function<void()>& fault) {
+    try {
+        fault();
+    } catch (const error::UserError& e) {
+        return e.text();
+    }
+    return QStringLiteral("(nothing thrown)");
 }
 
 }  // namespace
@@ -91,6 +104,40 @@ private slots:
         QCOMPARE(core::qtLocale(), QString());
         QCOMPARE(cancelText(), QStringLiteral("Cancel"));
         QCOMPARE(imagingText(), QStringLiteral("Das Bild hat keine Pixel."));
+    }
+
+    // The guard shows an error's text as it is, so the layers below the program throw theirs in
+    // the table's language, placeholders filled.
+    void platformErrorsFollowTheTable_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("German") << QStringLiteral("germa")
+                                << QStringList{
+                                       "Dieser Vorgang ist bei einer geschlossenen Tabelle nicht "
+                                       "möglich.",
+                                       "Der verschlüsselte Text ist kein Hexadezimaltext.",
+                                       "Der Server antwortete mit Status 404 statt mit dem "
+                                       "Dokument."};
+        QTest::newRow("Russian") << QStringLiteral("russi")
+                                 << QStringList{
+                                        "Эту операцию нельзя выполнить с закрытой таблицей.",
+                                        "Зашифрованный текст не является шестнадцатеричным.",
+                                        "Сервер ответил кодом 404 вместо документа."};
+    }
+    void platformErrorsFollowTheTable() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        open(QStringLiteral(BELONGO_LANG_DIR "/%1.dat").arg(language));
+        table::Table closed;
+        const QStringList thrown{
+            errorText([&closed] { closed.first(); }),
+            errorText([] { cipher::decipher(QStringLiteral("no hex"), QStringLiteral("key")); }),
+            errorText([] {
+                http::ResponseParser parser(1024);
+                parser.feed("HTTP/1.0 404 Not Found\r\n\r\n");
+            }),
+        };
+        QCOMPARE(thrown, texts);
     }
 
     // The table's cursor is the interface thread's: a text made on a worker stays English.

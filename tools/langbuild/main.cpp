@@ -4,7 +4,8 @@
 // langbuild --check [--untranslated <list>] <code folder> <text list> <english.txt>
 // [<language.txt>...]: fails unless every text the code translates (see textscan.h) is a key of
 // the English source, every other source translates exactly the English keys, none left empty,
-// and every literal text the code shows is translated or listed as English by design. Placeholders
+// every literal text the code shows is translated or listed as English by design, and every
+// literal a user error carries is listed as English by design. Placeholders
 // are checked as the sources are read. Every fault is listed before the exit.
 
 #include "langsource.h"
@@ -179,6 +180,15 @@ int check(QStringList args) {
         if (!neededAt.contains(f.text) && !untranslated.contains(f.text))
             fault(QStringLiteral("%1: %2 is shown untranslated; pass it through translate, or "
                                  "list it as English by design")
+                      .arg(f.where, quoted(f.text)));
+    }
+    // A literal a user error carries as it is: the guard shows an error's text unchanged, so
+    // only a text English by design may stand there, even one translated elsewhere.
+    for (const auto& f : code.thrown) {
+        shownTexts.insert(f.text);
+        if (!untranslated.contains(f.text))
+            fault(QStringLiteral("%1: %2 is thrown untranslated in a user error; pass it through "
+                                 "translate, or list it as English by design")
                       .arg(f.where, quoted(f.text)));
     }
     for (auto it = untranslated.cbegin(); it != untranslated.cend(); ++it)

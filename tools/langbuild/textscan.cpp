@@ -261,10 +261,78 @@ bool hasWords(const QString& text) {
     return false;
 }
 
+// What the scan has learnt of the code so far: its translating wrappers, its user errors and
+// its throwers.
+struct Known {
+    Wrappers wrappers;
+    QSet<QByteArray> errorClasses{QByteArrayLiteral("UserError")};
+    Throwers throwers;
+};
+
 class Analyser {
 public:
-    Analyser(std::vector<Token> tokens, const QString& name, const Wrappers& wrappers)
-        : m_t(std::move(tokens)), m_name(name), m_wrappers(wrappers) {}
+    Analyser(std::vector<Token> tokens, const QString& name, const Known& known)
+        : m_t(std::move(tokens)), m_name(name), m_wrappers(known.wrappers), m_known(known) {}
+
+    // The classes derived from a user error: class X [final] : public error::UserError, ...
+    void findErrorClasses(QSet<QByteArray>& into) const {
+        for (std::size_t i = 0; i + 2 < m_t.size(); ++i) {
+            if (m_t[i].kind != Token::Kind::Identifier ||
+                (m_t[i].text != "class" && m_t[i].text != "struct") ||
+                m_t[i + 1].kind != Token::Kind::Identifier)
+                continue;
+            std::size_t k = i + 2;
+            if (k < m_t.size() && m_t[k].kind == Token::Kind::Identifier && m_t[k].text == "final")
+                ++k;
+            if (k >= m_t.size() || !m_t[k].is(":"))
+                continue;
+            for (++k; k < m_t.size() && !m_t[k].is("{") && !m_t[k].is(";"); ++k) {
+                if (m_t[k].kind == Token::Kind::Identifier && into.contains(m_t[k].text) &&
+                    !(k + 1 < m_t.size() && m_t[k + 1].is("::"))) {
+                    into.insert(m_t[i + 1].text);
+                    break;
+                }
+            }
+        }
+    }
+
+    // The functions that put a text parameter into a user error without translating it there:
+    // void fail(const QString& text) { throw ImagingError(text); }. With `here`, every function
+    // and named lambda of this source (auto fail = [](const QString& text) { ... }), those that
+    // throw nothing too: a name defined here means the definition here.
+    void findThrowers(Throwers& into, bool here = false) const {
+        for (std::size_t i = 0; i + 1 < m_t.size(); ++i) {
+            if (m_t[i].kind != Token::Kind::Identifier || isKeyword(m_t[i].text))
+                continue;
+            std::size_t open = 0;
+            if (m_t[i + 1].is("(") && !(i > 0 && (m_t[i - 1].is(".") || m_t[i - 1].is("->")))) {
+                open = i + 1;
+            } else if (here && m_t[i + 1].is("=") && i + 2 < m_t.size() && m_t[i + 2].is("[")) {
+                open = closing(i + 2) + 1;  // auto fail = [captures](parameters) { ... };
+                if (open >= m_t.size() || !m_t[open].is("("))
+                    continue;
+            } else {
+                continue;
+            }
+            const std::size_t close = closing(open);
+            std::size_t k = close + 1;
+            while (k < m_t.size() && k < close + 8 && !m_t[k].is("{") && !m_t[k].is(";") &&
+                   !m_t[k].is(":") && !m_t[k].is("(") && !m_t[k].is("="))
+                ++k;
+            if (k >= m_t.size() || !m_t[k].is("{"))
+                continue;
+            const std::size_t end = closing(k);
+            const auto params = arguments(open, close);
+            quint32 mask = 0;
+            for (std::size_t p = 0; p < params.size() && p < 32; ++p) {
+                const QByteArray param = textParameter(params[p].first, params[p].second);
+                if (!param.isEmpty() && putsIntoError(k + 1, end, param))
+                    mask |= quint32(1) << p;
+            }
+            if (mask || here)
+                into[m_t[i].text] |= mask;
+        }
+    }
 
     // The functions that hand a text parameter on to a translating call, with the parameter's
     // index: QString tx(const char* text) { return core::translate(QString::fromUtf8(text)); }
@@ -295,6 +363,7 @@ public:
     }
 
     Scan run() {
+        for (int round = 0; round < 2; ++round) findThrowers(m_here, true);
         std::size_t i = 0;
         while (i < m_t.size()) {
             const Token& t = m_t[i];
@@ -316,6 +385,12 @@ public:
                 }
                 if (showsText(t.text))
                     for (const auto& [from, to] : args) leadingLiteral(from, to, m_scan.shown);
+                if (!q.member) {
+                    const quint32 carried = errorArguments(t.text);
+                    for (std::size_t a = 0; a < args.size() && a < 32; ++a)
+                        if (carried & (quint32(1) << a))
+                            untranslatedLiterals(args[a].first, args[a].second);
+                }
             } else if ((t.text == "caption" || t.text == "filter") && i > 0 &&
                        (m_t[i - 1].is(".") || m_t[i - 1].is("->")) && i + 1 < m_t.size() &&
                        m_t[i + 1].is("=")) {
@@ -327,6 +402,67 @@ public:
     }
 
 private:
+    // The arguments, one bit each, that a call puts into a user error: every argument of an
+    // error's constructor, the text parameters of a thrower.
+    quint32 errorArguments(const QByteArray& name) const {
+        if (m_known.errorClasses.contains(name))
+            return ~quint32(0);
+        const auto defined = m_here.constFind(name);
+        return defined != m_here.constEnd() ? *defined : m_known.throwers.value(name, 0);
+    }
+
+    // Whether the token at k starts a call that translates its arguments.
+    bool translatingCall(std::size_t k) const {
+        return m_t[k].kind == Token::Kind::Identifier && k + 1 < m_t.size() && m_t[k + 1].is("(") &&
+               takeOf(m_t[k].text, qualifierOf(k), m_wrappers) != kNone;
+    }
+
+    // Whether the body [from, to) hands the parameter to a user error outside a translating call.
+    bool putsIntoError(std::size_t from, std::size_t to, const QByteArray& param) const {
+        for (std::size_t j = from; j + 1 < to; ++j) {
+            if (m_t[j].kind != Token::Kind::Identifier || !m_t[j + 1].is("(") ||
+                qualifierOf(j).member)
+                continue;
+            const quint32 carried = errorArguments(m_t[j].text);
+            if (!carried)
+                continue;
+            const auto args = arguments(j + 1, std::min(closing(j + 1), to));
+            for (std::size_t a = 0; a < args.size() && a < 32; ++a) {
+                if (!(carried & (quint32(1) << a)))
+                    continue;
+                for (std::size_t k = args[a].first; k < args[a].second; ++k) {
+                    if (translatingCall(k))
+                        k = closing(k + 1);
+                    else if (m_t[k].kind == Token::Kind::Identifier && m_t[k].text == param)
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The literals with words in [from, to) that stand outside every translating call; each
+    // reported once, though the calls that carry it nest.
+    void untranslatedLiterals(std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            if (translatingCall(k)) {
+                k = closing(k + 1);
+                continue;
+            }
+            if (m_t[k].kind != Token::Kind::String)
+                continue;
+            const std::size_t first = k;
+            QByteArray text;
+            while (k < to && m_t[k].kind == Token::Kind::String) text += m_t[k++].text;
+            --k;
+            const FoundText f = found(text, m_t[first].line);
+            if (hasWords(f.text) && !m_thrownAt.contains(first)) {
+                m_thrownAt.insert(first);
+                m_scan.thrown.push_back(f);
+            }
+        }
+    }
+
     Qualifier qualifierOf(std::size_t i) const {
         Qualifier q;
         if (i == 0)
@@ -470,18 +606,46 @@ private:
     std::vector<Token> m_t;
     QString m_name;
     const Wrappers& m_wrappers;
+    const Known& m_known;
     Scan m_scan;
+    QSet<std::size_t> m_thrownAt;
+    Throwers m_here;  // the functions and lambdas defined in this source
 };
+
+// Learns the wrappers, the user errors and the throwers of the sources, then scans each.
+Scan scanAll(const std::vector<std::pair<QString, std::vector<Token>>>& sources) {
+    Known known;
+    // A wrapper is called from other files than its own, and may wrap another wrapper; a user
+    // error may derive from one defined elsewhere, and a thrower may call another thrower.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [name, tokens] : sources)
+            Analyser(tokens, name, known).findWrappers(known.wrappers);
+    for (qsizetype before = -1; before != known.errorClasses.size();) {
+        before = known.errorClasses.size();
+        for (const auto& [name, tokens] : sources)
+            Analyser(tokens, name, known).findErrorClasses(known.errorClasses);
+    }
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [name, tokens] : sources)
+            Analyser(tokens, name, known).findThrowers(known.throwers);
+    Scan all;
+    for (const auto& [name, tokens] : sources) {
+        Scan found = Analyser(tokens, name, known).run();
+        all.translated.insert(all.translated.end(), found.translated.begin(),
+                              found.translated.end());
+        all.shown.insert(all.shown.end(), found.shown.begin(), found.shown.end());
+        all.thrown.insert(all.thrown.end(), found.thrown.begin(), found.thrown.end());
+    }
+    all.wrappers = known.wrappers;
+    all.errorClasses = known.errorClasses;
+    all.throwers = known.throwers;
+    return all;
+}
 
 }  // namespace
 
 Scan scanCode(const QByteArray& content, const QString& name) {
-    Wrappers wrappers;
-    for (int round = 0; round < 2; ++round)
-        Analyser(Tokenizer(content).run(), name, wrappers).findWrappers(wrappers);
-    Scan scan = Analyser(Tokenizer(content).run(), name, wrappers).run();
-    scan.wrappers = wrappers;
-    return scan;
+    return scanAll({{name, Tokenizer(content).run()}});
 }
 
 std::vector<FoundText> scanSource(const QByteArray& content, const QString& name) {
@@ -502,18 +666,7 @@ Scan scanCodeFolder(const QString& folder) {
                               QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString()));
         sources.emplace_back(QDir::toNativeSeparators(path), Tokenizer(f.readAll()).run());
     }
-    // A wrapper is called from other files than its own, and may wrap another wrapper.
-    Scan all;
-    for (int round = 0; round < 2; ++round)
-        for (const auto& [name, tokens] : sources)
-            Analyser(tokens, name, all.wrappers).findWrappers(all.wrappers);
-    for (const auto& [name, tokens] : sources) {
-        Scan found = Analyser(tokens, name, all.wrappers).run();
-        all.translated.insert(all.translated.end(), found.translated.begin(),
-                              found.translated.end());
-        all.shown.insert(all.shown.end(), found.shown.begin(), found.shown.end());
-    }
-    return all;
+    return scanAll(sources);
 }
 
 std::vector<FoundText> scanFolder(const QString& folder) {

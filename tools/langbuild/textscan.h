@@ -27,9 +27,17 @@
 // or is assigned to a dialog request's caption or filter. Unless it is a text to translate
 // (found above or listed) it bypasses translation; the check fails on it unless it is listed as
 // English by design (lang/untranslated.txt).
+//
+// Thrown texts: a literal with a letter in it anywhere in the arguments of the constructor of a
+// user error (UserError and every class derived from it, found in the code) or of a thrower (a
+// function or a named lambda that hands a text parameter on to such a constructor, outside a
+// translating call), unless it stands inside a translating call. The guard shows an error's text
+// as it is, so such a literal reaches the user in English: the check fails on it unless it is
+// listed as English by design.
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -43,12 +51,18 @@ struct FoundText {
 
 // Functions found to hand a text parameter on to translation: name -> the parameter's index.
 using Wrappers = QHash<QByteArray, int>;
+// Functions and named lambdas found to put text parameters into a user error: name -> the
+// parameters, one bit each.
+using Throwers = QHash<QByteArray, quint32>;
 
 // What the code shows and translates.
 struct Scan {
     std::vector<FoundText> translated;
-    std::vector<FoundText> shown;  // literals put on the screen as they are
+    std::vector<FoundText> shown;   // literals put on the screen as they are
+    std::vector<FoundText> thrown;  // literals a user error carries as they are
     Wrappers wrappers;
+    QSet<QByteArray> errorClasses;
+    Throwers throwers;
 };
 
 // The texts of one C++ source, in order. `name` is used for `where`.

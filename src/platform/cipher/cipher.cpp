@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
@@ -39,7 +40,8 @@ void initialise() {
     static bool ready = false;
     std::call_once(once, [] { ready = sodium_init() >= 0; });
     if (!ready)
-        throw Error(QStringLiteral("The cipher library could not be started."));
+        throw Error(
+            QCoreApplication::translate("cipher", "The cipher library could not be started."));
 }
 
 unsigned char* bytes(QByteArray& array) {
@@ -75,11 +77,12 @@ QString decipher(const QString& hex, const QString& key) {
             return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         });
     if (!isHex)
-        throw Error(QStringLiteral("The enciphered text is not hexadecimal text."));
+        throw Error(
+            QCoreApplication::translate("cipher", "The enciphered text is not hexadecimal text."));
     const QByteArray sealed = QByteArray::fromHex(trimmed.toLatin1());
     constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (sealed.size() < overhead)
-        throw Error(QStringLiteral("The enciphered text is too short."));
+        throw Error(QCoreApplication::translate("cipher", "The enciphered text is too short."));
     const Key k(key);
     QByteArray message(sealed.size() - overhead, Qt::Uninitialized);
     const unsigned char* nonce = bytes(sealed);
@@ -87,7 +90,8 @@ QString decipher(const QString& hex, const QString& key) {
             bytes(message), nonce + crypto_secretbox_NONCEBYTES,
             static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES), nonce,
             k.data()) != 0)
-        throw Error(QStringLiteral("The enciphered text does not decipher under this key."));
+        throw Error(QCoreApplication::translate(
+            "cipher", "The enciphered text does not decipher under this key."));
     return QString::fromUtf8(message);
 }
 

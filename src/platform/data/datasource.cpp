@@ -2,6 +2,8 @@
 
 #include "platform/ui/guard.h"
 
+#include <QCoreApplication>
+
 namespace data {
 
 // DataSource
@@ -176,7 +178,8 @@ void FieldLink::reset() {
 void FieldLink::setValue(const QVariant& value) {
     const int i = fieldIndex();
     if (i < 0)
-        throw table::Error(QStringLiteral("The field %1 is not found.").arg(m_fieldName));
+        throw table::Error(
+            QCoreApplication::translate("data", "The field %1 is not found.").arg(m_fieldName));
     table()->setValue(i, value);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/guard.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -84,10 +85,12 @@ bool locate(table::Table& table, const QString& field, const QString& value, Loc
     table.checkBrowseMode();
     const int index = table.fieldIndex(field);
     if (index < 0)
-        throw table::Error(QStringLiteral("The field %1 is not found.").arg(field));
+        throw table::Error(
+            QCoreApplication::translate("data", "The field %1 is not found.").arg(field));
     const table::FieldDef def = table.fieldDef(index);
     if (table::isBlobType(def.type))
-        throw table::Error(QStringLiteral("The field %1 cannot be searched.").arg(field));
+        throw table::Error(
+            QCoreApplication::translate("data", "The field %1 cannot be searched.").arg(field));
     if (table.isEmpty())
         return false;
 

@@ -2,6 +2,7 @@
 
 #include "response.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QScopeGuard>
@@ -34,17 +35,19 @@ QString socketFailure(const QAbstractSocket& socket, const QString& host,
                       const QStringList& certificateErrors) {
     switch (socket.error()) {
         case QAbstractSocket::ConnectionRefusedError:
-            return QStringLiteral("The server refused the connection.");
+            return QCoreApplication::translate("http", "The server refused the connection.");
         case QAbstractSocket::HostNotFoundError:
-            return QStringLiteral("The server %1 could not be found.").arg(host);
+            return QCoreApplication::translate("http", "The server %1 could not be found.")
+                .arg(host);
         case QAbstractSocket::SocketTimeoutError:
-            return QStringLiteral("The server did not answer in time.");
+            return QCoreApplication::translate("http", "The server did not answer in time.");
         case QAbstractSocket::SslHandshakeFailedError:
-            return QStringLiteral("The server's certificate could not be verified: %1")
+            return QCoreApplication::translate("http",
+                                               "The server's certificate could not be verified: %1")
                 .arg(certificateErrors.isEmpty() ? socket.errorString()
                                                  : certificateErrors.join(QLatin1String("; ")));
         default:
-            return QStringLiteral("The connection to the server failed: %1")
+            return QCoreApplication::translate("http", "The connection to the server failed: %1")
                 .arg(socket.errorString());
     }
 }
@@ -74,16 +77,18 @@ QByteArray Client::requestFor(const QUrl& url) {
 
 QByteArray Client::get(const QUrl& url) {
     if (m_busy)
-        throw Error(QStringLiteral("A download is already under way."));
+        throw Error(QCoreApplication::translate("http", "A download is already under way."));
     const auto fail = [this](const QString& text) {
         emit failed(text);
         throw Error(text);
     };
     if (!fetchable(url))
-        fail(QStringLiteral("The address %1 cannot be fetched.").arg(url.toDisplayString()));
+        fail(QCoreApplication::translate("http", "The address %1 cannot be fetched.")
+                 .arg(url.toDisplayString()));
     const bool secure = isSecure(url);
     if (secure && !QSslSocket::supportsSsl())
-        fail(QStringLiteral("Secure connections are not available on this computer."));
+        fail(QCoreApplication::translate("http",
+                                         "Secure connections are not available on this computer."));
 
     m_busy = true;
     const auto notBusy = qScopeGuard([this] { m_busy = false; });

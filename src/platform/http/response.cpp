@@ -2,6 +2,7 @@
 
 #include "httpclient.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace http {
@@ -17,16 +18,19 @@ constexpr qsizetype kMaxChunkSizeDigits = 15;
 constexpr qsizetype kMaxLengthDigits = 18;
 
 [[noreturn]] void invalid() {
-    throw Error(QStringLiteral("The server's answer is not a valid web document."));
+    throw Error(
+        QCoreApplication::translate("http", "The server's answer is not a valid web document."));
 }
 
 [[noreturn]] void tooLarge(qint64 limit) {
-    throw Error(QStringLiteral("The document from the server is larger than the %1 bytes allowed.")
+    throw Error(QCoreApplication::translate(
+                    "http", "The document from the server is larger than the %1 bytes allowed.")
                     .arg(limit));
 }
 
 [[noreturn]] void cutShort() {
-    throw Error(QStringLiteral("The connection was closed before the whole document had arrived."));
+    throw Error(QCoreApplication::translate(
+        "http", "The connection was closed before the whole document had arrived."));
 }
 
 bool isDigit(char c) {
@@ -140,7 +144,8 @@ void ResponseParser::finish() {
             cutShort();
         case Stage::StatusLine:
             if (!m_anyReceived)
-                throw Error(QStringLiteral("The server closed the connection without answering."));
+                throw Error(QCoreApplication::translate(
+                    "http", "The server closed the connection without answering."));
             invalid();
         default:
             cutShort();
@@ -173,7 +178,8 @@ void ResponseParser::statusLine(const QByteArray& line) {
         invalid();
     const int status = line.mid(9, 3).toInt();
     if (status != 200)
-        throw Error(QStringLiteral("The server answered with status %1 instead of the document.")
+        throw Error(QCoreApplication::translate(
+                        "http", "The server answered with status %1 instead of the document.")
                         .arg(status));
     m_stage = Stage::Headers;
 }
@@ -217,8 +223,8 @@ void ResponseParser::endOfHeaders() {
         for (QByteArray& coding : codings) coding = coding.trimmed();
         codings.removeAll(QByteArray());
         if (codings != QList<QByteArray>{"chunked"})
-            throw Error(
-                QStringLiteral("The server sent the document in a form this program cannot read."));
+            throw Error(QCoreApplication::translate(
+                "http", "The server sent the document in a form this program cannot read."));
         m_framing = Framing::Chunked;
         m_contentLength = -1;  // chunked framing overrides any length
         m_stage = Stage::ChunkSize;

@@ -3,6 +3,7 @@
 #include "httpclient.h"
 #include "platform/settings/reginifile.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <algorithm>
@@ -35,9 +36,11 @@ Server readServer(const QString& keyPath) {
     if (!scheme.isEmpty()) {
         // Anything else is refused rather than quietly fetched over plain http.
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            throw Error(QStringLiteral("The web server scheme \"%1\" in the settings is not "
-                                       "supported; use http or https.")
-                            .arg(scheme));
+            throw Error(
+                QCoreApplication::translate("http",
+                                            "The web server scheme \"%1\" in the settings is not "
+                                            "supported; use http or https.")
+                    .arg(scheme));
         server.scheme = scheme;
     }
 
@@ -46,7 +49,8 @@ Server readServer(const QString& keyPath) {
         QUrl probe;
         probe.setHost(host, QUrl::StrictMode);
         if (!probe.isValid() || probe.host().isEmpty())
-            throw Error(QStringLiteral("The web server name \"%1\" in the settings is not valid.")
+            throw Error(QCoreApplication::translate(
+                            "http", "The web server name \"%1\" in the settings is not valid.")
                             .arg(host));
         server.host = host;
     }
@@ -59,7 +63,8 @@ Server readServer(const QString& keyPath) {
         const bool digitsOnly =
             std::all_of(port.begin(), port.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!ok || !digitsOnly || value < 1 || value > 65535)
-            throw Error(QStringLiteral("The web server port \"%1\" in the settings is not valid.")
+            throw Error(QCoreApplication::translate(
+                            "http", "The web server port \"%1\" in the settings is not valid.")
                             .arg(port));
         server.port = value;
     }

@@ -1,5 +1,6 @@
 #include "platform/imaging/printer.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
 
@@ -63,7 +64,7 @@ PicturePrinter::~PicturePrinter() = default;
 
 QRectF PicturePrinter::print(const Picture& picture, const QString& jobTitle) {
     if (picture.isEmpty())
-        throw ImagingError(QStringLiteral("There is no picture to print."));
+        throw ImagingError(QCoreApplication::translate("imaging", "There is no picture to print."));
     QPrinter& printer = *m_printer;
     printer.setDocName(jobTitle);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
@@ -73,11 +74,12 @@ QRectF PicturePrinter::print(const Picture& picture, const QString& jobTitle) {
                                     picture.yDpi(), m_width, m_height, area);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ImagingError(QStringLiteral("The printer cannot start the print job."));
+        throw ImagingError(
+            QCoreApplication::translate("imaging", "The printer cannot start the print job."));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, picture.image());
     if (!painter.end())
-        throw ImagingError(QStringLiteral("The print job failed."));
+        throw ImagingError(QCoreApplication::translate("imaging", "The print job failed."));
     return target;
 }
 

@@ -4,6 +4,7 @@
 #include <sane/saneopts.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -44,7 +45,8 @@ int sample(const uchar* row, int index, int depth) {
 }
 
 [[noreturn]] void unreadable() {
-    throw ScannerError(QStringLiteral("The scanner delivers a picture this program cannot read."));
+    throw ScannerError(QCoreApplication::translate(
+        "imaging", "The scanner delivers a picture this program cannot read."));
 }
 
 // A line of `samples` samples per pixel must fit in the bytes per line the device announced:
@@ -95,7 +97,8 @@ Picture scannedPicture(const ScanFrames& f, int xDpi, int yDpi) {
         for (const QByteArray& c : f.channel) whole = std::min(whole, c.size());
     whole /= bpl;
     if (whole <= 0)
-        throw ScannerError(QStringLiteral("The scanner delivered an empty picture."));
+        throw ScannerError(
+            QCoreApplication::translate("imaging", "The scanner delivered an empty picture."));
     checkDimensions(width, whole, 32);
     const int lines = int(whole);
     if (f.separate) {
@@ -178,11 +181,13 @@ QString ScanDevice::label() const {
 
 SaneSession::SaneSession() {
     if (sessions > 0)
-        throw ScannerError(QStringLiteral("The scanner is already in use."));
+        throw ScannerError(
+            QCoreApplication::translate("imaging", "The scanner is already in use."));
     SANE_Int version = 0;
     const SANE_Status status = sane_init(&version, nullptr);
     if (status != SANE_STATUS_GOOD)
-        fail(QStringLiteral("The scanner interface cannot be started"), status);
+        fail(QCoreApplication::translate("imaging", "The scanner interface cannot be started"),
+             status);
     ++sessions;
 }
 
@@ -195,7 +200,7 @@ std::vector<ScanDevice> SaneSession::devices() const {
     const SANE_Device** list = nullptr;
     const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
     if (status != SANE_STATUS_GOOD)
-        fail(QStringLiteral("The scanners cannot be listed"), status);
+        fail(QCoreApplication::translate("imaging", "The scanners cannot be listed"), status);
     std::vector<ScanDevice> found;
     for (; list && *list; ++list) {
         const SANE_Device* d = *list;
@@ -209,7 +214,8 @@ ScannerDevice::ScannerDevice(const SaneSession&, const QString& name) : m_name(n
     SANE_Handle handle = nullptr;
     const SANE_Status status = sane_open(name.toUtf8().constData(), &handle);
     if (status != SANE_STATUS_GOOD)
-        fail(QStringLiteral("The scanner %1 cannot be opened").arg(name), status);
+        fail(QCoreApplication::translate("imaging", "The scanner %1 cannot be opened").arg(name),
+             status);
     m_handle = handle;
 }
 
@@ -280,7 +286,9 @@ QVariant ScannerDevice::value(const QString& name) const {
     const SANE_Status status = sane_control_option(handleOf(m_handle), index, SANE_ACTION_GET_VALUE,
                                                    buffer.data(), nullptr);
     if (status != SANE_STATUS_GOOD)
-        fail(QStringLiteral("The scanner's setting %1 cannot be read").arg(name), status);
+        fail(QCoreApplication::translate("imaging", "The scanner's setting %1 cannot be read")
+                 .arg(name),
+             status);
     SANE_Word word = 0;
     switch (d->type) {
         case SANE_TYPE_BOOL:
@@ -300,7 +308,8 @@ QVariant ScannerDevice::value(const QString& name) const {
 void ScannerDevice::setValue(const QString& name, const QVariant& value) {
     const int index = indexOf(name);
     if (index < 0)
-        throw ScannerError(QStringLiteral("The scanner has no setting %1.").arg(name));
+        throw ScannerError(
+            QCoreApplication::translate("imaging", "The scanner has no setting %1.").arg(name));
     const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(m_handle), index);
     SANE_Status status = SANE_STATUS_INVAL;
     SANE_Int info = 0;
@@ -321,7 +330,9 @@ void ScannerDevice::setValue(const QString& name, const QVariant& value) {
                                      &info);
     }
     if (status != SANE_STATUS_GOOD)
-        fail(QStringLiteral("The scanner's setting %1 cannot be changed").arg(name), status);
+        fail(QCoreApplication::translate("imaging", "The scanner's setting %1 cannot be changed")
+                 .arg(name),
+             status);
 }
 
 bool ScannerDevice::feedsDocuments() const {
@@ -336,7 +347,7 @@ Picture ScannerDevice::readImage() {
         SANE_Parameters p{};
         SANE_Status status = sane_get_parameters(h, &p);
         if (status != SANE_STATUS_GOOD)
-            fail(QStringLiteral("The scanner gives no picture"), status);
+            fail(QCoreApplication::translate("imaging", "The scanner gives no picture"), status);
         const std::optional<ScanFrames::Format> format = formatOf(p.format);
         if (!format)
             unreadable();
@@ -366,7 +377,7 @@ Picture ScannerDevice::readImage() {
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD)
-                fail(QStringLiteral("The scan failed"), status);
+                fail(QCoreApplication::translate("imaging", "The scan failed"), status);
             // A count outside the room given would append bytes from outside the chunk.
             if (got < 0 || got > chunk.size())
                 unreadable();
@@ -378,7 +389,7 @@ Picture ScannerDevice::readImage() {
             break;
         status = sane_start(h);
         if (status != SANE_STATUS_GOOD)
-            fail(QStringLiteral("The scan failed"), status);
+            fail(QCoreApplication::translate("imaging", "The scan failed"), status);
     }
     int xDpi = 0;
     int yDpi = 0;
@@ -399,7 +410,7 @@ std::optional<Picture> ScannerDevice::scan() {
     }
     if (status != SANE_STATUS_GOOD) {
         sane_cancel(h);
-        fail(QStringLiteral("The scan cannot start"), status);
+        fail(QCoreApplication::translate("imaging", "The scan cannot start"), status);
     }
     try {
         Picture picture = readImage();
@@ -421,7 +432,7 @@ int ScannerDevice::scanAll(const std::function<void(const Picture&)>& deliver) {
             if (status == SANE_STATUS_NO_DOCS)
                 break;
             if (status != SANE_STATUS_GOOD)
-                fail(QStringLiteral("The scan cannot start"), status);
+                fail(QCoreApplication::translate("imaging", "The scan cannot start"), status);
             const Picture picture = readImage();
             ++count;
             deliver(picture);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 namespace report {
 
 double Context::total(const QString& name) const {
@@ -145,7 +147,8 @@ Band& Report::detail(double height) {
 
 Band& Report::child(Band& parent, double height) {
     if (parent.kind() != BandKind::Detail && parent.kind() != BandKind::Child)
-        throw Error(QStringLiteral("A child band belongs to the detail band or to another child."));
+        throw Error(QCoreApplication::translate(
+            "report", "A child band belongs to the detail band or to another child."));
     return make(BandKind::Child, height, &parent);
 }
 

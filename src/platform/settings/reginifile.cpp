@@ -2,6 +2,7 @@
 
 #include "platform/system/folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -62,8 +63,9 @@ QString RegIniFile::readString(const QString& section, const QString& name,
     if (!info.exists())
         return defaultValue;
     const auto failure = [this] {
-        return Error(QStringLiteral("The settings file \"%1\" could not be read.")
-                         .arg(QDir::toNativeSeparators(m_fileName)));
+        return Error(
+            QCoreApplication::translate("settings", "The settings file \"%1\" could not be read.")
+                .arg(QDir::toNativeSeparators(m_fileName)));
     };
     // A pipe or a device in its place would block QSettings or feed it without end.
     if (!info.isFile())
@@ -79,7 +81,8 @@ QString RegIniFile::readString(const QString& section, const QString& name,
     const QVariant value = store.value(key);
     if (value.typeId() != QMetaType::QString)
         throw Error(
-            QStringLiteral("The setting \"%1\" in section \"%2\" of \"%3\" is not a text value.")
+            QCoreApplication::translate(
+                "settings", "The setting \"%1\" in section \"%2\" of \"%3\" is not a text value.")
                 .arg(name, section, QDir::toNativeSeparators(m_fileName)));
     return value.toString();
 }
@@ -91,7 +94,8 @@ int RegIniFile::readInteger(const QString& section, const QString& name, int def
 
 void RegIniFile::writeString(const QString& section, const QString& name, const QString& value) {
     const auto failure = [this] {
-        return Error(QStringLiteral("The settings file \"%1\" could not be written.")
+        return Error(QCoreApplication::translate("settings",
+                                                 "The settings file \"%1\" could not be written.")
                          .arg(QDir::toNativeSeparators(m_fileName)));
     };
     const QFileInfo info(m_fileName);

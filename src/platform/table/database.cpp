@@ -3,6 +3,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/formatsettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -31,13 +32,14 @@ QString registryKey(const Paths& p) {
 }
 
 [[noreturn]] void cannotOpen(const Paths& p, const QString& why) {
-    throw Error(QStringLiteral("The table %1 in %2 cannot be opened: %3.")
+    throw Error(QCoreApplication::translate("table", "The table %1 in %2 cannot be opened: %3.")
                     .arg(p.label, QDir::toNativeSeparators(p.folder), why));
 }
 
 [[noreturn]] void inUse(const Paths& p) {
-    throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
-                          .arg(p.label, QDir::toNativeSeparators(p.folder)));
+    throw LockedError(
+        QCoreApplication::translate("table", "The table %1 in %2 is in use by another program.")
+            .arg(p.label, QDir::toNativeSeparators(p.folder)));
 }
 
 // A journal that is not its file's own is renamed, never deleted: it may be the only copy of
@@ -69,7 +71,8 @@ void setAsideForeignJournals(const Paths& p) {
             target = journal + QStringLiteral(".foreign-%1-%2").arg(stamp).arg(n);
         if (!QFile::rename(journal, target))
             cannotOpen(
-                p, QStringLiteral("the journal %1 does not belong to it and cannot be moved aside")
+                p, QCoreApplication::translate(
+                       "table", "the journal %1 does not belong to it and cannot be moved aside")
                        .arg(QFileInfo(journal).fileName()));
         movedJournalList().append({journal, target, why});
     }
@@ -189,52 +192,62 @@ int Schema::indexByName(const QString& name) const {
 void validate(const TableDef& def) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     if (def.fields.isEmpty())
-        throw Error(QStringLiteral("A table needs at least one field."));
+        throw Error(QCoreApplication::translate("table", "A table needs at least one field."));
     if (def.fields.size() > 64)
-        throw Error(QStringLiteral("A table can have at most 64 fields."));
+        throw Error(QCoreApplication::translate("table", "A table can have at most 64 fields."));
     QSet<QString> names;
     bool blobs = false;
     for (const FieldDef& f : def.fields) {
         if (!identifier.match(f.name).hasMatch())
-            throw Error(QStringLiteral("\"%1\" is not a valid field name.").arg(f.name));
+            throw Error(QCoreApplication::translate("table", "\"%1\" is not a valid field name.")
+                            .arg(f.name));
         if (names.contains(f.name.toLower()))
-            throw Error(QStringLiteral("The field %1 is defined twice.").arg(f.name));
+            throw Error(
+                QCoreApplication::translate("table", "The field %1 is defined twice.").arg(f.name));
         names.insert(f.name.toLower());
         if (f.type == FieldType::String && f.size <= 0)
-            throw Error(QStringLiteral("The text field %1 needs a size.").arg(f.name));
+            throw Error(QCoreApplication::translate("table", "The text field %1 needs a size.")
+                            .arg(f.name));
         if (isBlobType(f.type))
             blobs = true;
         if (f.defaultValue.isValid() && !f.defaultValue.isNull())
             convertValue(f, f.defaultValue);
     }
     if (def.singleFile && blobs)
-        throw Error(QStringLiteral("A single-file table cannot hold memo or graphic fields."));
+        throw Error(QCoreApplication::translate(
+            "table", "A single-file table cannot hold memo or graphic fields."));
     int primaries = 0;
     QSet<QString> indexNames;
     for (const IndexDef& ix : def.indexes) {
         if (ix.primary)
             ++primaries;
         if (!ix.primary && !identifier.match(ix.name).hasMatch())
-            throw Error(QStringLiteral("\"%1\" is not a valid index name.").arg(ix.name));
+            throw Error(QCoreApplication::translate("table", "\"%1\" is not a valid index name.")
+                            .arg(ix.name));
         if (indexNames.contains(ix.name.toLower()))
-            throw Error(QStringLiteral("The index %1 is defined twice.").arg(ix.name));
+            throw Error(QCoreApplication::translate("table", "The index %1 is defined twice.")
+                            .arg(ix.name));
         indexNames.insert(ix.name.toLower());
         if (ix.fields.isEmpty())
-            throw Error(QStringLiteral("The index %1 has no fields.").arg(ix.name));
+            throw Error(
+                QCoreApplication::translate("table", "The index %1 has no fields.").arg(ix.name));
         for (const QString& name : ix.fields) {
             auto it = std::find_if(def.fields.begin(), def.fields.end(), [&](const FieldDef& f) {
                 return f.name.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (it == def.fields.end())
                 throw Error(
-                    QStringLiteral("The index %1 names the unknown field %2.").arg(ix.name, name));
+                    QCoreApplication::translate("table", "The index %1 names the unknown field %2.")
+                        .arg(ix.name, name));
             if (isBlobType(it->type))
-                throw Error(
-                    QStringLiteral("The memo or graphic field %1 cannot be indexed.").arg(name));
+                throw Error(QCoreApplication::translate(
+                                "table", "The memo or graphic field %1 cannot be indexed.")
+                                .arg(name));
         }
     }
     if (primaries > 1)
-        throw Error(QStringLiteral("A table can have only one primary index."));
+        throw Error(
+            QCoreApplication::translate("table", "A table can have only one primary index."));
 }
 
 int Schema::exactField(const QString& name) const {
@@ -286,8 +299,9 @@ QVariant convertValue(const FieldDef& field, const QVariant& value) {
         (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid()))
         return {};
     const auto bad = [&]() -> QVariant {
-        throw Error(QStringLiteral("'%1' is not a valid value for the field %2.")
-                        .arg(value.toString(), field.name));
+        throw Error(
+            QCoreApplication::translate("table", "'%1' is not a valid value for the field %2.")
+                .arg(value.toString(), field.name));
     };
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString() : QString();
@@ -429,7 +443,7 @@ QString displayText(const FieldDef& field, const QVariant& v) {
 std::shared_ptr<Database> Database::acquire(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (!QFileInfo::exists(p.dat))
-        cannotOpen(p, QStringLiteral("the file does not exist"));
+        cannotOpen(p, QCoreApplication::translate("table", "the file does not exist"));
     const QString key = registryKey(p);
     auto& map = registry();
     if (auto it = map.find(key); it != map.end())
@@ -526,16 +540,17 @@ void Database::openChecked(bool allowOlderFormat) {
     } catch (const sql::Failure& f) {
         if (f.locked())
             throw;
-        cannotOpen(p, QStringLiteral("the file is not a table file or is damaged"));
+        cannotOpen(
+            p, QCoreApplication::translate("table", "the file is not a table file or is damaged"));
     }
     if (tableId.isEmpty() ||
         meta(QStringLiteral("main"), QStringLiteral("file_role")) != QLatin1String("data"))
-        cannotOpen(p, QStringLiteral("the file is not a table file"));
+        cannotOpen(p, QCoreApplication::translate("table", "the file is not a table file"));
     if (layout == QLatin1String("split")) {
         attach(p.idx, QStringLiteral("cat"), QStringLiteral("catalogue"), tableId);
         m_catalogue = QStringLiteral("cat");
     } else if (layout != QLatin1String("single")) {
-        cannotOpen(p, QStringLiteral("the file's layout is unknown"));
+        cannotOpen(p, QCoreApplication::translate("table", "the file's layout is unknown"));
     }
     if (blobs == QLatin1String("1"))
         attach(p.blb, QStringLiteral("blb"), QStringLiteral("blobs"), tableId);
@@ -546,14 +561,16 @@ void Database::openChecked(bool allowOlderFormat) {
     } catch (const sql::Failure& f) {
         if (f.locked())
             throw;
-        cannotOpen(p, QStringLiteral("its catalogue is damaged (%1)").arg(f.detail));
+        cannotOpen(
+            p, QCoreApplication::translate("table", "its catalogue is damaged (%1)").arg(f.detail));
     }
     if (m_formatVersion > kFormatVersion)
-        cannotOpen(p, QStringLiteral("it was written by a newer version of the program"));
+        cannotOpen(p, QCoreApplication::translate(
+                          "table", "it was written by a newer version of the program"));
     if (m_formatVersion < 1)
-        cannotOpen(p, QStringLiteral("its catalogue is damaged"));
+        cannotOpen(p, QCoreApplication::translate("table", "its catalogue is damaged"));
     if (m_formatVersion < kFormatVersion && !allowOlderFormat)
-        cannotOpen(p, QStringLiteral("it must be upgraded first"));
+        cannotOpen(p, QCoreApplication::translate("table", "it must be upgraded first"));
     checkColumns();
     sql::exec(m_db, QStringLiteral("PRAGMA main.cache_size = -16384"));
     // The program is the only user of its files: holding the lock saves a lock, a journal check
@@ -572,9 +589,12 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
                       const QString& tableId) {
     const QString name = QFileInfo(path).fileName();
     if (!QFileInfo::exists(path))
-        cannotOpen(m_paths, QStringLiteral("its file %1 is missing").arg(name));
+        cannotOpen(m_paths,
+                   QCoreApplication::translate("table", "its file %1 is missing").arg(name));
     if (const QString why = sql::checkFile(path); !why.isEmpty())
-        cannotOpen(m_paths, QStringLiteral("its file %1 is damaged (%2)").arg(name, why));
+        cannotOpen(
+            m_paths,
+            QCoreApplication::translate("table", "its file %1 is damaged (%2)").arg(name, why));
     if (const QString why = sql::checkJournalFile(path); !why.isEmpty())
         cannotOpen(m_paths, why);
     try {
@@ -584,17 +604,21 @@ void Database::attach(const QString& path, const QString& alias, const QString& 
         sql::exec(m_db, QStringLiteral("PRAGMA %1.synchronous = FULL").arg(alias));
         if (meta(alias, QStringLiteral("table_id")) != tableId ||
             meta(alias, QStringLiteral("file_role")) != role)
-            cannotOpen(m_paths, QStringLiteral("its file %1 belongs to another table").arg(name));
+            cannotOpen(m_paths,
+                       QCoreApplication::translate("table", "its file %1 belongs to another table")
+                           .arg(name));
     } catch (const sql::Failure& f) {
         if (f.locked())
             throw;
-        cannotOpen(m_paths,
-                   QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
+        cannotOpen(m_paths, QCoreApplication::translate(
+                                "table", "its file %1 is not a table file or is damaged")
+                                .arg(name));
     } catch (const Error& e) {
         if (e.text().startsWith(QLatin1String("The table ")))
             throw;
-        cannotOpen(m_paths,
-                   QStringLiteral("its file %1 is not a table file or is damaged").arg(name));
+        cannotOpen(m_paths, QCoreApplication::translate(
+                                "table", "its file %1 is not a table file or is damaged")
+                                .arg(name));
     }
 }
 
@@ -619,7 +643,9 @@ void Database::readCatalogue() {
                 }
             }
             if (!known)
-                cannotOpen(m_paths, QStringLiteral("the field type %1 is unknown").arg(type));
+                cannotOpen(
+                    m_paths,
+                    QCoreApplication::translate("table", "the field type %1 is unknown").arg(type));
             f.size = int(s.columnInt(2));
             f.required = s.columnInt(3) != 0;
             if (s.columnType(4) != SQLITE_NULL)
@@ -647,7 +673,9 @@ void Database::readCatalogue() {
     try {
         validate(def);
     } catch (const Error& e) {
-        cannotOpen(m_paths, QStringLiteral("its catalogue is damaged (%1)").arg(e.text()));
+        cannotOpen(
+            m_paths,
+            QCoreApplication::translate("table", "its catalogue is damaged (%1)").arg(e.text()));
     }
     m_schema = makeSchema(def);
 }
@@ -666,10 +694,11 @@ void Database::checkColumns() {
     } catch (const sql::Failure& f) {
         if (f.locked())
             throw;
-        cannotOpen(m_paths, QStringLiteral("the file is damaged"));
+        cannotOpen(m_paths, QCoreApplication::translate("table", "the file is damaged"));
     }
     if (actual != expected)
-        cannotOpen(m_paths, QStringLiteral("its records do not match its catalogue"));
+        cannotOpen(m_paths,
+                   QCoreApplication::translate("table", "its records do not match its catalogue"));
 
     QStringList parts;
     for (int f : m_schema.dataFields) parts << sql::quoted(m_schema.def.fields[f].name);
@@ -692,7 +721,8 @@ void Database::load(qint64 rid, QVector<QVariant>& values) {
     ++stats().rowLoads;
     values.resize(m_schema.def.fields.size());
     if (!s->step())
-        throw Error(QStringLiteral("The record has been deleted by another user."));
+        throw Error(
+            QCoreApplication::translate("table", "The record has been deleted by another user."));
     RawRows row;
     row.m_columns = int(m_schema.dataFields.size());
     row.appendRow(rid, s->handle(), 0, m_schema);
@@ -978,7 +1008,8 @@ void Database::update(qint64 rid, const QVector<QVariant>& values, quint64 chang
         s->bind(p, rid);
         s->exec();
         if (sqlite3_changes(m_db) != 1)
-            throw Error(QStringLiteral("The record has been deleted by another user."));
+            throw Error(QCoreApplication::translate(
+                "table", "The record has been deleted by another user."));
     }
     if (plan.blobRow) {
         sql::Use b(*plan.blobRow);
@@ -1020,7 +1051,8 @@ bool Database::updateMany(const qint64* rids, int count, const QVector<QVariant>
     s->exec();
     // Another writer's record inside the range, or one of ours gone, fails the whole unit.
     if (sqlite3_changes(m_db) != count)
-        throw Error(QStringLiteral("The record has been deleted by another user."));
+        throw Error(
+            QCoreApplication::translate("table", "The record has been deleted by another user."));
     return true;
 }
 
@@ -1034,7 +1066,8 @@ void Database::run(Command c) {
     try {
         s->exec();
     } catch (const sql::Failure& f) {
-        throw Error(QStringLiteral("The table engine failed: %1").arg(f.detail));
+        throw Error(
+            QCoreApplication::translate("table", "The table engine failed: %1").arg(f.detail));
     }
 }
 

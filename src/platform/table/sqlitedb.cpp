@@ -2,6 +2,7 @@
 
 #include "table.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -22,7 +23,9 @@ namespace table::sql {
 
 Failure::Failure(int code, const QString& detail, const QString& context)
     : Error(QStringLiteral("%1: %2").arg(
-          context.isEmpty() ? QStringLiteral("The table engine failed") : context, detail)),
+          context.isEmpty() ? QCoreApplication::translate("table", "The table engine failed")
+                            : context,
+          detail)),
       code(code),
       detail(detail) {}
 
@@ -41,7 +44,8 @@ Statement::Statement(sqlite3* db, const QString& text) : m_db(db) {
     const QByteArray utf8 = text.toUtf8();
     if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                            &m_stmt, nullptr) != SQLITE_OK)
-        fail(db, QStringLiteral("The table engine could not prepare a statement"));
+        fail(db, QCoreApplication::translate("table",
+                                             "The table engine could not prepare a statement"));
 }
 
 Statement::~Statement() {
@@ -181,7 +185,7 @@ bool isPresent(const QString& path) {
 QString checkJournalFile(const QString& dbPath) {
     const QString journal = dbPath + QStringLiteral("-journal");
     if (isPresent(journal) && !isRegularFile(journal))
-        return QStringLiteral("its journal %1 is not a regular file")
+        return QCoreApplication::translate("table", "its journal %1 is not a regular file")
             .arg(QFileInfo(journal).fileName());
     return {};
 }
@@ -235,21 +239,21 @@ bool lockedByOther(const QString& path) {
 QString checkFile(const QString& path) {
     QFile f(path);
     if (!f.exists())
-        return QStringLiteral("the file is missing");
+        return QCoreApplication::translate("table", "the file is missing");
     if (!isRegularFile(path))
-        return QStringLiteral("it is not a regular file");
+        return QCoreApplication::translate("table", "it is not a regular file");
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("the file cannot be read");
+        return QCoreApplication::translate("table", "the file cannot be read");
     const qint64 size = f.size();
     if (size < 100)
-        return QStringLiteral("the file is too short to be a table file");
+        return QCoreApplication::translate("table", "the file is too short to be a table file");
     const QByteArray head = f.read(100);
     if (head.size() < 100 || std::memcmp(head.constData(), "SQLite format 3\0", 16) != 0)
-        return QStringLiteral("the file is not a table file");
+        return QCoreApplication::translate("table", "the file is not a table file");
     const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
     const quint32 pageSize = headerPageSize(h);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("the file's header is damaged");
+        return QCoreApplication::translate("table", "the file's header is damaged");
     // The page count in the header is valid when its version stamp matches the change counter;
     // a file shorter than that count has lost its end. A hot journal means a write was cut
     // short: SQLite rolls it back on open, so the size is not judged then.
@@ -258,10 +262,10 @@ QString checkFile(const QString& path) {
     const quint32 validFor = be32(h + 92);
     if (!hasHotJournal(path)) {
         if (size % pageSize != 0)
-            return QStringLiteral("the file has been cut short");
+            return QCoreApplication::translate("table", "the file has been cut short");
         if (validFor == changeCounter && pageCount > 0 &&
             quint64(size) < quint64(pageCount) * pageSize)
-            return QStringLiteral("the file has been cut short");
+            return QCoreApplication::translate("table", "the file has been cut short");
     }
     return {};
 }

@@ -4,6 +4,7 @@
 
 #include "platform/system/clock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,7 +212,7 @@ public:
             const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
             sqlite3_close_v2(m_db);
             m_db = nullptr;
-            throw Error(QStringLiteral("The file %1 cannot be created: %2.")
+            throw Error(QCoreApplication::translate("table", "The file %1 cannot be created: %2.")
                             .arg(QDir::toNativeSeparators(m_final), why));
         }
         sql::registerFolding(m_db);
@@ -233,9 +234,11 @@ public:
     // Never over a file that appeared meanwhile: it would be another table's.
     void place() {
         if (!sql::renameWithoutReplacing(m_temp, m_final))
-            throw Error((sql::isPresent(m_final) ? QStringLiteral("The file %1 is in the way.")
-                                                 : QStringLiteral("The file %1 cannot be written."))
-                            .arg(QDir::toNativeSeparators(m_final)));
+            throw Error(
+                (sql::isPresent(m_final)
+                     ? QCoreApplication::translate("table", "The file %1 is in the way.")
+                     : QCoreApplication::translate("table", "The file %1 cannot be written."))
+                    .arg(QDir::toNativeSeparators(m_final)));
         m_placed = true;
     }
     // Takes a placed file back, when a later file of the table could not be placed.
@@ -306,7 +309,8 @@ int Record::checkedIndex(const QString& name) const {
     const int i = fieldIndex(name);
     if (i < 0) {
         const QString table = m_db ? m_db->paths().label : QStringLiteral("the table");
-        throw Error(QStringLiteral("The field %1 is not found in %2.").arg(name, table));
+        throw Error(QCoreApplication::translate("table", "The field %1 is not found in %2.")
+                        .arg(name, table));
     }
     return i;
 }
@@ -432,13 +436,15 @@ Table::~Table() = default;
 
 void Table::setDatabaseName(const QString& folder) {
     if (active())
-        throw Error(QStringLiteral("The folder of an open table cannot be changed."));
+        throw Error(
+            QCoreApplication::translate("table", "The folder of an open table cannot be changed."));
     m_folder = folder;
 }
 
 void Table::setTableName(const QString& name) {
     if (active())
-        throw Error(QStringLiteral("The name of an open table cannot be changed."));
+        throw Error(
+            QCoreApplication::translate("table", "The name of an open table cannot be changed."));
     m_tableName = name;
 }
 
@@ -448,7 +454,8 @@ bool Table::exists() const {
 
 void Table::setExpectedDefinition(const TableDef& def) {
     if (active())
-        throw Error(QStringLiteral("The definition of an open table cannot be changed."));
+        throw Error(QCoreApplication::translate(
+            "table", "The definition of an open table cannot be changed."));
     m_expected = std::make_unique<TableDef>(def);
 }
 
@@ -457,16 +464,16 @@ namespace {
 // Same fields and indexes; defaults and required flags are the table's own to keep.
 QString shapeDifference(const TableDef& expected, const TableDef& actual) {
     if (expected.fields.size() != actual.fields.size())
-        return QStringLiteral("it has other fields");
+        return QCoreApplication::translate("table", "it has other fields");
     for (int i = 0; i < expected.fields.size(); ++i) {
         const FieldDef& e = expected.fields[i];
         const FieldDef& a = actual.fields[i];
         if (e.name.compare(a.name, Qt::CaseInsensitive) != 0 || e.type != a.type ||
             (e.type == FieldType::String && e.size != a.size))
-            return QStringLiteral("it has other fields");
+            return QCoreApplication::translate("table", "it has other fields");
     }
     if (expected.indexes.size() != actual.indexes.size())
-        return QStringLiteral("it has other indexes");
+        return QCoreApplication::translate("table", "it has other indexes");
     for (int i = 0; i < expected.indexes.size(); ++i) {
         const IndexDef& e = expected.indexes[i];
         const IndexDef& a = actual.indexes[i];
@@ -475,7 +482,7 @@ QString shapeDifference(const TableDef& expected, const TableDef& actual) {
                     .compare(a.fields.join(QLatin1Char(';')), Qt::CaseInsensitive) != 0 ||
             e.primary != a.primary || e.unique != a.unique ||
             e.caseInsensitive != a.caseInsensitive || e.descending != a.descending)
-            return QStringLiteral("it has other indexes");
+            return QCoreApplication::translate("table", "it has other indexes");
     }
     return {};
 }
@@ -484,13 +491,15 @@ QString shapeDifference(const TableDef& expected, const TableDef& actual) {
 
 void Table::checkActive() const {
     if (!active())
-        throw Error(QStringLiteral("Cannot perform this operation on a closed table."));
+        throw Error(QCoreApplication::translate(
+            "table", "Cannot perform this operation on a closed table."));
 }
 
 void Table::checkEditing() const {
     checkActive();
     if (!editing())
-        throw Error(QStringLiteral("The table is not in edit or insert mode."));
+        throw Error(
+            QCoreApplication::translate("table", "The table is not in edit or insert mode."));
 }
 
 void Table::setState(State s) {
@@ -512,19 +521,20 @@ void Table::open() {
     if (active())
         return;
     if (m_tableName.isEmpty())
-        throw Error(QStringLiteral("No table name is set."));
+        throw Error(QCoreApplication::translate("table", "No table name is set."));
     auto db = Database::acquire(m_folder, m_tableName);
     const Schema& schema = db->schema();
     const auto refuse = [&](const QString& why) {
-        throw Error(QStringLiteral("The table %1 in %2 cannot be opened: %3.")
+        throw Error(QCoreApplication::translate("table", "The table %1 in %2 cannot be opened: %3.")
                         .arg(db->paths().label, QDir::toNativeSeparators(db->paths().folder), why));
     };
     if (m_expected)
         if (const QString why = shapeDifference(*m_expected, schema.def); !why.isEmpty())
-            refuse(QStringLiteral("it is not the table expected here (%1)").arg(why));
+            refuse(QCoreApplication::translate("table", "it is not the table expected here (%1)")
+                       .arg(why));
     if (!m_hasCustomOrder && schema.indexByName(m_indexName) < 0 && !m_indexName.isEmpty())
-        throw Error(
-            QStringLiteral("The index %1 is not found in %2.").arg(m_indexName, db->paths().label));
+        throw Error(QCoreApplication::translate("table", "The index %1 is not found in %2.")
+                        .arg(m_indexName, db->paths().label));
     m_db = std::move(db);
     m_order.reset();
     m_record = Record();
@@ -540,9 +550,11 @@ void Table::open() {
         const Paths paths = m_db->paths();
         release();
         if (f.locked())
-            throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
+            throw LockedError(QCoreApplication::translate(
+                                  "table", "The table %1 in %2 is in use by another program.")
                                   .arg(paths.label, QDir::toNativeSeparators(paths.folder)));
-        throw Error(QStringLiteral("The table %1 in %2 cannot be opened: the file is damaged (%3).")
+        throw Error(QCoreApplication::translate(
+                        "table", "The table %1 in %2 cannot be opened: the file is damaged (%3).")
                         .arg(paths.label, QDir::toNativeSeparators(paths.folder), f.detail));
     } catch (...) {
         release();
@@ -770,7 +782,8 @@ void Table::fetch(std::size_t pos, Record& r) const {
               [](const AheadRow& a, const AheadRow& b) { return a.rid < b.rid; });
     const AheadRow* row = findAhead(rid);
     if (!row)
-        throw Error(QStringLiteral("The record has been deleted by another user."));
+        throw Error(
+            QCoreApplication::translate("table", "The record has been deleted by another user."));
     lazy(*row);
 }
 
@@ -913,7 +926,8 @@ int Table::recNo() const {
 void Table::insert() {
     checkActive();
     if (m_readOnly)
-        throw Error(QStringLiteral("The result of a query cannot be changed."));
+        throw Error(
+            QCoreApplication::translate("table", "The result of a query cannot be changed."));
     checkBrowseMode();
     syncRows();
     m_posBeforeInsert = m_pos;
@@ -945,7 +959,8 @@ void Table::insert() {
 void Table::edit() {
     checkActive();
     if (m_readOnly)
-        throw Error(QStringLiteral("The result of a query cannot be changed."));
+        throw Error(
+            QCoreApplication::translate("table", "The result of a query cannot be changed."));
     if (editing())
         return;
     syncRows();
@@ -962,7 +977,7 @@ void Table::setValue(int index, const QVariant& value) {
     checkEditing();
     const auto& fields = m_db->schema().def.fields;
     if (index < 0 || index >= fields.size())
-        throw Error(QStringLiteral("The field is not found."));
+        throw Error(QCoreApplication::translate("table", "The field is not found."));
     m_record.m_values[index] = convertValue(fields[index], value);
     m_record.m_pending &= ~(quint64(1) << index);
     if (index < m_record.m_blobLoaded.size())
@@ -998,8 +1013,9 @@ void Table::post() {
         try {
             write.commit();
         } catch (const Error& e) {
-            throw Error(QStringLiteral("The record could not be written to %1: %2")
-                            .arg(m_db->paths().label, e.text()));
+            throw Error(
+                QCoreApplication::translate("table", "The record could not be written to %1: %2")
+                    .arg(m_db->paths().label, e.text()));
         }
     } catch (const Error& e) {
         const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
@@ -1026,7 +1042,8 @@ void Table::checkRequired() const {
         // A field not read since it was stored is as it was stored.
         if (fields[i].required && !(m_record.m_pending & (quint64(1) << i)) &&
             m_record.value(i).isNull())
-            throw Error(QStringLiteral("The field %1 must have a value.").arg(fields[i].name));
+            throw Error(QCoreApplication::translate("table", "The field %1 must have a value.")
+                            .arg(fields[i].name));
 }
 
 Error Table::writeError(const sql::Failure& f) const {
@@ -1035,10 +1052,11 @@ Error Table::writeError(const sql::Failure& f) const {
         const int pk = s.primaryIndex();
         const QString keys =
             pk >= 0 ? s.def.indexes[pk].fields.join(QStringLiteral(" and ")) : QString();
-        return Error(QStringLiteral("Key violation: %1 already holds a record with the same %2.")
+        return Error(QCoreApplication::translate(
+                         "table", "Key violation: %1 already holds a record with the same %2.")
                          .arg(m_db->paths().label, keys));
     }
-    return Error(QStringLiteral("The record could not be written to %1: %2.")
+    return Error(QCoreApplication::translate("table", "The record could not be written to %1: %2.")
                      .arg(m_db->paths().label, f.detail));
 }
 
@@ -1059,7 +1077,8 @@ qint64 Table::writeCurrent(bool inserting) {
 int Table::editEach(const std::function<void(Table&)>& change) {
     checkActive();
     if (m_readOnly)
-        throw Error(QStringLiteral("The result of a query cannot be changed."));
+        throw Error(
+            QCoreApplication::translate("table", "The result of a query cannot be changed."));
     checkBrowseMode();
     syncRows();
     completeRows();
@@ -1250,7 +1269,8 @@ void Table::checkBrowseMode() {
 void Table::deleteRecord() {
     checkActive();
     if (m_readOnly)
-        throw Error(QStringLiteral("The result of a query cannot be changed."));
+        throw Error(
+            QCoreApplication::translate("table", "The result of a query cannot be changed."));
     if (m_state == State::Insert) {
         cancel();
         return;
@@ -1258,7 +1278,8 @@ void Table::deleteRecord() {
     syncRows();
     completeRows();
     if (m_pos < 0)
-        throw Error(QStringLiteral("Cannot perform this operation on an empty table."));
+        throw Error(QCoreApplication::translate(
+            "table", "Cannot perform this operation on an empty table."));
     const qint64 rid = m_rows[std::size_t(m_pos)];
     const quint64 versionBefore = m_db->version();
     {
@@ -1321,7 +1342,8 @@ std::size_t Table::insertPosition(qint64 rid) const {
         sql::Use s(*o.keyStatement);
         s->bind(1, r);
         if (!s->step())
-            throw Error(QStringLiteral("The record has been deleted by another user."));
+            throw Error(QCoreApplication::translate(
+                "table", "The record has been deleted by another user."));
         return readKey(*s, n);
     };
     const std::vector<KeyPart> key = keyOf(rid);
@@ -1491,8 +1513,8 @@ void Table::setIndexName(const QString& name) {
         return;
     }
     if (m_db->schema().indexByName(name) < 0 && !name.isEmpty())
-        throw Error(
-            QStringLiteral("The index %1 is not found in %2.").arg(name, m_db->paths().label));
+        throw Error(QCoreApplication::translate("table", "The index %1 is not found in %2.")
+                        .arg(name, m_db->paths().label));
     checkBrowseMode();
     syncRows();
     const qint64 rid = m_pos >= 0 ? m_rows[std::size_t(m_pos)] : 0;
@@ -1596,7 +1618,7 @@ void Table::enableControls() {
 void Table::startTransaction() {
     checkActive();
     if (m_db->userTransaction())
-        throw Error(QStringLiteral("A transaction is already in progress."));
+        throw Error(QCoreApplication::translate("table", "A transaction is already in progress."));
     sql::exec(m_db->handle(), QStringLiteral("BEGIN IMMEDIATE"));
     m_db->setUserTransaction(true);
 }
@@ -1604,7 +1626,7 @@ void Table::startTransaction() {
 void Table::commit() {
     checkActive();
     if (!m_db->userTransaction())
-        throw Error(QStringLiteral("No transaction is in progress."));
+        throw Error(QCoreApplication::translate("table", "No transaction is in progress."));
     sql::exec(m_db->handle(), QStringLiteral("COMMIT"));
     m_db->setUserTransaction(false);
 }
@@ -1612,7 +1634,7 @@ void Table::commit() {
 void Table::rollback() {
     checkActive();
     if (!m_db->userTransaction())
-        throw Error(QStringLiteral("No transaction is in progress."));
+        throw Error(QCoreApplication::translate("table", "No transaction is in progress."));
     if (editing())
         cancel();
     sql::exec(m_db->handle(), QStringLiteral("ROLLBACK"));
@@ -1804,10 +1826,11 @@ void Query::open() {
         QRegularExpression::CaseInsensitiveOption);
     const auto m = form.match(text);
     if (!m.hasMatch())
-        throw Error(
-            QStringLiteral("The query cannot be read: \"%1\". It must be \"Select * from <table>\" "
-                           "with an optional \"order by\" line.")
-                .arg(text));
+        throw Error(QCoreApplication::translate(
+                        "table",
+                        "The query cannot be read: \"%1\". It must be \"Select * from <table>\" "
+                        "with an optional \"order by\" line.")
+                        .arg(text));
     setTableName(m.captured(1));
     const TableDef def = files::definition(databaseName(), m.captured(1));
     QVector<OrderTerm> terms;
@@ -1818,7 +1841,8 @@ void Query::open() {
         for (const QString& part : m.captured(2).split(QLatin1Char(','))) {
             const auto t = termForm.match(part.trimmed());
             if (!t.hasMatch())
-                throw Error(QStringLiteral("The query's order cannot be read at \"%1\".")
+                throw Error(QCoreApplication::translate(
+                                "table", "The query's order cannot be read at \"%1\".")
                                 .arg(part.trimmed()));
             int field = -1;
             for (int i = 0; i < def.fields.size(); ++i)
@@ -1826,12 +1850,13 @@ void Query::open() {
                     field = i;
             if (field < 0)
                 throw Error(
-                    QStringLiteral("The query orders by %1, which is not a field of the table.")
+                    QCoreApplication::translate(
+                        "table", "The query orders by %1, which is not a field of the table.")
                         .arg(t.captured(1)));
             if (isBlobType(def.fields[field].type))
-                throw Error(
-                    QStringLiteral("The query cannot order by the memo or graphic field %1.")
-                        .arg(def.fields[field].name));
+                throw Error(QCoreApplication::translate(
+                                "table", "The query cannot order by the memo or graphic field %1.")
+                                .arg(def.fields[field].name));
             terms.append(
                 {field, t.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
         }
@@ -1870,10 +1895,11 @@ void create(const QString& folder, const QString& tableName, const TableDef& def
     validate(def);
     const Paths p = pathsFor(folder, tableName);
     if (sql::isPresent(p.dat))
-        throw Error(QStringLiteral("The table %1 already exists.").arg(p.label));
-    if (!QFileInfo(folder).isDir())
         throw Error(
-            QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+            QCoreApplication::translate("table", "The table %1 already exists.").arg(p.label));
+    if (!QFileInfo(folder).isDir())
+        throw Error(QCoreApplication::translate("table", "The folder %1 does not exist.")
+                        .arg(QDir::toNativeSeparators(folder)));
     const Schema s = makeSchema(def);
     // What is left of an earlier table of that name may hold the user's only copy of its data.
     QStringList writes;
@@ -1883,7 +1909,8 @@ void create(const QString& folder, const QString& tableName, const TableDef& def
         writes << p.blb;
     for (const QString& path : writes)
         if (sql::isPresent(path))
-            throw Error(QStringLiteral("The table %1 cannot be created: the file %2 is in the way.")
+            throw Error(QCoreApplication::translate(
+                            "table", "The table %1 cannot be created: the file %2 is in the way.")
                             .arg(p.label, QDir::toNativeSeparators(path)));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString version = QString::number(kFormatVersion);
@@ -1947,7 +1974,8 @@ QVector<MovedFile> setAside(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     for (const QString& path : {p.dat, p.idx, p.blb})
         if (sql::isRegularFile(path) && sql::lockedByOther(path))
-            throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
+            throw LockedError(QCoreApplication::translate(
+                                  "table", "The table %1 in %2 is in use by another program.")
                                   .arg(p.label, QDir::toNativeSeparators(folder)));
     const QString stamp = sys::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString journal = QStringLiteral("-journal");
@@ -1971,7 +1999,7 @@ QVector<MovedFile> setAside(const QString& folder, const QString& tableName) {
                 continue;
             if (!sql::renameWithoutReplacing(from, to)) {
                 undo();
-                throw Error(QStringLiteral("The file %1 cannot be renamed.")
+                throw Error(QCoreApplication::translate("table", "The file %1 cannot be renamed.")
                                 .arg(QDir::toNativeSeparators(from)));
             }
             moved.append({from, to});
@@ -1984,13 +2012,15 @@ void restructure(const QString& folder, const QString& tableName, const TableDef
     validate(def);
     const Paths p = pathsFor(folder, tableName);
     if (Database::isOpenInProcess(p))
-        throw Error(
-            QStringLiteral("The table %1 is in use and cannot be restructured.").arg(p.label));
+        throw Error(QCoreApplication::translate(
+                        "table", "The table %1 is in use and cannot be restructured.")
+                        .arg(p.label));
     auto db = Database::openPrivate(p, false);
     const Schema& old = db->schema();
     const Schema now = makeSchema(def);
     if (def.singleFile != old.def.singleFile || now.hasBlobs() != old.hasBlobs())
-        throw Error(QStringLiteral("Restructuring cannot change which files the table %1 has.")
+        throw Error(QCoreApplication::translate(
+                        "table", "Restructuring cannot change which files the table %1 has.")
                         .arg(p.label));
     sqlite3* h = db->handle();
     auto oldField = [&](const FieldDef& f) -> int {
@@ -2074,7 +2104,9 @@ void upgrade(const QString& folder, const QString& tableName) {
 void verify(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (Database::isOpenInProcess(p))
-        throw Error(QStringLiteral("The table %1 is in use and cannot be checked.").arg(p.label));
+        throw Error(
+            QCoreApplication::translate("table", "The table %1 is in use and cannot be checked.")
+                .arg(p.label));
     auto db = Database::openPrivate(p, true);
     QStringList schemas{QStringLiteral("main")};
     if (db->catalogueSchema() != QLatin1String("main"))
@@ -2094,7 +2126,8 @@ void verify(const QString& folder, const QString& tableName) {
             verdict = f.detail;
         }
         if (verdict != QLatin1String("ok"))
-            throw Error(QStringLiteral("The table %1 is damaged: %2.").arg(p.label, verdict));
+            throw Error(QCoreApplication::translate("table", "The table %1 is damaged: %2.")
+                            .arg(p.label, verdict));
     }
 }
 
@@ -2105,11 +2138,13 @@ QVector<MovedJournal> takeMovedJournals() {
 void removeJournals(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (Database::isOpenInProcess(p))
-        throw Error(QStringLiteral("The table %1 is in use and its journals cannot be removed.")
+        throw Error(QCoreApplication::translate(
+                        "table", "The table %1 is in use and its journals cannot be removed.")
                         .arg(p.label));
     for (const QString& path : {p.dat, p.idx, p.blb})
         if (sql::isRegularFile(path) && sql::lockedByOther(path))
-            throw LockedError(QStringLiteral("The table %1 in %2 is in use by another program.")
+            throw LockedError(QCoreApplication::translate(
+                                  "table", "The table %1 in %2 is in use by another program.")
                                   .arg(p.label, QDir::toNativeSeparators(folder)));
     QStringList doomed = superJournals(p);
     for (const QString& path : {p.dat, p.idx, p.blb}) doomed << path + QStringLiteral("-journal");
@@ -2117,7 +2152,7 @@ void removeJournals(const QString& folder, const QString& tableName) {
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             continue;
         if (!QFile::remove(path))
-            throw Error(QStringLiteral("The file %1 cannot be removed.")
+            throw Error(QCoreApplication::translate("table", "The file %1 cannot be removed.")
                             .arg(QDir::toNativeSeparators(path)));
     }
 }
@@ -2125,7 +2160,7 @@ void removeJournals(const QString& folder, const QString& tableName) {
 TableDef definition(const QString& folder, const QString& tableName) {
     const Paths p = pathsFor(folder, tableName);
     if (!QFileInfo::exists(p.dat))
-        throw Error(QStringLiteral("The table %1 does not exist in %2.")
+        throw Error(QCoreApplication::translate("table", "The table %1 does not exist in %2.")
                         .arg(p.label, QDir::toNativeSeparators(folder)));
     if (auto open = Database::openInProcess(p))
         return open->schema().def;

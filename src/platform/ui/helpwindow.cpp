@@ -4,6 +4,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/shell.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -49,15 +50,19 @@ HelpFile HelpFile::load(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw HelpFileError(QStringLiteral("The help file %1 could not be opened.").arg(shown));
+        throw HelpFileError(
+            QCoreApplication::translate("help", "The help file %1 could not be opened.")
+                .arg(shown));
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw HelpFileError(QStringLiteral("The help file %1 could not be read.").arg(shown));
+        throw HelpFileError(
+            QCoreApplication::translate("help", "The help file %1 could not be read.").arg(shown));
     try {
         return parse(contents);
     } catch (const HelpFileError& e) {
         throw HelpFileError(
-            QStringLiteral("The help file %1 is not a valid help file (%2).").arg(shown, e.text()),
+            QCoreApplication::translate("help", "The help file %1 is not a valid help file (%2).")
+                .arg(shown, e.text()),
             e.line());
     }
 }
@@ -80,11 +85,13 @@ HelpFile HelpFile::parse(const QByteArray& contents) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString line = decoder(raw);
         if (decoder.hasError())
-            throw HelpFileError(QStringLiteral("line %1: not UTF-8 text").arg(lineNumber),
-                                lineNumber);
-        auto fail = [lineNumber](const QString& what) {
             throw HelpFileError(
-                QStringLiteral("line %1: %2").arg(QString::number(lineNumber), what), lineNumber);
+                QCoreApplication::translate("help", "line %1: not UTF-8 text").arg(lineNumber),
+                lineNumber);
+        auto fail = [lineNumber](const QString& what) {
+            throw HelpFileError(QCoreApplication::translate("help", "line %1: %2")
+                                    .arg(QString::number(lineNumber), what),
+                                lineNumber);
         };
 
         if (line.startsWith(commentDirective))
@@ -94,25 +101,29 @@ HelpFile HelpFile::parse(const QByteArray& contents) {
             const qsizetype wordEnd = line.indexOf(space);
             const QString word = wordEnd < 0 ? line : line.left(wordEnd);
             if (word != topicDirective)
-                fail(QStringLiteral("\"%1\" is not a known directive").arg(word));
+                fail(QCoreApplication::translate("help", "\"%1\" is not a known directive")
+                         .arg(word));
             const QString args = line.mid(topicDirective.size()).trimmed();
             const qsizetype idEnd = args.indexOf(space);
             const QString id = idEnd < 0 ? args : args.left(idEnd);
             const QString title = idEnd < 0 ? QString() : args.mid(idEnd).trimmed();
             if (id.isEmpty() || title.isEmpty())
-                fail(QStringLiteral("a topic needs an id and a title"));
+                fail(QCoreApplication::translate("help", "a topic needs an id and a title"));
             if (!isValidId(id))
-                fail(QStringLiteral("the topic id \"%1\" may hold only letters, digits, "
-                                    "'-' and '_'")
+                fail(QCoreApplication::translate(
+                         "help",
+                         "the topic id \"%1\" may hold only letters, digits, "
+                         "'-' and '_'")
                          .arg(id));
             if (help.find(id))
-                fail(QStringLiteral("the topic id \"%1\" is used twice").arg(id));
+                fail(QCoreApplication::translate("help", "the topic id \"%1\" is used twice")
+                         .arg(id));
             help.m_topics.append({id, title, {}});
             continue;
         }
         if (help.m_topics.isEmpty()) {
             if (!line.trimmed().isEmpty())
-                fail(QStringLiteral("text before the first topic"));
+                fail(QCoreApplication::translate("help", "text before the first topic"));
             continue;
         }
         QString& body = help.m_topics.last().body;
@@ -120,7 +131,7 @@ HelpFile HelpFile::parse(const QByteArray& contents) {
         body += QLatin1Char('\n');
     }
     if (help.m_topics.isEmpty())
-        throw HelpFileError(QStringLiteral("it holds no topics"));
+        throw HelpFileError(QCoreApplication::translate("help", "it holds no topics"));
     for (HelpTopic& topic : help.m_topics) topic.body = topic.body.trimmed();
     return help;
 }
