@@ -281,10 +281,13 @@ void Restore::checkSize() const {
                    .arg(megabytes(total), megabytes(current)));
 }
 
-// The temporary folder's name would tell the user nothing.
+// The temporary folder's name would tell the user nothing. A file in it keeps its own name; the
+// folder named alone goes with the word before it ("in", "dans", "в", ... as the language has it).
 QString withoutFolder(QString why, const QString& folder) {
-    why.replace(QStringLiteral(" in ") + native(folder), QString());
     why.replace(native(folder) + QDir::separator(), QString());
+    why.remove(QRegularExpression(QStringLiteral("\\s+\\S+\\s+") +
+                                  QRegularExpression::escape(native(folder))));
+    why.remove(native(folder));
     if (why.endsWith(QLatin1Char('.')))
         why.chop(1);
     return why;
