@@ -18,6 +18,7 @@
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/dialogs.h"
 #include "reports/Invrep.h"
 #include "reports/commands.h"

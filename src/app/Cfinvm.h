@@ -40,8 +40,10 @@ class PasswordLock;
 namespace views {
 class FilterList;
 }
-namespace app {
+namespace ui {
 class ClickLabel;
+}
+namespace app {
 class ItemPage;
 class Navigator;
 class TileBackground;
@@ -160,7 +162,7 @@ private:
 
     // Layout.
     app::TileBackground* EsTile1;
-    app::ClickLabel* adImageMain;
+    ui::ClickLabel* adImageMain;
     QFrame* pnlCJAd;
     app::ItemPage* Notebook1;
     QTabBar* TabSet1;
@@ -170,8 +172,8 @@ private:
     QPushButton* btSave;
     QPushButton* btDelete;
     QPushButton* btCancel;
-    app::ClickLabel* lblFilter;
-    app::ClickLabel* lblWeb;
+    ui::ClickLabel* lblFilter;
+    ui::ClickLabel* lblWeb;
     QFrame* pnlPassword;
     QLineEdit* edPassword;
     QLabel* lblHint;

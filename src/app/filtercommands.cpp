@@ -3,9 +3,9 @@
 
 #include "Cfinvm.h"
 
-#include "app/widgets.h"
 #include "core/commands.h"
 #include "core/translation.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/dialogs.h"
 #include "views/filterdialog.h"
 #include "views/filters.h"

@@ -54,19 +54,6 @@ void GradientShadow::paintEvent(QPaintEvent*) {
     }
 }
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(e);
-}
-
-void ClickLabel::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMoved();
-    QLabel::mouseMoveEvent(e);
-    // Taken here: passed on, the move would reach the background under the label as well.
-    e->accept();
-}
-
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     static const char* const names[] = {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbLocate"};
     static const char* const hints[] = {"Move to first record", "Move to prior record (PgUp)",

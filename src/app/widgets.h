@@ -1,10 +1,9 @@
 #pragma once
 
 // Small painted widgets of the main window: the tiled background, the gradient shadows under
-// the buttons, clickable labels and pictures, and the table navigator.
+// the buttons and the table navigator.
 
 #include <QFont>
-#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
@@ -48,21 +47,6 @@ protected:
 
 private:
     int m_bands;
-};
-
-// A label (or picture) that reports clicks and mouse moves.
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-signals:
-    void clicked();
-    void mouseMoved();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
 };
 
 // The navigator: first, prior, next, last and locate buttons acting on a table cursor.
