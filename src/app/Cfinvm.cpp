@@ -6,6 +6,7 @@
 #include "app/artwork/artwork.h"
 #include "app/itempage.h"
 #include "app/widgets.h"
+#include "belongo/version.h"
 #include "core/Utility.h"
 #include "core/commands.h"
 #include "core/createNew.h"
@@ -44,8 +45,6 @@
 #include <QWindow>
 
 #include <vector>
-
-const char* const kWebAddress = "www.tarvelle.example";
 
 namespace {
 
@@ -267,7 +266,7 @@ void TfrmMain::FormCreate() {
     adImageMain->show();
     pnlCJAd->hide();
     memoAd->move(5000, 5000);
-    setWindowTitle(QStringLiteral("Belongo 1.5.1"));
+    setWindowTitle(QStringLiteral("Belongo ") + QLatin1String(belongo::kVersion));
     Notebook1->setCurrentIndex(0);
     TabSet1->setCurrentIndex(0);
     pnlPassword->hide();
@@ -536,7 +535,7 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
     if (sys::now() >= QDateTime(QDate(2002, 5, 1), QTime(0, 0)))
         ui::dialogs().messageBox(ui::MessageKind::Plain,
                                  QStringLiteral("This version is over a year old.  Check ") +
-                                     QString::fromLatin1(kWebAddress) +
+                                     QString::fromLatin1(belongo::kWebAddress) +
                                      QStringLiteral(" for the latest version"),
                                  ui::Buttons::Ok);
 }

@@ -49,9 +49,6 @@ class Navigator;
 class TileBackground;
 }  // namespace app
 
-// The maker's web address, shown on the main window and in the close notice.
-extern const char* const kWebAddress;
-
 // What the version-check reminder does with the stored day number on a start.
 struct VersionReminder {
     bool show = false;   // show the six-weeks notice

@@ -5,6 +5,7 @@
 #include "app/artwork/artwork.h"
 #include "app/itempage.h"
 #include "app/widgets.h"
+#include "belongo/version.h"
 #include "core/translation.h"
 #include "lists/fonts.h"
 #include "net/commands.h"
@@ -119,7 +120,7 @@ void TfrmMain::buildLayout() {
     lists::KeepOwnFont(lblFilter);
     on(lblFilter, &ui::ClickLabel::clicked, [this] { Advanced1Click(); });
 
-    lblWeb = new ui::ClickLabel(QString::fromLatin1(kWebAddress), EsTile1);
+    lblWeb = new ui::ClickLabel(QString::fromLatin1(belongo::kWebAddress), EsTile1);
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
     // Two pixels wider to the left than the design, where its face is a little wider.
     lblWeb->setGeometry(5, 394, 171, 23);

@@ -1,5 +1,7 @@
 #include "sponsorpanel.h"
 
+#include "belongo/version.h"
+
 #include "core/Utility.h"
 #include "net/links.h"
 #include "platform/table/table.h"
@@ -62,7 +64,7 @@ SponsorPanel::SponsorPanel(QWidget* window, table::Table* items, Pick pick)
     m_support->setGeometry(1, 43, 591, 20);
     m_support->setFont(sponsorFont(16));
     m_support->setText(QStringLiteral("Personal inventory software from ") +
-                       QLatin1String(kWebAddress));
+                       QLatin1String(belongo::kWebAddress));
     for (ui::ClickLabel* label : {m_caption, m_support}) {
         label->setAlignment(Qt::AlignCenter);
         setTextColor(label, QColor(0, 0, 128));
