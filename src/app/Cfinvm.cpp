@@ -176,9 +176,13 @@ core::Context TfrmMain::context() {
     core::Context c;
     c.items = tblItems;
     c.copy = tblCopy;
+    c.lang = tblLang;
     c.source = dsItems;
     c.dataFolder = sys::exeFolder();
     c.parent = this;
+    c.reportWindow = m_report;
+    c.fonts = m_fonts.get();
+    c.filterOn = IsFilterOn();
     return c;
 }
 
@@ -194,10 +198,10 @@ void TfrmMain::buildMenus() {
     registerFilterCommands(commands);
     Notebook1->registerCommands(commands);
     safety::registerCommands(commands);
-    reports::registerCommands(commands, [this] { return m_report; });
-    lists::registerCommands(commands, *m_fonts, *tblLang);
+    reports::registerCommands(commands);
+    lists::registerCommands(commands);
     net::registerCommands(commands);
-    views::registerCommands(commands, [this] { return IsFilterOn(); });
+    views::registerCommands(commands);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
