@@ -335,6 +335,8 @@ void TfrmMain::FormShow() {
         try {
             table::files::upgrade(folder, name);
         } catch (const table::Error&) {
+            // Its open below reports it (the inventory with the offer to repair it, the
+            // translation table by going quietly off); a message here would tell of it twice.
         }
     }
 
@@ -432,6 +434,8 @@ bool TfrmMain::openItems() {
                 ui::dialogs().messageBox(ui::MessageKind::Warning, core::KeptFilesNote(kept),
                                          ui::Buttons::Ok);
         } catch (const table::Error&) {
+            // Judged by the second open below: a table that still does not open is reported
+            // there ("could not be repaired") and ends the program.
         }
     }
     if (!tblItems->active()) {

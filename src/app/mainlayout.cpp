@@ -79,7 +79,6 @@ void TfrmMain::buildLayout() {
     nav->setObjectName(QStringLiteral("nav"));
     nav->setGeometry(5, 352, 125, 25);
     nav->setTable(tblItems);
-    connect(nav, &app::Navigator::failed, this, [](const QString& m) { ui::showError(m); });
     on(nav, &app::Navigator::locateRequested, [this] {
         if (!tblItems->active())
             return;

@@ -2,6 +2,7 @@
 
 #include "app/artwork/artwork.h"
 #include "platform/table/table.h"
+#include "platform/ui/guard.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,33 +75,29 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
         if (i == Locate)
             connect(b, &QToolButton::clicked, this, &Navigator::locateRequested);
         else
-            connect(b, &QToolButton::clicked, this, [this, i] { move(Button(i)); });
+            connect(b, &QToolButton::clicked, this,
+                    [this, i] { ui::guarded([this, i] { move(Button(i)); }); });
     }
 }
 
 void Navigator::move(Button b) {
     if (!m_table || !m_table->active())
         return;
-    try {
-        switch (b) {
-            case First:
-                m_table->first();
-                break;
-            case Prior:
-                m_table->prior();
-                break;
-            case Next:
-                m_table->next();
-                break;
-            case Last:
-                m_table->last();
-                break;
-            case Locate:
-                break;
-        }
-    } catch (const table::Abort&) {
-    } catch (const table::Error& e) {
-        emit failed(e.text());
+    switch (b) {
+        case First:
+            m_table->first();
+            break;
+        case Prior:
+            m_table->prior();
+            break;
+        case Next:
+            m_table->next();
+            break;
+        case Last:
+            m_table->last();
+            break;
+        case Locate:
+            break;
     }
 }
 

@@ -59,8 +59,6 @@ public:
     QToolButton* button(Button b) const { return m_buttons[b]; }
 
 signals:
-    // A move failed; the text is for the user.
-    void failed(const QString& message);
     void locateRequested();
 
 private:
