@@ -1,5 +1,6 @@
 #include "language.h"
 
+#include "belongo/version.h"
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "platform/table/table.h"
@@ -14,7 +15,7 @@
 
 namespace lists {
 
-const char* const kSupportMailbox = "support@tarvelle.example";
+const char* const kSupportMailbox = belongo::kSupportMailbox;
 
 namespace {
 

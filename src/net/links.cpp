@@ -4,7 +4,6 @@
 
 #include "core/Utility.h"
 #include "core/translation.h"
-#include "lists/language.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/shell.h"
 
@@ -35,7 +34,7 @@ QString recommendationMail(const QString& typedAddress) {
 }
 
 QString techSupportMail() {
-    return QStringLiteral("mailto:") + QLatin1String(lists::kSupportMailbox) +
+    return QStringLiteral("mailto:") + QLatin1String(belongo::kSupportMailbox) +
            QStringLiteral("?subject=Belongo ") + QLatin1String(belongo::kVersion) +
            QStringLiteral(
                " Technical Support&body=Address your question here:%0D%0A%0D%0AInclude "
