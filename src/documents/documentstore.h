@@ -58,7 +58,7 @@ QString kindName(Kind kind);
 inline constexpr qint64 kMaxDocumentSize = qint64(512) * 1024 * 1024;
 
 struct Document {
-    qint64 id = 0;  // the index record's id
+    qint64 id = 0;  // the index record's id; a removed document's id may be given again
     qint64 item = 0;
     QString caption;
     Kind kind = Kind::Other;
