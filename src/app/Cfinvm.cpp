@@ -6,6 +6,7 @@
 #include "app/artwork/artwork.h"
 #include "app/itempage.h"
 #include "app/widgets.h"
+#include "belongo/version.h"
 #include "core/Utility.h"
 #include "core/commands.h"
 #include "core/createNew.h"
@@ -19,6 +20,7 @@
 #include "platform/settings/reginifile.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/dialogs.h"
 #include "reports/Invrep.h"
 #include "reports/commands.h"
@@ -44,8 +46,6 @@
 #include <QWindow>
 
 #include <vector>
-
-const char* const kWebAddress = "www.tarvelle.example";
 
 namespace {
 
@@ -177,9 +177,13 @@ core::Context TfrmMain::context() {
     core::Context c;
     c.items = tblItems;
     c.copy = tblCopy;
+    c.lang = tblLang;
     c.source = dsItems;
     c.dataFolder = sys::exeFolder();
     c.parent = this;
+    c.reportWindow = m_report;
+    c.fonts = m_fonts.get();
+    c.filterOn = IsFilterOn();
     return c;
 }
 
@@ -194,10 +198,10 @@ void TfrmMain::buildMenus() {
     registerFilterCommands(commands);
     Notebook1->registerCommands(commands);
     safety::registerCommands(commands);
-    reports::registerCommands(commands, [this] { return m_report; });
-    lists::registerCommands(commands, *m_fonts, *tblLang);
+    reports::registerCommands(commands);
+    lists::registerCommands(commands);
     net::registerCommands(commands);
-    views::registerCommands(commands, [this] { return IsFilterOn(); });
+    views::registerCommands(commands);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -265,7 +269,7 @@ void TfrmMain::FormCreate() {
     adImageMain->show();
     pnlCJAd->hide();
     memoAd->move(5000, 5000);
-    setWindowTitle(QStringLiteral("Belongo 1.5.1"));
+    setWindowTitle(QStringLiteral("Belongo ") + QLatin1String(belongo::kVersion));
     Notebook1->setCurrentIndex(0);
     TabSet1->setCurrentIndex(0);
     pnlPassword->hide();
@@ -330,6 +334,8 @@ void TfrmMain::FormShow() {
         try {
             table::files::upgrade(folder, name);
         } catch (const table::Error&) {
+            // Its open below reports it (the inventory with the offer to repair it, the
+            // translation table by going quietly off); a message here would tell of it twice.
         }
     }
 
@@ -427,6 +433,8 @@ bool TfrmMain::openItems() {
                 ui::dialogs().messageBox(ui::MessageKind::Warning, core::KeptFilesNote(kept),
                                          ui::Buttons::Ok);
         } catch (const table::Error&) {
+            // Judged by the second open below: a table that still does not open is reported
+            // there ("could not be repaired") and ends the program.
         }
     }
     if (!tblItems->active()) {
@@ -533,7 +541,7 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
     if (sys::now() >= QDateTime(QDate(2002, 5, 1), QTime(0, 0)))
         ui::dialogs().messageBox(ui::MessageKind::Plain,
                                  QStringLiteral("This version is over a year old.  Check ") +
-                                     QString::fromLatin1(kWebAddress) +
+                                     QString::fromLatin1(belongo::kWebAddress) +
                                      QStringLiteral(" for the latest version"),
                                  ui::Buttons::Ok);
 }

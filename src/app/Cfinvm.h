@@ -40,15 +40,14 @@ class PasswordLock;
 namespace views {
 class FilterList;
 }
-namespace app {
+namespace ui {
 class ClickLabel;
+}
+namespace app {
 class ItemPage;
 class Navigator;
 class TileBackground;
 }  // namespace app
-
-// The maker's web address, shown on the main window and in the close notice.
-extern const char* const kWebAddress;
 
 // What the version-check reminder does with the stored day number on a start.
 struct VersionReminder {
@@ -160,7 +159,7 @@ private:
 
     // Layout.
     app::TileBackground* EsTile1;
-    app::ClickLabel* adImageMain;
+    ui::ClickLabel* adImageMain;
     QFrame* pnlCJAd;
     app::ItemPage* Notebook1;
     QTabBar* TabSet1;
@@ -170,8 +169,8 @@ private:
     QPushButton* btSave;
     QPushButton* btDelete;
     QPushButton* btCancel;
-    app::ClickLabel* lblFilter;
-    app::ClickLabel* lblWeb;
+    ui::ClickLabel* lblFilter;
+    ui::ClickLabel* lblWeb;
     QFrame* pnlPassword;
     QLineEdit* edPassword;
     QLabel* lblHint;

@@ -3,10 +3,10 @@
 
 #include "Cfinvm.h"
 
-#include "app/widgets.h"
 #include "core/commands.h"
 #include "core/translation.h"
 #include "inventory/fields.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/dialogs.h"
 #include "views/filterdialog.h"
 #include "views/filters.h"

@@ -11,6 +11,7 @@
 #include "inventory/fields.h"
 #include "platform/data/datasource.h"
 #include "platform/system/clock.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/helpviewer.h"
 #include "safety/password.h"

@@ -5,11 +5,13 @@
 #include "app/artwork/artwork.h"
 #include "app/itempage.h"
 #include "app/widgets.h"
+#include "belongo/version.h"
 #include "core/translation.h"
 #include "lists/fonts.h"
 #include "net/commands.h"
 #include "platform/data/datasource.h"
 #include "platform/data/locate.h"
+#include "platform/ui/clicklabel.h"
 #include "safety/password.h"
 
 #include <QFrame>
@@ -39,7 +41,7 @@ void TfrmMain::buildLayout() {
                              {378, 391, 115, 25}, {506, 391, 115, 25}, {8, 356, 127, 26}};
     for (const QRect& r : shadows) (new app::GradientShadow(64, EsTile1))->setGeometry(r);
 
-    adImageMain = new app::ClickLabel(EsTile1);
+    adImageMain = new ui::ClickLabel(EsTile1);
     adImageMain->setObjectName(QStringLiteral("adImageMain"));
     adImageMain->setGeometry(68, 4, 471, 65);
     adImageMain->setPixmap(artwork::bannerPicture());
@@ -51,8 +53,8 @@ void TfrmMain::buildLayout() {
     pnlCJAd->setGeometry(15, 2, 593, 65);
     pnlCJAd->setFrameShape(QFrame::Panel);
     // The sponsor labels' look and behaviour come with the sponsor panel (net::attachSponsorPanel).
-    (new app::ClickLabel(pnlCJAd))->setObjectName(QStringLiteral("lblAd1"));
-    (new app::ClickLabel(pnlCJAd))->setObjectName(QStringLiteral("lblAd2"));
+    (new ui::ClickLabel(pnlCJAd))->setObjectName(QStringLiteral("lblAd1"));
+    (new ui::ClickLabel(pnlCJAd))->setObjectName(QStringLiteral("lblAd2"));
 
     Notebook1 = new app::ItemPage(dsItems, EsTile1);
     Notebook1->setGeometry(5, 70, 613, 256);
@@ -77,7 +79,6 @@ void TfrmMain::buildLayout() {
     nav->setObjectName(QStringLiteral("nav"));
     nav->setGeometry(5, 352, 125, 25);
     nav->setTable(tblItems);
-    connect(nav, &app::Navigator::failed, this, [](const QString& m) { ui::showError(m); });
     on(nav, &app::Navigator::locateRequested, [this] {
         if (!tblItems->active())
             return;
@@ -108,7 +109,7 @@ void TfrmMain::buildLayout() {
     btSave->setEnabled(false);
     btCancel->setEnabled(false);
 
-    lblFilter = new app::ClickLabel(QStringLiteral("Filter: Off"), EsTile1);
+    lblFilter = new ui::ClickLabel(QStringLiteral("Filter: Off"), EsTile1);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
     lblFilter->setGeometry(248, 389, 113, 23);
     lblFilter->setFont(app::timesFont(19));
@@ -116,9 +117,9 @@ void TfrmMain::buildLayout() {
     lblFilter->setCursor(Qt::PointingHandCursor);
     // The filter indicator and the web address are shaded labels, which keep their fonts.
     lists::KeepOwnFont(lblFilter);
-    on(lblFilter, &app::ClickLabel::clicked, [this] { Advanced1Click(); });
+    on(lblFilter, &ui::ClickLabel::clicked, [this] { Advanced1Click(); });
 
-    lblWeb = new app::ClickLabel(QString::fromLatin1(kWebAddress), EsTile1);
+    lblWeb = new ui::ClickLabel(QString::fromLatin1(belongo::kWebAddress), EsTile1);
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
     // Two pixels wider to the left than the design, where its face is a little wider.
     lblWeb->setGeometry(5, 394, 171, 23);

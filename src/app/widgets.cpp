@@ -2,6 +2,7 @@
 
 #include "app/artwork/artwork.h"
 #include "platform/table/table.h"
+#include "platform/ui/guard.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,19 +55,6 @@ void GradientShadow::paintEvent(QPaintEvent*) {
     }
 }
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(e);
-}
-
-void ClickLabel::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMoved();
-    QLabel::mouseMoveEvent(e);
-    // Taken here: passed on, the move would reach the background under the label as well.
-    e->accept();
-}
-
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     static const char* const names[] = {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbLocate"};
     static const char* const hints[] = {"Move to first record", "Move to prior record (PgUp)",
@@ -87,33 +75,29 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
         if (i == Locate)
             connect(b, &QToolButton::clicked, this, &Navigator::locateRequested);
         else
-            connect(b, &QToolButton::clicked, this, [this, i] { move(Button(i)); });
+            connect(b, &QToolButton::clicked, this,
+                    [this, i] { ui::guarded([this, i] { move(Button(i)); }); });
     }
 }
 
 void Navigator::move(Button b) {
     if (!m_table || !m_table->active())
         return;
-    try {
-        switch (b) {
-            case First:
-                m_table->first();
-                break;
-            case Prior:
-                m_table->prior();
-                break;
-            case Next:
-                m_table->next();
-                break;
-            case Last:
-                m_table->last();
-                break;
-            case Locate:
-                break;
-        }
-    } catch (const table::Abort&) {
-    } catch (const table::Error& e) {
-        emit failed(e.text());
+    switch (b) {
+        case First:
+            m_table->first();
+            break;
+        case Prior:
+            m_table->prior();
+            break;
+        case Next:
+            m_table->next();
+            break;
+        case Last:
+            m_table->last();
+            break;
+        case Locate:
+            break;
     }
 }
 

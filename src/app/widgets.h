@@ -1,10 +1,9 @@
 #pragma once
 
 // Small painted widgets of the main window: the tiled background, the gradient shadows under
-// the buttons, clickable labels and pictures, and the table navigator.
+// the buttons and the table navigator.
 
 #include <QFont>
-#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
@@ -50,21 +49,6 @@ private:
     int m_bands;
 };
 
-// A label (or picture) that reports clicks and mouse moves.
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-signals:
-    void clicked();
-    void mouseMoved();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-};
-
 // The navigator: first, prior, next, last and locate buttons acting on a table cursor.
 class Navigator : public QWidget {
     Q_OBJECT
@@ -75,8 +59,6 @@ public:
     QToolButton* button(Button b) const { return m_buttons[b]; }
 
 signals:
-    // A move failed; the text is for the user.
-    void failed(const QString& message);
     void locateRequested();
 
 private:

@@ -8,16 +8,10 @@
 
 namespace core {
 
-ui::Dialogs& Context::dialogs() const {
-    return ui::dialogs();
-}
-
-ui::Shell& Context::shell() const {
-    return ui::shell();
-}
+Context::Context() : dialogs(&ui::dialogs()), shell(&ui::shell()), clock(&sys::clock()) {}
 
 QDateTime Context::now() const {
-    return sys::now();
+    return clock->now();
 }
 
 void Commands::add(Command command) {

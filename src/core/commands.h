@@ -14,12 +14,19 @@
 
 class QDateTime;
 class QWidget;
+class TFrmReport;
 
 namespace table {
 class Table;
 }
 namespace data {
 class DataSource;
+}
+namespace lists {
+class Appearance;
+}
+namespace sys {
+class Clock;
 }
 namespace ui {
 class Dialogs;
@@ -29,16 +36,26 @@ class Shell;
 namespace core {
 
 // What a command may use: the item tables, their data source, the data folder, the window that
-// owns the command's own windows, and the program's seams.
+// owns the command's own windows, the main window's state that commands act on, and the
+// program's seams. Every subsystem's handlers take this one argument.
 struct Context {
+    // The seams as installed when the context is made; the rest empty.
+    Context();
+
     table::Table* items = nullptr;  // the inventory the main window shows
     table::Table* copy = nullptr;   // a second cursor on the same table
+    table::Table* lang = nullptr;   // the translation table, closed while lang.dat is replaced
     data::DataSource* source = nullptr;
     QString dataFolder;  // the executable's folder, where the tables live
     QWidget* parent = nullptr;
+    // The report selection window, which lives for the whole run and keeps its choices.
+    TFrmReport* reportWindow = nullptr;
+    lists::Appearance* fonts = nullptr;  // the main window's label and data fonts
+    bool filterOn = false;               // the main window's filter is on
 
-    ui::Dialogs& dialogs() const;
-    ui::Shell& shell() const;
+    ui::Dialogs* dialogs;
+    ui::Shell* shell;
+    const sys::Clock* clock;
     QDateTime now() const;
 };
 

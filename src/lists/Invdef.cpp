@@ -4,6 +4,7 @@
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -73,12 +75,13 @@ TFrmDefault::TFrmDefault(QWidget* owner)
     BtnCancel = button("BtnCancel", "Cancel", Panel1, {kPanel.width() - kButton.width() - 8, 35});
     Panel1->hide();
 
-    connect(BtnAdd, &QPushButton::clicked, this, &TFrmDefault::BtnAddClick);
-    connect(BtnEdit, &QPushButton::clicked, this, &TFrmDefault::BtnEditClick);
-    connect(BtnDelete, &QPushButton::clicked, this, &TFrmDefault::BtnDeleteClick);
-    connect(BtnClose, &QPushButton::clicked, this, &TFrmDefault::BtnCloseClick);
-    connect(BtnSave, &QPushButton::clicked, this, &TFrmDefault::BtnSaveClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &TFrmDefault::BtnCancelClick);
+    const std::pair<QPushButton*, void (TFrmDefault::*)()> handlers[] = {
+        {BtnAdd, &TFrmDefault::BtnAddClick},       {BtnEdit, &TFrmDefault::BtnEditClick},
+        {BtnDelete, &TFrmDefault::BtnDeleteClick}, {BtnClose, &TFrmDefault::BtnCloseClick},
+        {BtnSave, &TFrmDefault::BtnSaveClick},     {BtnCancel, &TFrmDefault::BtnCancelClick}};
+    for (const auto& [button, handler] : handlers)
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
 
     // The window sees every key before its controls do.
     installEventFilter(this);
@@ -240,10 +243,10 @@ bool TFrmDefault::FormKeyUp(QKeyEvent* event) {
         return false;
     switch (event->key()) {
         case Qt::Key_Delete:
-            BtnDeleteClick();
+            ui::guarded([this] { BtnDeleteClick(); });
             return true;
         case Qt::Key_Insert:
-            BtnAddClick();
+            ui::guarded([this] { BtnAddClick(); });
             return true;
         default:
             return false;

@@ -10,7 +10,10 @@
 
 namespace lists {
 
-void French1Click(const core::Context& context, int tag, table::Table& tblLang) {
+void French1Click(const core::Context& context, int tag) {
+    if (!context.lang)
+        return;
+    table::Table& tblLang = *context.lang;
     const LanguageChoice choice = ChooseLanguage(
         tag, context.dataFolder, [&tblLang] { tblLang.close(); },
         [&tblLang] {
@@ -30,26 +33,31 @@ void French1Click(const core::Context& context, int tag, table::Table& tblLang) 
         context.parent->close();
 }
 
-void registerCommands(core::Commands& commands, Appearance& fonts, table::Table& tblLang) {
+void registerCommands(core::Commands& commands) {
     const QString options = QStringLiteral("Options1");
     commands.add({options,
                   QStringLiteral("SetLabelFont"),
                   QStringLiteral("Set label font/color"),
                   {},
-                  [&fonts](const core::Context&) { fonts.SetLabelFontClick(); }});
+                  [](const core::Context& context) {
+                      if (context.fonts)
+                          context.fonts->SetLabelFontClick();
+                  }});
     commands.add({options,
                   QStringLiteral("SetDataFont"),
                   QStringLiteral("Set data font/colors"),
                   {},
-                  [&fonts](const core::Context&) { fonts.SetDataFontClick(); }});
+                  [](const core::Context& context) {
+                      if (context.fonts)
+                          context.fonts->SetDataFontClick();
+                  }});
     for (const Language& language : Languages()) {
         const int tag = language.tag;
-        core::Command entry{
-            QStringLiteral("Language1"),
-            QString::fromLatin1(language.component),
-            QString::fromLatin1(language.caption),
-            {},
-            [tag, &tblLang](const core::Context& context) { French1Click(context, tag, tblLang); }};
+        core::Command entry{QStringLiteral("Language1"),
+                            QString::fromLatin1(language.component),
+                            QString::fromLatin1(language.caption),
+                            {},
+                            [tag](const core::Context& context) { French1Click(context, tag); }};
         entry.tag = tag;
         commands.add(entry);
     }

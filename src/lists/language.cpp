@@ -1,17 +1,21 @@
 #include "language.h"
 
+#include "belongo/version.h"
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "platform/table/table.h"
+#include "platform/ui/guard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <exception>
+
 namespace lists {
 
-const char* const kSupportMailbox = "support@tarvelle.example";
+const char* const kSupportMailbox = belongo::kSupportMailbox;
 
 namespace {
 
@@ -125,35 +129,33 @@ LanguageChoice ChooseLanguage(int tag, const QString& exeFolder,
                                      "program strings.  There are about 320 lines to translate."));
         return LanguageChoice::Unavailable;
     }
-    try {
-        CheckLanguageTable(LanguageFilePath(exeFolder, prefix, extension));
-    } catch (const LanguageError& e) {
-        core::ErrorBox(e.text());
+    if (!ui::guarded([&] { CheckLanguageTable(LanguageFilePath(exeFolder, prefix, extension)); }))
         return LanguageChoice::Refused;
-    }
 
     // Said in the language in force, which is the one the user reads now.
     const QString restart = core::translate(
         QStringLiteral("You must restart the program for the changes to take effect."));
     if (closeTable)
         closeTable();
-    QString error;
+    // The first failure is kept until the table is back, then reported as every failure of a
+    // command is.
+    std::exception_ptr failure;
     try {
         fastcopyLangFiles(exeFolder, prefix, extension);
-    } catch (const LanguageError& e) {
-        error = e.text();
+    } catch (...) {
+        failure = std::current_exception();
     }
     // The table in place, new or old, is brought to the engine's format and opened again.
     try {
         table::files::upgrade(exeFolder, kTarget + extension);
-    } catch (const table::Error& e) {
-        if (error.isEmpty())
-            error = e.text();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     if (reopenTable)
         reopenTable();
-    if (!error.isEmpty()) {
-        core::ErrorBox(error);
+    if (failure) {
+        ui::guarded([&] { std::rethrow_exception(failure); });
         return LanguageChoice::Failed;
     }
     core::InfoBox(restart);

@@ -1,5 +1,7 @@
 #include "about.h"
 
+#include "belongo/version.h"
+
 #include "net/links.h"
 #include "net/title.h"
 #include "platform/richtext/rtf.h"
@@ -10,11 +12,12 @@
 namespace net {
 
 QByteArray aboutDocument() {
-    return QByteArrayLiteral(
+    // %1 the version, %2 the web address.
+    static const char* const document =
         R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;}})"
         R"({\colortbl;\red0\green0\blue128;})"
         "\n"
-        R"(\pard\qc\f0\fs32\b\cf1 Belongo 1.5.1 - Personal Inventory Manager\par )"
+        R"(\pard\qc\f0\fs32\b\cf1 Belongo %1 - Personal Inventory Manager\par )"
         "\n"
         R"(\pard\qc\fs22\b0\cf0 Published 2001-2002 by Tarvelle\par\par )"
         "\n"
@@ -24,7 +27,7 @@ QByteArray aboutDocument() {
         R"(Support is given by e-mail only.  Write to support@tarvelle.example and include )"
         R"(your version of Belongo.\par\par )"
         "\n"
-        R"(For the latest version, news and tips visit our web site at www.tarvelle.example\par\par )"
+        R"(For the latest version, news and tips visit our web site at %2\par\par )"
         "\n"
         R"(\b Special thanks to our translation team:\b0\par )"
         "\n"
@@ -45,8 +48,11 @@ QByteArray aboutDocument() {
         "\n"
         R"(\b Tarvelle Home Budget\b0\par )"
         R"(Keeps the household's income and spending by month and category and shows where )"
-        R"(the money goes in simple charts.  See www.tarvelle.example for both.\par )"
-        "\n}");
+        R"(the money goes in simple charts.  See %2 for both.\par )"
+        "\n}";
+    return QString::fromLatin1(document)
+        .arg(QLatin1String(belongo::kVersion), QLatin1String(belongo::kWebAddress))
+        .toLatin1();
 }
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {

@@ -42,17 +42,17 @@ void attachSponsorPanel(QWidget* window, table::Table* items, std::function<int(
 void RecommendBelongotoafriend1Click(const core::Context& context) {
     bool ok = false;
     const QString address =
-        context.dialogs().inputBox(core::translate(QStringLiteral("Enter friend's e-mail address")),
-                                   core::translate(QStringLiteral("E-mail address of friend")),
-                                   core::translate(QStringLiteral("e-mail of friend")), &ok);
+        context.dialogs->inputBox(core::translate(QStringLiteral("Enter friend's e-mail address")),
+                                  core::translate(QStringLiteral("E-mail address of friend")),
+                                  core::translate(QStringLiteral("e-mail of friend")), &ok);
     if (!ok)
         return;
     // The mail program reports its own troubles; a failure to start it is not reported.
-    context.shell().openUrl(mailUrl(recommendationMail(address)));
+    context.shell->openUrl(mailUrl(recommendationMail(address)));
 }
 
 void Sendtechsupportemail1Click(const core::Context& context) {
-    context.shell().openUrl(mailUrl(techSupportMail()));
+    context.shell->openUrl(mailUrl(techSupportMail()));
 }
 
 void Contents1Click(const core::Context&) {

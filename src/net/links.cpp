@@ -1,8 +1,9 @@
 #include "links.h"
 
+#include "belongo/version.h"
+
 #include "core/Utility.h"
 #include "core/translation.h"
-#include "lists/language.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/shell.h"
 
@@ -16,7 +17,7 @@
 namespace net {
 
 QUrl homePage() {
-    return QUrl(QStringLiteral("http://") + QLatin1String(kWebAddress) + u'/');
+    return QUrl(QStringLiteral("http://") + QLatin1String(belongo::kWebAddress) + u'/');
 }
 
 QString recommendationMail(const QString& typedAddress) {
@@ -28,13 +29,13 @@ QString recommendationMail(const QString& typedAddress) {
            QStringLiteral(
                "Here is a great personal inventory software product called Belongo "
                "that I want to share with you. %0D%0A%0D%0A") +
-           QStringLiteral("Click here ") + QLatin1String(kWebAddress) +
+           QStringLiteral("Click here ") + QLatin1String(belongo::kWebAddress) +
            QStringLiteral(" to access the website.%0D%0A");
 }
 
 QString techSupportMail() {
-    return QStringLiteral("mailto:") + QLatin1String(lists::kSupportMailbox) +
-           QStringLiteral("?subject=Belongo ") + QLatin1String(kProgramVersion) +
+    return QStringLiteral("mailto:") + QLatin1String(belongo::kSupportMailbox) +
+           QStringLiteral("?subject=Belongo ") + QLatin1String(belongo::kVersion) +
            QStringLiteral(
                " Technical Support&body=Address your question here:%0D%0A%0D%0AInclude "
                "your version of Windows and any screen shots if possible.%0D%0A%0D%0A"

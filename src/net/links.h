@@ -19,10 +19,7 @@ public:
     using UserError::UserError;
 };
 
-// The program's own version, as the maker's server names versions.
-inline constexpr const char* kProgramVersion = "1.5.1";
-// The maker's web address as the windows show it, and its home page.
-inline constexpr const char* kWebAddress = "www.tarvelle.example";
+// The maker's home page.
 QUrl homePage();
 
 // The mail recommending the program to the address typed, as a mailto text. The address is

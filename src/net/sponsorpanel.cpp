@@ -1,8 +1,11 @@
 #include "sponsorpanel.h"
 
+#include "belongo/version.h"
+
 #include "core/Utility.h"
 #include "net/links.h"
 #include "platform/table/table.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/shell.h"
 
@@ -26,12 +29,6 @@ T* widget(QWidget* window, const char* name) {
     return found;
 }
 
-void connectOrThrow(QObject* sender, const char* signal, QObject* receiver, const char* slot) {
-    if (!QObject::connect(sender, signal, receiver, slot))
-        throw std::logic_error(std::string("cannot wire ") + signal + " of " +
-                               sender->objectName().toStdString());
-}
-
 QFont sponsorFont(int pixels) {
     QFont font;
     font.setFamilies({QStringLiteral("Times New Roman")});
@@ -53,11 +50,11 @@ SponsorPanel::SponsorPanel(QWidget* window, table::Table* items, Pick pick)
       m_items(items),
       m_pick(std::move(pick)),
       m_rotation(sponsorKey(core::RegKeyPath())),
-      m_banner(widget<QWidget>(window, "adImageMain")),
+      m_banner(widget<ui::ClickLabel>(window, "adImageMain")),
       m_panel(widget<QWidget>(window, "pnlCJAd")),
-      m_caption(widget<QLabel>(window, "lblAd1")),
-      m_support(widget<QLabel>(window, "lblAd2")),
-      m_web(widget<QLabel>(window, "lblWeb")),
+      m_caption(widget<ui::ClickLabel>(window, "lblAd1")),
+      m_support(widget<ui::ClickLabel>(window, "lblAd2")),
+      m_web(widget<ui::ClickLabel>(window, "lblWeb")),
       m_memo(widget<QTextEdit>(window, "memoAd")) {
     setObjectName(QStringLiteral("sponsorPanel"));
 
@@ -67,18 +64,18 @@ SponsorPanel::SponsorPanel(QWidget* window, table::Table* items, Pick pick)
     m_support->setGeometry(1, 43, 591, 20);
     m_support->setFont(sponsorFont(16));
     m_support->setText(QStringLiteral("Personal inventory software from ") +
-                       QLatin1String(kWebAddress));
-    for (QLabel* label : {m_caption, m_support}) {
+                       QLatin1String(belongo::kWebAddress));
+    for (ui::ClickLabel* label : {m_caption, m_support}) {
         label->setAlignment(Qt::AlignCenter);
         setTextColor(label, QColor(0, 0, 128));
         label->setToolTip(QStringLiteral("Click to download"));
         label->setCursor(Qt::PointingHandCursor);
-        connectOrThrow(label, SIGNAL(clicked()), this, SLOT(lblAd1Click()));
+        connect(label, &ui::ClickLabel::clicked, this, &SponsorPanel::lblAd1Click);
     }
     m_web->setMouseTracking(true);
-    connectOrThrow(m_web, SIGNAL(mouseMoved()), this, SLOT(lblWebMouseMove()));
-    for (QWidget* link : {static_cast<QWidget*>(m_web), m_banner})
-        connectOrThrow(link, SIGNAL(clicked()), this, SLOT(lblWebClick()));
+    connect(m_web, &ui::ClickLabel::mouseMoved, this, &SponsorPanel::lblWebMouseMove);
+    for (ui::ClickLabel* link : {m_web, m_banner})
+        connect(link, &ui::ClickLabel::clicked, this, &SponsorPanel::lblWebClick);
 
     m_memo->setPlainText(builtInSponsorList().join(u'\n'));
     connect(widget<QTimer>(window, "adTimer"), &QTimer::timeout, this,

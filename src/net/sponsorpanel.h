@@ -10,13 +10,15 @@
 
 #include <functional>
 
-class QLabel;
 class QTextEdit;
 class QTimer;
 class QWidget;
 
 namespace table {
 class Table;
+}
+namespace ui {
+class ClickLabel;
 }
 
 namespace net {
@@ -42,23 +44,21 @@ public:
     void LaunchCJAd();
     int chosenEntry() const { return m_rotation.chosen(); }
 
-private slots:
+private:
     void lblAd1Click();
     void lblWebClick();
     void lblWebMouseMove();
-
-private:
     QStringList lines() const;
 
     table::Table* m_items;
     Pick m_pick;
     SponsorRotation m_rotation;
     bool m_firstTick = true;
-    QWidget* m_banner;
+    ui::ClickLabel* m_banner;
     QWidget* m_panel;
-    QLabel* m_caption;
-    QLabel* m_support;
-    QLabel* m_web;
+    ui::ClickLabel* m_caption;
+    ui::ClickLabel* m_support;
+    ui::ClickLabel* m_web;
     QTextEdit* m_memo;
 };
 

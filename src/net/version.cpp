@@ -1,5 +1,7 @@
 #include "version.h"
 
+#include "belongo/version.h"
+
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "net/links.h"
@@ -186,7 +188,7 @@ void TfrmVersionCheck::CheckTheVersion(ui::WaitCursor* cursor) {
     restoreCursor();
 
     QString status;
-    if (file.latest != QLatin1String(kProgramVersion)) {
+    if (file.latest != QLatin1String(belongo::kVersion)) {
         core::WarningBox(
             core::translate(QStringLiteral("Your version is out of date, the latest version is ")) +
             file.latest + u' ' + core::translate(QStringLiteral("last updated on")) + u' ' +

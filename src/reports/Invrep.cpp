@@ -1,6 +1,5 @@
 #include "Invrep.h"
 
-#include "core/Utility.h"
 #include "core/translation.h"
 #include "lists/choicelists.h"
 #include "lists/fonts.h"
@@ -9,6 +8,7 @@
 #include "platform/report/rowsource.h"
 #include "platform/settings/reginifile.h"
 #include "platform/table/table.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/qNoteRep.h"
 #include "reports/qValrep.h"
@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -80,21 +79,12 @@ const char* const kListNames[kCriterionCount] = {
 
 const QString kSection = QStringLiteral("reportfont");
 
-class CursorGuard {
-public:
-    CursorGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorGuard() { restore(); }
-    void restore() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
-
 }  // namespace
+
+template <class Sender, class Signal>
+void TFrmReport::on(Sender* sender, Signal signal, void (TFrmReport::*handler)()) {
+    connect(sender, signal, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
+}
 
 TFrmReport::TFrmReport(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmReport"));
@@ -175,8 +165,8 @@ TFrmReport::TFrmReport(QWidget* parent) : QDialog(parent) {
     name(selectAll, "Selectall1");
     QAction* clearAll = PopupMenu1->addAction(QStringLiteral("Clear all"));
     name(clearAll, "Clearall1");
-    connect(selectAll, &QAction::triggered, this, &TFrmReport::Selectall1Click);
-    connect(clearAll, &QAction::triggered, this, &TFrmReport::Clearall1Click);
+    on(selectAll, &QAction::triggered, &TFrmReport::Selectall1Click);
+    on(clearAll, &QAction::triggered, &TFrmReport::Clearall1Click);
 
     const char* const pageTexts[3] = {"Category/Locations", "Purchase", "Owner/Heir"};
     for (int page = 0; page < 3; ++page) {
@@ -214,12 +204,12 @@ TFrmReport::TFrmReport(QWidget* parent) : QDialog(parent) {
     BtnPrint->resize(90, 28);
     BtnClose->resize(90, 28);
 
-    connect(ListBox1, &QListWidget::itemClicked, this, &TFrmReport::ListBox1Click);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TFrmReport::ListBox1Click);
-    connect(cbThen, &QComboBox::currentIndexChanged, this, &TFrmReport::cbThenClick);
-    connect(cbFilter, &QCheckBox::toggled, this, &TFrmReport::cbFilterClick);
-    connect(btFont, &QPushButton::clicked, this, &TFrmReport::btFontClick);
-    connect(BtnPrint, &QPushButton::clicked, this, &TFrmReport::BtnPrintClick);
+    on(ListBox1, &QListWidget::itemClicked, &TFrmReport::ListBox1Click);
+    on(ListBox1, &QListWidget::currentRowChanged, &TFrmReport::ListBox1Click);
+    on(cbThen, &QComboBox::currentIndexChanged, &TFrmReport::cbThenClick);
+    on(cbFilter, &QCheckBox::toggled, &TFrmReport::cbFilterClick);
+    on(btFont, &QPushButton::clicked, &TFrmReport::btFontClick);
+    on(BtnPrint, &QPushButton::clicked, &TFrmReport::BtnPrintClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     m_previewer = [this](report::Pages& pages, const QString& title) {
@@ -269,11 +259,8 @@ void TFrmReport::FormShow() {
         QListWidget* list = m_lists[c];
         QStringList entries;
         for (int i = 0; i < list->count(); ++i) entries.append(list->item(i)->text());
-        try {
-            lists::LoadChoiceList(entries, lists::ChoiceListPath(kListKinds[c]));
-        } catch (const lists::Error& e) {
-            core::ErrorBox(e.text());  // the list keeps what it had
-        }
+        // A list file that cannot be read is reported; the list keeps what it had.
+        ui::guarded([&] { lists::LoadChoiceList(entries, lists::ChoiceListPath(kListKinds[c])); });
         list->clear();
         list->addItems(entries);
         PlSelectAll(list);
@@ -285,11 +272,7 @@ void TFrmReport::FormShow() {
 
 void TFrmReport::done(int result) {
     // FormClose
-    try {
-        SaveReportFontSettings();
-    } catch (const settings::Error& e) {
-        core::ErrorBox(e.text());
-    }
+    ui::guarded([this] { SaveReportFontSettings(); });
     QDialog::done(result);
 }
 
@@ -391,32 +374,29 @@ void TFrmReport::BtnPrintClick() {
     const int index = ListBox1->currentRow();
     if (index < 0 || !ListBox1->item(index)->isSelected() || !m_items)
         return;
-    CursorGuard cursor;
-    try {
-        std::unique_ptr<reports::ReportLayout> layout = reports::CreateReportLayout(index);
-        layout->translateForm();
-        layout->setTitle(ListBox1->item(index)->text());
-        layout->setFont({m_font.font, m_font.color});
-        // The window is modal behind the preview, so its choices hold for the whole run.
-        const reports::ReportCriteria chosen = criteria();
-        layout->describeCriteria = [chosen](QStringList& lines) {
-            reports::DescribeReportCriteria(chosen, lines);
-        };
-        table::Query query;
-        query.setDatabaseName(m_items->databaseName());
-        query.setOnFilterRecord(
-            [chosen](const table::Record& row) { return reports::AcceptsRow(chosen, row); });
-        query.setFiltered(true);
-        query.setSql(reports::ReportQueryText(chosen.sort1, chosen.sort2, chosen.descending));
-        query.open();
-        report::TableSource source(query);
-        report::Pages pages(layout->layout(), source, core::translate);
-        cursor.restore();
-        m_previewer(pages, ListBox1->item(index)->text());
-    } catch (const error::UserError& e) {
-        cursor.restore();
-        core::ErrorBox(e.text());
-    }
+    // A failure on the way (an order the engine refuses) goes to the guard of the button, with
+    // the cursor restored and the layout gone; the window stays open.
+    ui::WaitCursor cursor;
+    std::unique_ptr<reports::ReportLayout> layout = reports::CreateReportLayout(index);
+    layout->translateForm();
+    layout->setTitle(ListBox1->item(index)->text());
+    layout->setFont({m_font.font, m_font.color});
+    // The window is modal behind the preview, so its choices hold for the whole run.
+    const reports::ReportCriteria chosen = criteria();
+    layout->describeCriteria = [chosen](QStringList& lines) {
+        reports::DescribeReportCriteria(chosen, lines);
+    };
+    table::Query query;
+    query.setDatabaseName(m_items->databaseName());
+    query.setOnFilterRecord(
+        [chosen](const table::Record& row) { return reports::AcceptsRow(chosen, row); });
+    query.setFiltered(true);
+    query.setSql(reports::ReportQueryText(chosen.sort1, chosen.sort2, chosen.descending));
+    query.open();
+    report::TableSource source(query);
+    report::Pages pages(layout->layout(), source, core::translate);
+    cursor.release();
+    m_previewer(pages, ListBox1->item(index)->text());
 }
 
 int ShowReportSelection(TFrmReport& window, QWidget& mainWindow, table::Table& tblItems) {

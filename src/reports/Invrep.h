@@ -78,6 +78,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs the handler through the one guard whenever the sender signals.
+    template <class Sender, class Signal>
+    void on(Sender* sender, Signal signal, void (TFrmReport::*handler)());
+
     QListWidget* pickList(int criterion) const { return m_lists[criterion]; }
     bool isPickList(const QWidget* widget) const;
 

@@ -5,20 +5,18 @@
 
 namespace reports {
 
-void registerCommands(core::Commands& commands, ReportWindow window) {
+void registerCommands(core::Commands& commands) {
     commands.add({QStringLiteral("File1"),
                   QStringLiteral("Reports2"),
                   QStringLiteral("Reports"),
                   {},
-                  [window = std::move(window)](const core::Context& context) {
-                      Reports2Click(context, window ? window() : nullptr);
-                  }});
+                  Reports2Click});
 }
 
-void Reports2Click(const core::Context& context, TFrmReport* window) {
-    if (!window || !context.items || !context.parent)
+void Reports2Click(const core::Context& context) {
+    if (!context.reportWindow || !context.items || !context.parent)
         return;
-    ShowReportSelection(*window, *context.parent, *context.items);
+    ShowReportSelection(*context.reportWindow, *context.parent, *context.items);
 }
 
 }  // namespace reports

@@ -2,10 +2,6 @@
 
 // The report commands of the main window's menus.
 
-#include <functional>
-
-class TFrmReport;
-
 namespace core {
 class Commands;
 struct Context;
@@ -13,12 +9,10 @@ struct Context;
 
 namespace reports {
 
-// The selection window lives for the whole run and is made by the program block after the
-// main window, so the rows ask for it when they run.
-using ReportWindow = std::function<TFrmReport*()>;
+void registerCommands(core::Commands& commands);
 
-void registerCommands(core::Commands& commands, ReportWindow window);
-
-void Reports2Click(const core::Context& context, TFrmReport* window);
+// Shows the context's report selection window, which the program block makes after the main
+// window.
+void Reports2Click(const core::Context& context);
 
 }  // namespace reports

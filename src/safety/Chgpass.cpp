@@ -3,7 +3,6 @@
 #include "core/Utility.h"
 #include "core/translation.h"
 #include "password.h"
-#include "platform/settings/reginifile.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
@@ -62,7 +61,7 @@ TfrmNewPassword::TfrmNewPassword(QWidget* owner)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(QRect(QPoint(146, 80), kButton));
 
-    connect(OKBtn, &QPushButton::clicked, this, &TfrmNewPassword::OKBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(kClient);
@@ -105,12 +104,8 @@ void TfrmNewPassword::askNew() {
 }
 
 void TfrmNewPassword::OKBtnClick() {
-    try {
-        advance();
-    } catch (const safety::PasswordError& e) {
-        // The step stays as it was; OK may be pressed again.
-        ui::showError(e.text());
-    }
+    // A refused entry (safety::PasswordError) leaves the step as it was; OK may be pressed again.
+    advance();
 }
 
 void TfrmNewPassword::advance() {
@@ -177,25 +172,15 @@ namespace safety {
 bool ChangeThePassword(QWidget* owner) {
     QString hint;
     QString current;
-    try {
-        GetThePassword(hint, current);
-    } catch (const settings::Error& e) {
-        // Without the current password nobody may replace it.
-        ui::showError(e.text());
+    // Without the current password nobody may replace it.
+    if (!ui::guarded([&] { GetThePassword(hint, current); }))
         return false;
-    }
     TfrmNewPassword window(owner);
     core::translateForm(&window);
     window.setCurrentPassword(current);
     if (window.exec() != QDialog::Accepted)
         return false;
-    try {
-        StoreThePassword(window.newPassword(), window.newHint());
-    } catch (const settings::Error& e) {
-        ui::showError(e.text());
-        return false;
-    }
-    return true;
+    return ui::guarded([&] { StoreThePassword(window.newPassword(), window.newHint()); });
 }
 
 }  // namespace safety

@@ -564,7 +564,8 @@ using ui::showError;
 using ui::WaitCursor;
 
 // Shows the command's failure, then the tables' own when they did not reopen; true when the
-// command itself succeeded.
+// command itself succeeded. Both are caught and kept until the tables are back, so the user reads
+// two messages in a row, which one pass through the guard cannot show.
 bool reportFailures(const QString& failure, const QString& reopenFailure) {
     if (!failure.isEmpty())
         showError(failure);
@@ -578,14 +579,7 @@ bool reportFailures(const QString& failure, const QString& reopenFailure) {
 bool postPendingEdit(table::Table* t) {
     if (!t->active() || !t->editing())
         return true;
-    try {
-        t->post();
-        return true;
-    } catch (const table::Abort&) {
-    } catch (const table::Error& e) {
-        showError(e.text());
-    }
-    return false;
+    return ui::guarded([t] { t->post(); });
 }
 
 // The cursors closed for the files to be copied or replaced, with the display suspended; they

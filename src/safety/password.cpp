@@ -188,36 +188,33 @@ bool PasswordLock::lockAtStart() {
 }
 
 PasswordLock::Action PasswordLock::check(const QString& typed) {
-    QString stored;
-    try {
-        stored = settings::RegIniFile(core::RegKeyPath())
-                     .readString(QString::fromLatin1(kPasswordSection),
-                                 QString::fromLatin1(kPasswordValue), QString());
-    } catch (const settings::Error& e) {
-        return fail(e.text(), true);
-    }
     Verdict verdict = Verdict::Unverifiable;
-    try {
-        verdict = VerifyPassword(typed, stored);
-    } catch (const PasswordError& e) {
-        return fail(e.text(), true);
-    }
+    // A store that cannot be read, or a platform that cannot hash, is reported by the guard and
+    // counts as a wrong try.
+    if (!ui::guarded([&] {
+            const QString stored = settings::RegIniFile(core::RegKeyPath())
+                                       .readString(QString::fromLatin1(kPasswordSection),
+                                                   QString::fromLatin1(kPasswordValue), QString());
+            verdict = VerifyPassword(typed, stored);
+        }))
+        return countFailure();
     switch (verdict) {
         case Verdict::Match:
             return Action::Unlock;
         case Verdict::Mismatch:
-            return fail(core::translate(QStringLiteral("Invalid password")), false);
+            return fail(core::translate(QStringLiteral("Invalid password")));
         case Verdict::Unverifiable:
             break;
     }
-    return fail(UnverifiableMessage(), false);
+    return fail(UnverifiableMessage());
 }
 
-PasswordLock::Action PasswordLock::fail(const QString& message, bool platformError) {
-    if (platformError)
-        ui::showError(message);
-    else
-        core::ErrorBox(message);
+PasswordLock::Action PasswordLock::fail(const QString& message) {
+    core::ErrorBox(message);
+    return countFailure();
+}
+
+PasswordLock::Action PasswordLock::countFailure() {
     ++m_failures;
     return m_failures > kToleratedFailures ? Action::EndProgram : Action::TryAgain;
 }

@@ -102,7 +102,9 @@ public:
     int failures() const { return m_failures; }
 
 private:
-    Action fail(const QString& message, bool platformError);
+    // Shows the message and counts the wrong try.
+    Action fail(const QString& message);
+    Action countFailure();
 
     int m_failures = 0;
     QString m_hintText;

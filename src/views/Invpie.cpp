@@ -109,10 +109,13 @@ TFrmPieChart::TFrmPieChart(table::Table* items, const QString& listFolder, bool 
 
     connect(RadioGroup1, &ui::RadioGroup::clicked, this,
             [this] { ui::guarded([this] { RadioGroup1Click(); }); });
-    connect(cbRotate, &QCheckBox::toggled, this, [this] { cbRotateClick(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] { BtnPrintClick(); });
-    connect(BtnClose, &QPushButton::clicked, this, [this] { BtnCloseClick(); });
+    connect(cbRotate, &QCheckBox::toggled, this,
+            [this] { ui::guarded([this] { cbRotateClick(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { ui::guarded([this] { Timer1Timer(); }); });
+    connect(BtnPrint, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { BtnPrintClick(); }); });
+    connect(BtnClose, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { BtnCloseClick(); }); });
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

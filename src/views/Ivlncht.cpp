@@ -167,7 +167,8 @@ TFrmLineGraph::TFrmLineGraph(const views::ScheduleGrid& sgDouble, const views::S
     }
     btPrint->setMenu(PopupMenu1);
     btClose = button(pnlBottom, "btClose", "&Close", 75);
-    connect(btClose, &QPushButton::clicked, this, [this] { btCloseClick(); });
+    connect(btClose, &QPushButton::clicked, this,
+            [this] { ui::guarded([this] { btCloseClick(); }); });
     for (QPushButton* b : {btPrint, btClose}) b->move(b->x(), 6);
     pnlBottom->installEventFilter(this);
 
@@ -218,7 +219,7 @@ void TFrmLineGraph::buildLegend() {
         auto* box = new QCheckBox(core::translate(QString::fromLatin1(l.caption)), Chart4);
         box->setObjectName(QString::fromLatin1(l.name));
         box->setChecked(true);
-        connect(box, &QCheckBox::clicked, this, [this] { cbRedClick(); });
+        connect(box, &QCheckBox::clicked, this, [this] { ui::guarded([this] { cbRedClick(); }); });
         *l.box = box;
         rows->addWidget(swatch, row, 0);
         rows->addWidget(box, row, 1);

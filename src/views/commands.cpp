@@ -7,22 +7,20 @@
 
 namespace views {
 
-void PieChart1Click(const core::Context& context, bool filterOn) {
-    TFrmPieChart window(context.items, context.dataFolder, filterOn, context.parent);
+void PieChart1Click(const core::Context& context) {
+    TFrmPieChart window(context.items, context.dataFolder, context.filterOn, context.parent);
     core::translateForm(&window);
     window.exec();
 }
 
-void registerCommands(core::Commands& commands, std::function<bool()> filterOn) {
+void registerCommands(core::Commands& commands) {
     // The charts' own texts (their toolbar, print and save) follow the program's language.
     chart::setTranslate([](const QString& english) { return core::translate(english); });
     commands.add({QStringLiteral("View2"),
                   QStringLiteral("PieChart1"),
                   QStringLiteral("Pi&e Charts"),
                   {},
-                  [filterOn = std::move(filterOn)](const core::Context& context) {
-                      PieChart1Click(context, filterOn && filterOn());
-                  }});
+                  PieChart1Click});
 }
 
 }  // namespace views

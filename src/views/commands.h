@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 namespace core {
 class Commands;
 struct Context;
@@ -9,12 +7,11 @@ struct Context;
 
 namespace views {
 
-// "Pi&e Charts" in the "View" menu: the pie charts window over the main window's items.
-// filterOn tells whether the main window's filter is on.
-void PieChart1Click(const core::Context& context, bool filterOn);
+// "Pi&e Charts" in the "View" menu: the pie charts window over the main window's items, noting
+// when the main window's filter is on.
+void PieChart1Click(const core::Context& context);
 
-// The rows of this folder's windows in the main window's menus. filterOn asks the main window
-// whether its filter is on.
-void registerCommands(core::Commands& commands, std::function<bool()> filterOn);
+// The rows of this folder's windows in the main window's menus.
+void registerCommands(core::Commands& commands);
 
 }  // namespace views

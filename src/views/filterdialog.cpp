@@ -485,14 +485,9 @@ void FilterDialog::accept() {
         return;
     FilterList edited;
     for (const FilterCondition& c : m_conditions) edited.append(c);
-    try {
-        edited.apply(m_table);
-    } catch (const table::Abort&) {
-        return;  // the table's own handler has told the user
-    } catch (const table::Error& e) {
-        ui::showError(e.text());
+    // A refusal has been told (by the table's own handler, or by the guard); the dialog stays.
+    if (!ui::guarded([&] { edited.apply(m_table); }))
         return;
-    }
     m_list = edited;
     QDialog::accept();
 }

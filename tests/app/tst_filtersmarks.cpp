@@ -4,9 +4,9 @@
 #include "app/itempage.h"
 #include "views/filters.h"
 
-#include "app/widgets.h"
 #include "platform/data/dbcontrols.h"
 #include "platform/table/table.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/scripteddialogs.h"
 #include "views/lookup.h"
 #include "views/lookupmodel.h"
@@ -74,15 +74,15 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
+        QCOMPARE(child<ui::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
         QCOMPARE(child<QMenu>(w, "Filter1")->title(), QStringLiteral("Filter"));
         child<QAction>(w, "Marked1")->trigger();
         QCOMPARE(shown(w), (QStringList{"Chair", "Lamp"}));
         QVERIFY(child<QMenu>(w, "Markedrecords1")->menuAction()->isChecked());
         QVERIFY(!child<QAction>(w, "All1")->isChecked());
-        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: On"));
+        QCOMPARE(child<ui::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: On"));
         QVERIFY(
-            child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("red")));
+            child<ui::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("red")));
         QCOMPARE(child<QMenu>(w, "Filter1")->title(), QStringLiteral("FILTER"));
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QStringLiteral("Chair"));
         child<QAction>(w, "Insure1")->trigger();
@@ -101,9 +101,9 @@ private slots:
                 child<QAction>(w, "All3")->isChecked());
         QVERIFY(!child<QMenu>(w, "Markedrecords1")->menuAction()->isChecked() &&
                 !child<QMenu>(w, "Insureditems1")->menuAction()->isChecked());
-        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
+        QCOMPARE(child<ui::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
         QVERIFY(
-            child<app::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("navy")));
+            child<ui::ClickLabel>(w, "lblFilter")->styleSheet().contains(QStringLiteral("navy")));
     }
 
     void markAllVisitsOnlyFilteredItemsAndStampsThem() {

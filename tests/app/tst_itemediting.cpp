@@ -12,6 +12,7 @@
 #include "platform/data/locate.h"
 #include "platform/richtext/dbrichedit.h"
 #include "platform/table/table.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/scripteddialogs.h"
 
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(!child<data::DBCheckBox>(w, "cbInsured")->isChecked());
         QCOMPARE(child<data::DBEdit>(w, "edName")->text(), QString());
         // While inserting only save and cancel are offered.
-        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Inserting"));
+        QCOMPARE(child<ui::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Inserting"));
         QVERIFY(child<QPushButton>(w, "btSave")->isEnabled() &&
                 child<QPushButton>(w, "btCancel")->isEnabled());
         QVERIFY(!child<QPushButton>(w, "btAdd")->isEnabled() &&
@@ -233,7 +234,7 @@ private slots:
         w.show();
         QTest::keyClicks(child<data::DBEdit>(w, "edSerial"), "X");
         QCOMPARE(items(w).state(), table::State::Edit);
-        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Editing"));
+        QCOMPARE(child<ui::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Editing"));
         dialogs.expectMessage(MessageKind::Information, QStringLiteral("Cancel Changes?"),
                               yes ? Button::Yes : Button::No);
         child<QPushButton>(w, "btCancel")->click();
@@ -242,7 +243,7 @@ private slots:
                  yes ? QStringLiteral("SN-1") : QStringLiteral("SN-1X"));
         if (!yes)
             items(w).cancel();
-        QCOMPARE(child<app::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
+        QCOMPARE(child<ui::ClickLabel>(w, "lblFilter")->text(), QStringLiteral("Filter: Off"));
 
         dialogs.expectMessage(MessageKind::Information,
                               QStringLiteral("Delete Item?  Items cannot be undeleted!"),

@@ -174,11 +174,12 @@ private slots:
         QCOMPARE(readFile(folder.langDat()), before);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"lang.dat"});
-        QCOMPARE(dialogs.events().size(), 2);  // the beep and the error
-        QCOMPARE(dialogs.events().at(1).kind, ui::MessageKind::Error);
-        QVERIFY2(dialogs.events().at(1).text.startsWith(
+        // The program's one error report, and nothing else.
+        QCOMPARE(dialogs.events().size(), 1);
+        QCOMPARE(dialogs.events().at(0).kind, ui::MessageKind::Error);
+        QVERIFY2(dialogs.events().at(0).text.startsWith(
                      QStringLiteral("The language could not be changed: ")),
-                 qPrintable(dialogs.events().at(1).text));
+                 qPrintable(dialogs.events().at(0).text));
         // The table in force still works.
         QCOMPARE(core::translate(QStringLiteral("E&xit")), QStringLiteral("&Beenden"));
     }
@@ -250,9 +251,9 @@ private slots:
             QCOMPARE(choice, lists::LanguageChoice::Unavailable);
         } else {
             QCOMPARE(choice, lists::LanguageChoice::Refused);
-            QCOMPARE(dialogs.events().size(), 2);
-            QCOMPARE(dialogs.events().at(1).kind, ui::MessageKind::Error);
-            const QString text = dialogs.events().at(1).text;
+            QCOMPARE(dialogs.events().size(), 1);
+            QCOMPARE(dialogs.events().at(0).kind, ui::MessageKind::Error);
+            const QString text = dialogs.events().at(0).text;
             QVERIFY2(text.startsWith(QStringLiteral("The language file ") +
                                      QDir::toNativeSeparators(file) +
                                      QStringLiteral(" is not a valid language table.")),

@@ -278,7 +278,7 @@ private slots:
         inv.dialogs.expectMessage(
             ui::MessageKind::Error,
             QStringLiteral("The query cannot order by the memo or graphic field Notes."));
-        inv.window.BtnPrintClick();
+        inv.child<QPushButton>("BtnPrint")->click();
         QCOMPARE(inv.pageCount, -1);
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(inv.dialogs.pending().isEmpty());

@@ -1,5 +1,7 @@
 #include "artwork.h"
 
+#include "belongo/version.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -330,8 +332,8 @@ QPixmap splashPicture() {
     p.fillRect(QRectF(40, 114, nameWidth + 30, 2.5), rule);
     drawTitle(p, QPointF(40, 146), QStringLiteral("Personal Inventory Manager"),
               serif(25, false, true), brown, 0);
-    drawTitle(p, QPointF(41, 172), QStringLiteral("Version 1.5.1"), sans(14),
-              QColor(0x7d, 0x6a, 0x55), 0);
+    drawTitle(p, QPointF(41, 172), QStringLiteral("Version ") + QLatin1String(belongo::kVersion),
+              sans(14), QColor(0x7d, 0x6a, 0x55), 0);
 
     // A soft vignette and a thin frame, since the splash window has no border of its own.
     QRadialGradient vignette(QPointF(width / 2.0, height / 2.0), width * 0.62);

@@ -2,7 +2,7 @@
 
 #include "platform/chart/exporting.h"
 #include "platform/chart/numberformat.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -336,12 +336,10 @@ bool LineChart::print() {
 
 bool LineChart::saveAs() {
     const QSize size = this->size().isEmpty() ? QSize(600, 400) : this->size();
-    try {
-        return saveChartAs(size, [this](QPainter& p, const QSize& s) { render(p, s); });
-    } catch (const Error& e) {
-        ui::dialogs().messageBox(ui::MessageKind::Error, e.text(), ui::Buttons::Ok);
-        return false;
-    }
+    bool saved = false;
+    ui::guarded(
+        [&] { saved = saveChartAs(size, [this](QPainter& p, const QSize& s) { render(p, s); }); });
+    return saved;
 }
 
 void LineChart::resizeEvent(QResizeEvent* event) {

@@ -3,7 +3,7 @@
 #include "platform/chart/exporting.h"
 #include "platform/chart/numberformat.h"
 #include "platform/chart/texts.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/guard.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -523,13 +523,13 @@ bool Pie3D::print() {
 }
 
 bool Pie3D::saveAs() {
-    try {
-        return saveChartAs(paintSize(this),
-                           [this](QPainter& painter, const QSize& size) { render(painter, size); });
-    } catch (const Error& e) {
-        ui::dialogs().messageBox(ui::MessageKind::Error, e.text(), ui::Buttons::Ok);
-        return false;
-    }
+    bool saved = false;
+    ui::guarded([&] {
+        saved = saveChartAs(paintSize(this), [this](QPainter& painter, const QSize& size) {
+            render(painter, size);
+        });
+    });
+    return saved;
 }
 
 void Pie3D::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #include "pietoolbar.h"
 
 #include "platform/chart/texts.h"
+#include "platform/ui/guard.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -55,19 +56,22 @@ PieToolBar::PieToolBar(Pie3D* pie, QWidget* parent) : QWidget(parent), m_pie(pie
         group->addButton(button);
         layout->addWidget(button);
         const Pie3D::Mode mode = text.mode;
-        connect(button, &QToolButton::clicked, this, [this, mode] { m_pie->setMode(mode); });
+        connect(button, &QToolButton::clicked, m_pie,
+                [pie = m_pie, mode] { ui::guarded([&] { pie->setMode(mode); }); });
     }
     layout->addWidget(separator(this));
     m_view3D = makeButton(this, true);
     layout->addWidget(m_view3D);
-    connect(m_view3D, &QToolButton::toggled, m_pie, &Pie3D::setView3D);
+    connect(m_view3D, &QToolButton::toggled, m_pie,
+            [pie = m_pie](bool on) { ui::guarded([&] { pie->setView3D(on); }); });
     layout->addWidget(separator(this));
     m_print = makeButton(this, false);
     m_save = makeButton(this, false);
     layout->addWidget(m_print);
     layout->addWidget(m_save);
-    connect(m_print, &QToolButton::clicked, m_pie, &Pie3D::print);
-    connect(m_save, &QToolButton::clicked, m_pie, &Pie3D::saveAs);
+    connect(m_print, &QToolButton::clicked, m_pie,
+            [pie = m_pie] { ui::guarded([pie] { pie->print(); }); });
+    connect(m_save, &QToolButton::clicked, m_pie, [pie = m_pie] { pie->saveAs(); });
     m_status = new QLabel(this);
     m_status->setFrameShape(QFrame::StyledPanel);
     m_status->setFrameShadow(QFrame::Sunken);

@@ -26,6 +26,10 @@ Clock* installed = &systemClock;
 
 }  // namespace
 
+const Clock& clock() {
+    return *installed;
+}
+
 QDateTime now() {
     return installed->now();
 }

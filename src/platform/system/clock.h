@@ -16,7 +16,9 @@ public:
     virtual QDateTime now() const = 0;
 };
 
-// The installed clock's time; the system clock unless a test installed another.
+// The installed clock: the system clock unless a test installed another.
+const Clock& clock();
+// The installed clock's time.
 QDateTime now();
 QDate today();
 

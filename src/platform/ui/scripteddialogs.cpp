@@ -3,6 +3,8 @@
 #include <QPrinter>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace ui {
 
 namespace {
@@ -162,6 +164,11 @@ void ScriptedDialogs::expectPrinter(std::function<void(QPrinter&)> setUp) {
     m_queue.append({.type = Type::Printer, .printer = std::move(setUp)});
 }
 
+void ScriptedDialogs::expectFault(Type type, const QString& text, const QString& what,
+                                  MessageKind kind) {
+    m_queue.append({.type = type, .kind = kind, .text = text, .fault = what});
+}
+
 QStringList ScriptedDialogs::transcript() const {
     QStringList lines;
     for (const Event& event : m_events) lines.append(describe(event));
@@ -199,7 +206,10 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::meet(const Event& e
         fail(QStringLiteral("Expected %1, got %2").arg(pending().first(), describe(event)));
         return std::nullopt;
     }
-    return m_queue.takeFirst();
+    Expectation met = m_queue.takeFirst();
+    if (met.fault)
+        throw std::runtime_error(met.fault->toStdString());
+    return met;
 }
 
 Button ScriptedDialogs::messageBox(MessageKind kind, const QString& text, Buttons buttons) {

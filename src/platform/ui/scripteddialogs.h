@@ -57,6 +57,11 @@ public:
     void expectPrintPreview(const QString& caption, const QString& pdfPath);
     // The printer dialog; `setUp` plays the user's choices on the printer. Empty: Cancel.
     void expectPrinter(std::function<void(QPrinter&)> setUp);
+    // The next dialog, matched as above (a message by kind and text, the font and printer
+    // dialogs by type alone, others by caption), does not answer: it raises
+    // std::runtime_error(what), a fault that no handler foresees.
+    void expectFault(Type type, const QString& text, const QString& what,
+                     MessageKind kind = MessageKind::Plain);
 
     const QList<Event>& events() const { return m_events; }
     // The events as lines: "beep Warning", "Error [Ok]: text", "input: caption", "open: caption",
@@ -91,6 +96,7 @@ private:
         std::optional<QString> answer{};
         std::optional<FontChoice> font{};
         std::function<void(QPrinter&)> printer{};
+        std::optional<QString> fault{};
     };
 
     // Records the event and returns the expectation it meets, or nothing after a failure.
