@@ -22,6 +22,9 @@ class Table;
 namespace data {
 class DataSource;
 }
+namespace documents {
+class Store;
+}
 namespace lists {
 class Appearance;
 }
@@ -52,6 +55,8 @@ struct Context {
     TFrmReport* reportWindow = nullptr;
     lists::Appearance* fonts = nullptr;  // the main window's label and data fonts
     bool filterOn = false;               // the main window's filter is on
+    // The items' documents; none while the household keeps no document.
+    documents::Store* documents = nullptr;
 
     ui::Dialogs* dialogs;
     ui::Shell* shell;

@@ -123,6 +123,10 @@ QString kindName(Kind kind) {
     return QStringLiteral("Other");
 }
 
+bool Store::existsIn(const QString& dataFolder) {
+    return table::files::exists(dataFolder, kIndexTable);
+}
+
 Store::Store(const QString& dataFolder, const QString& itemsTableId)
     : m_folder(QDir(dataFolder).filePath(kFolderName)),
       m_dataFolder(dataFolder),

@@ -96,6 +96,9 @@ public:
     // temporaries and bytes without a record are removed, records without their bytes kept and
     // reported. The index is locked for the store's life.
     Store(const QString& dataFolder, const QString& itemsTableId);
+    // Whether the data folder has the index: a household that never kept a document has none, and
+    // its folder is left as it is.
+    static bool existsIn(const QString& dataFolder);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;

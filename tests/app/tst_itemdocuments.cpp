@@ -1,0 +1,176 @@
+// The main window and the items' documents: the store opened at start-up only for a household
+// that keeps documents, what a crash left collected and told, and an item's documents deleted
+// with it.
+
+#include "support/app.h"
+#include "support/items.h"
+
+#include "documents/documentstore.h"
+#include "platform/table/table.h"
+#include "platform/ui/scripteddialogs.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QtTest>
+
+using fixture::AppEnvironment;
+using fixture::AppWindow;
+using fixture::child;
+using fixture::items;
+using ui::Button;
+using ui::MessageKind;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 6, 12), QTime(10, 30));
+
+void addItem(const QString& folder, const QString& name) {
+    fixture::addItem(folder, {{QStringLiteral("ItemName"), name}});
+}
+
+// The item's record id and the items table's id.
+std::pair<qint64, QString> itemKey(const QString& folder, const QString& name) {
+    table::Table t;
+    t.setDatabaseName(folder);
+    t.setTableName(QString::fromLatin1(core::kItemsTable));
+    t.open();
+    if (!t.findKey({name}))
+        qFatal("no item %s", qPrintable(name));
+    return {t.recordId(), t.tableId()};
+}
+
+QString sourceFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// "item: file name" for every document, sorted.
+QStringList listing(documents::Store& store, const QHash<qint64, QString>& names) {
+    QStringList lines;
+    const QHash<qint64, int> counts = store.countsByItem();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        for (const documents::Document& d : store.documentsOf(it.key()))
+            lines << names.value(d.item, QStringLiteral("#%1").arg(d.item)) + QStringLiteral(": ") +
+                         d.fileName;
+    lines.sort();
+    return lines;
+}
+
+}  // namespace
+
+class TestItemDocuments : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppEnvironment> m_env;
+    QTemporaryDir m_sources;
+    QString folder() const { return m_env->path(); }
+
+private slots:
+    void init() {
+        m_env = std::make_unique<AppEnvironment>(kNow);
+        m_env->prepareQuietStart();
+    }
+    void cleanup() { m_env.reset(); }
+
+    void aHouseholdWithoutDocumentsKeepsItsFolder() {
+        addItem(folder(), "Chair");
+        addItem(folder(), "Desk");
+        {
+            ui::ScriptedDialogs dialogs;
+            AppWindow app;
+            app.w.show();
+            dialogs.expectMessage(MessageKind::Information,
+                                  QStringLiteral("Delete Item?  Items cannot be undeleted!"),
+                                  Button::Yes);
+            child<QPushButton>(app.w, "btDelete")->click();
+            QCOMPARE(items(app.w).recordCount(), 1);
+        }
+        QCOMPARE(QDir(folder()).entryList({QStringLiteral("documents*")},
+                                          QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
+    void startUpCollectsOrphansAndTellsOfMissingBytes() {
+        addItem(folder(), "Chair");
+        addItem(folder(), "Desk");
+        const auto [chair, tableId] = itemKey(folder(), "Chair");
+        const qint64 desk = itemKey(folder(), "Desk").first;
+        const qint64 gone = chair + desk + 10;  // deleted just before a crash
+        QString orphanBytes, storeFolder;
+        {
+            documents::Store store(folder(), tableId);
+            storeFolder = store.folder();
+            store.add(chair, sourceFile(m_sources, "receipt.pdf", "%PDF receipt"), {},
+                      documents::Kind::Receipt);
+            orphanBytes = store.filePath(store.add(
+                gone, sourceFile(m_sources, "old.jpg", "old photo"), {}, documents::Kind::Photo));
+            const documents::Document lost =
+                store.add(desk, sourceFile(m_sources, "manual.pdf", "%PDF manual"), {},
+                          documents::Kind::Manual);
+            QVERIFY(QFile::remove(store.filePath(lost)));
+        }
+        {
+            ui::ScriptedDialogs dialogs;
+            dialogs.expectMessage(
+                MessageKind::Information,
+                QStringLiteral("Documents whose files are missing from the folder %1: 1.  They are "
+                               "still listed with their items; restoring a backup may bring them "
+                               "back.")
+                    .arg(QDir::toNativeSeparators(storeFolder)));
+            AppWindow app;
+            app.w.show();
+            QCOMPARE(items(app.w).recordCount(), 2);
+        }
+        documents::Store store(folder(), tableId);
+        QCOMPARE(listing(store, {{chair, "Chair"}, {desk, "Desk"}}),
+                 (QStringList{"Chair: receipt.pdf", "Desk: manual.pdf"}));
+        QVERIFY(!QFileInfo::exists(orphanBytes));
+    }
+
+    void deletingAnItemTakesItsDocuments_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no keeps") << false;
+        QTest::newRow("yes deletes") << true;
+    }
+
+    void deletingAnItemTakesItsDocuments() {
+        QFETCH(bool, yes);
+        addItem(folder(), "Chair");
+        addItem(folder(), "Desk");
+        const auto [chair, tableId] = itemKey(folder(), "Chair");
+        const qint64 desk = itemKey(folder(), "Desk").first;
+        QString ownBytes, sharedBytes;
+        {
+            documents::Store store(folder(), tableId);
+            ownBytes = store.filePath(store.add(chair, sourceFile(m_sources, "chair.jpg", "chair"),
+                                                {}, documents::Kind::Photo));
+            sharedBytes = store.filePath(store.add(
+                chair, sourceFile(m_sources, "set.pdf", "%PDF set"), {}, documents::Kind::Receipt));
+            store.add(desk, sourceFile(m_sources, "set-copy.pdf", "%PDF set"), {},
+                      documents::Kind::Receipt);
+        }
+        {
+            ui::ScriptedDialogs dialogs;
+            AppWindow app;
+            app.w.show();
+            dialogs.expectMessage(MessageKind::Information,
+                                  QStringLiteral("Delete Item?  Items cannot be undeleted!"),
+                                  yes ? Button::Yes : Button::No);
+            child<QPushButton>(app.w, "btDelete")->click();
+            QCOMPARE(items(app.w).recordCount(), yes ? 1 : 2);
+        }
+        documents::Store store(folder(), tableId);
+        const QStringList all{"Chair: chair.jpg", "Chair: set.pdf", "Desk: set-copy.pdf"};
+        QCOMPARE(listing(store, {{chair, "Chair"}, {desk, "Desk"}}),
+                 yes ? QStringList{"Desk: set-copy.pdf"} : all);
+        QCOMPARE(QFileInfo::exists(ownBytes), !yes);
+        QVERIFY(QFileInfo::exists(sharedBytes));
+    }
+};
+
+QTEST_MAIN(TestItemDocuments)
+#include "tst_itemdocuments.moc"
