@@ -186,6 +186,15 @@ core::Context TfrmMain::context() {
     c.fonts = m_fonts.get();
     c.filterOn = IsFilterOn();
     c.documents = m_documents.get();
+    c.closeDocuments = [this] { m_documents.reset(); };
+    c.openDocuments = [this] {
+        m_documents.reset();
+        openDocuments();
+    };
+    c.documentCount = [this] {
+        documents::Store* store = documentStore();
+        return store ? store->count() : 0;
+    };
     return c;
 }
 
