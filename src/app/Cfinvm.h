@@ -122,6 +122,8 @@ private:
     void btSaveClick();
     void btCancelClick();
     void btDeleteClick();
+    // Deletes the current item, with its documents when there is a store.
+    void deleteCurrentItem();
     void btNextClick();
     void PreviousItems1Click();
     void dsItemsStateChange();

@@ -150,6 +150,10 @@ void TfrmMain::btDeleteClick() {
             core::translate(QStringLiteral("Delete Item?  Items cannot be undeleted!")),
             ui::Buttons::YesNo) != ui::Button::Yes)
         return;
+    deleteCurrentItem();
+}
+
+void TfrmMain::deleteCurrentItem() {
     // The item's documents go with it: their records' deletion is committed only once the
     // item's is.
     if (documents::Store* store = documentStore())
@@ -245,6 +249,7 @@ void TfrmMain::btLookupClick() {
         return;
     {
         TfrmLookup frmLookup(tblItems, this);
+        frmLookup.setDeleteRecord([this] { deleteCurrentItem(); });
         core::translateForm(&frmLookup);
         frmLookup.exec();
     }

@@ -388,7 +388,12 @@ void TfrmLookup::gridDeleteRecord() {
                                  core::translate(QStringLiteral("Delete record?")),
                                  ui::Buttons::OkCancel) != ui::Button::Ok)
         return;
-    ui::guarded([t] { t->deleteRecord(); });
+    ui::guarded([this, t] {
+        if (m_deleteRecord)
+            m_deleteRecord();
+        else
+            t->deleteRecord();
+    });
 }
 
 void TfrmLookup::showEvent(QShowEvent* event) {

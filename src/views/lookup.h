@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVector>
 
+#include <functional>
+
 class QComboBox;
 class QFontMetrics;
 class QFrame;
@@ -74,6 +76,9 @@ public:
     ~TfrmLookup() override;
 
     views::LookupModel* model() const { return m_model; }
+    // Deletes the record tblItems stands on, once the user has agreed; by default the table's own
+    // deletion. The program's removes the item's documents with it.
+    void setDeleteRecord(std::function<void()> remove) { m_deleteRecord = std::move(remove); }
     // The sort-order box's entries, in its order.
     const QVector<views::SortOrderEntry>& sortEntries() const { return m_sortEntries; }
 
@@ -111,4 +116,5 @@ private:
     QVector<table::IndexDef> m_indexes;
     QVector<views::SortOrderEntry> m_sortEntries;
     bool m_syncing = false;
+    std::function<void()> m_deleteRecord;
 };

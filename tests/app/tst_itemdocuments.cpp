@@ -8,9 +8,12 @@
 #include "documents/documentstore.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
+#include "views/lookup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using fixture::AppEnvironment;
@@ -131,13 +134,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(orphanBytes));
     }
 
+    // From the main window's button and from the lookup window's grid (Ctrl+Delete).
     void deletingAnItemTakesItsDocuments_data() {
+        QTest::addColumn<bool>("lookup");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("no keeps") << false;
-        QTest::newRow("yes deletes") << true;
+        QTest::newRow("button, no keeps") << false << false;
+        QTest::newRow("button, yes deletes") << false << true;
+        QTest::newRow("lookup, cancel keeps") << true << false;
+        QTest::newRow("lookup, ok deletes") << true << true;
     }
 
     void deletingAnItemTakesItsDocuments() {
+        QFETCH(bool, lookup);
         QFETCH(bool, yes);
         addItem(folder(), "Chair");
         addItem(folder(), "Desk");
@@ -157,10 +165,22 @@ private slots:
             ui::ScriptedDialogs dialogs;
             AppWindow app;
             app.w.show();
-            dialogs.expectMessage(MessageKind::Information,
-                                  QStringLiteral("Delete Item?  Items cannot be undeleted!"),
-                                  yes ? Button::Yes : Button::No);
-            child<QPushButton>(app.w, "btDelete")->click();
+            if (lookup) {
+                dialogs.expectMessage(MessageKind::Confirmation, QStringLiteral("Delete record?"),
+                                      yes ? Button::Ok : Button::Cancel);
+                QTimer::singleShot(0, [] {
+                    if (auto* frm = qobject_cast<TfrmLookup*>(QApplication::activeModalWidget())) {
+                        QTest::keyClick(frm->grid, Qt::Key_Delete, Qt::ControlModifier);
+                        frm->close();
+                    }
+                });
+                child<QPushButton>(app.w, "btLookup")->click();
+            } else {
+                dialogs.expectMessage(MessageKind::Information,
+                                      QStringLiteral("Delete Item?  Items cannot be undeleted!"),
+                                      yes ? Button::Yes : Button::No);
+                child<QPushButton>(app.w, "btDelete")->click();
+            }
             QCOMPARE(items(app.w).recordCount(), yes ? 1 : 2);
         }
         documents::Store store(folder(), tableId);
