@@ -250,6 +250,8 @@ void TfrmMain::btLookupClick() {
     {
         TfrmLookup frmLookup(tblItems, this);
         frmLookup.setDeleteRecord([this] { deleteCurrentItem(); });
+        if (documents::Store* store = documentStore())
+            frmLookup.showDocumentCounts(store->countsByItem());
         core::translateForm(&frmLookup);
         frmLookup.exec();
     }

@@ -308,6 +308,17 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
     for (QWidget* w : findChildren<QWidget*>()) w->setFont(face);
     for (int c = 0; c < views::LookupModel::ColumnCount; ++c)
         grid->setColumnWidth(c, views::columnWidth(*grid, c));
+    // Added later, by showDocumentCounts, in the same face; the window grows by their width, so
+    // that every column stays inside it.
+    connect(m_model, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                int added = 0;
+                for (int c = first; c <= last; ++c) {
+                    grid->setColumnWidth(c, views::columnWidth(*grid, c));
+                    added += grid->columnWidth(c);
+                }
+                resize(width() + added, height());
+            });
 
     selectCurrentSortEntry();
     showCursorRow(m_model->currentRow());
@@ -376,6 +387,10 @@ void TfrmLookup::wwKeyCombo1Change(int entry) {
     const QModelIndex current = grid->currentIndex();
     if (current.isValid())
         grid->scrollTo(current);
+}
+
+void TfrmLookup::showDocumentCounts(QHash<qint64, int> counts) {
+    m_model->setDocumentCounts(std::move(counts));
 }
 
 void TfrmLookup::gridDeleteRecord() {

@@ -8,6 +8,7 @@
 #include "platform/table/table.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QTableView>
 #include <QVector>
 
@@ -79,6 +80,8 @@ public:
     // Deletes the record tblItems stands on, once the user has agreed; by default the table's own
     // deletion. The program's removes the item's documents with it.
     void setDeleteRecord(std::function<void()> remove) { m_deleteRecord = std::move(remove); }
+    // Adds the column of each item's number of documents.
+    void showDocumentCounts(QHash<qint64, int> counts);
     // The sort-order box's entries, in its order.
     const QVector<views::SortOrderEntry>& sortEntries() const { return m_sortEntries; }
 

@@ -9,10 +9,13 @@
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
 #include "views/lookup.h"
+#include "views/lookupmodel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -91,6 +94,15 @@ private slots:
                                   Button::Yes);
             child<QPushButton>(app.w, "btDelete")->click();
             QCOMPARE(items(app.w).recordCount(), 1);
+            int columns = -1;
+            QTimer::singleShot(0, [&] {
+                if (auto* frm = qobject_cast<TfrmLookup*>(QApplication::activeModalWidget())) {
+                    columns = frm->model()->columnCount();
+                    frm->close();
+                }
+            });
+            child<QPushButton>(app.w, "btLookup")->click();
+            QCOMPARE(columns, int(views::LookupModel::ColumnCount));  // no documents column
         }
         QCOMPARE(QDir(folder()).entryList({QStringLiteral("documents*")},
                                           QDir::AllEntries | QDir::Hidden),
@@ -132,6 +144,42 @@ private slots:
         QCOMPARE(listing(store, {{chair, "Chair"}, {desk, "Desk"}}),
                  (QStringList{"Chair: receipt.pdf", "Desk: manual.pdf"}));
         QVERIFY(!QFileInfo::exists(orphanBytes));
+    }
+
+    // The lookup window's last column: each item's number of documents.
+    void lookupCountsTheDocuments() {
+        for (const char* name : {"Chair", "Desk", "Lamp"}) addItem(folder(), name);
+        const auto [chair, tableId] = itemKey(folder(), "Chair");
+        const qint64 lamp = itemKey(folder(), "Lamp").first;
+        {
+            documents::Store store(folder(), tableId);
+            store.add(chair, sourceFile(m_sources, "1.jpg", "one"), {}, documents::Kind::Photo);
+            store.add(chair, sourceFile(m_sources, "2.jpg", "two"), {}, documents::Kind::Photo);
+            store.add(lamp, sourceFile(m_sources, "3.pdf", "three"), {}, documents::Kind::Receipt);
+        }
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        app.w.show();
+        QStringList shown;
+        bool fits = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* frm = qobject_cast<TfrmLookup*>(QApplication::activeModalWidget())) {
+                const auto* model = frm->model();
+                const int docs = views::LookupModel::DocumentsColumn;
+                shown << model->headerData(docs, Qt::Horizontal).toString();
+                for (int row = 0; row < model->rowCount(); ++row)
+                    shown << model->index(row, 0).data().toString() + QLatin1Char(' ') +
+                                 model->index(row, docs).data().toString();
+                // Even beside a vertical scroll bar.
+                fits = frm->grid->horizontalHeader()->length() +
+                           frm->grid->verticalScrollBar()->sizeHint().width() <=
+                       frm->grid->viewport()->width();
+                frm->close();
+            }
+        });
+        child<QPushButton>(app.w, "btLookup")->click();
+        QCOMPARE(shown, (QStringList{"Docs", "Chair 2", "Desk 0", "Lamp 1"}));
+        QVERIFY(fits);
     }
 
     // From the main window's button and from the lookup window's grid (Ctrl+Delete).
