@@ -11,6 +11,7 @@
 #include "core/commands.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "documents/documentstore.h"
 #include "inventory/fields.h"
 #include "lists/commands.h"
 #include "lists/fonts.h"
@@ -184,6 +185,16 @@ core::Context TfrmMain::context() {
     c.reportWindow = m_report;
     c.fonts = m_fonts.get();
     c.filterOn = IsFilterOn();
+    c.documents = m_documents.get();
+    c.closeDocuments = [this] { m_documents.reset(); };
+    c.openDocuments = [this] {
+        m_documents.reset();
+        openDocuments();
+    };
+    c.documentCount = [this] {
+        documents::Store* store = documentStore();
+        return store ? store->count() : 0;
+    };
     return c;
 }
 
@@ -362,6 +373,7 @@ void TfrmMain::FormShow() {
 
     // 11.
     ui::guarded([this] { tblCopy->open(); });
+    ui::guarded([this] { openDocuments(); });
 
     // 12. Page titles.
     Notebook1->SetInfo();
@@ -464,6 +476,32 @@ bool TfrmMain::openItems() {
                      QDir::toNativeSeparators(moved.movedTo)),
             ui::Buttons::Ok);
     return true;
+}
+
+void TfrmMain::openDocuments() {
+    const QString folder = sys::exeFolder();
+    if (!documents::Store::existsIn(folder))
+        return;
+    m_documents = std::make_unique<documents::Store>(folder, tblItems->tableId());
+    // Before any item is added, so that no new item takes the record id of one whose deletion
+    // was committed without its documents'.
+    if (tblCopy->active())
+        m_documents->removeOrphans([this](qint64 item) { return tblCopy->gotoRecordId(item); });
+    if (const auto& missing = m_documents->collection().missingBytes; !missing.isEmpty())
+        ui::dialogs().messageBox(
+            ui::MessageKind::Information,
+            core::translate(QStringLiteral("Documents whose files are missing from the folder %1: "
+                                           "%2.  They are still listed with their items; "
+                                           "restoring a backup may bring them back."))
+                .arg(QDir::toNativeSeparators(m_documents->folder()))
+                .arg(missing.size()),
+            ui::Buttons::Ok);
+}
+
+documents::Store* TfrmMain::documentStore() {
+    if (!m_documents && tblItems->active())
+        openDocuments();
+    return m_documents.get();
 }
 
 void TfrmMain::versionCheckReminder() {

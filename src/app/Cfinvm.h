@@ -31,6 +31,9 @@ struct Context;
 namespace data {
 class DataSource;
 }
+namespace documents {
+class Store;
+}
 namespace lists {
 class Appearance;
 }
@@ -93,6 +96,9 @@ private:
     void FormCreate();
     void FormShow();
     bool openItems();
+    void openDocuments();
+    // The items' documents, opened when the data folder has their index; nullptr when it has none.
+    documents::Store* documentStore();
     void versionCheckReminder();
     void Timer1Timer();
     void FormCloseQuery(bool& canClose);
@@ -116,6 +122,8 @@ private:
     void btSaveClick();
     void btCancelClick();
     void btDeleteClick();
+    // Deletes the current item, with its documents when there is a store.
+    void deleteCurrentItem();
     void btNextClick();
     void PreviousItems1Click();
     void dsItemsStateChange();
@@ -194,5 +202,6 @@ private:
     bool m_showHints = true;
     std::unique_ptr<safety::PasswordLock> m_lock;
     std::unique_ptr<lists::Appearance> m_fonts;  // the label and data fonts
+    std::unique_ptr<documents::Store> m_documents;
     QHash<QAction*, bool> m_enabledBeforeLock;
 };

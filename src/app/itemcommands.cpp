@@ -8,6 +8,7 @@
 #include "core/Utility.h"
 #include "core/commands.h"
 #include "core/translation.h"
+#include "documents/documentstore.h"
 #include "inventory/fields.h"
 #include "platform/data/datasource.h"
 #include "platform/system/clock.h"
@@ -147,7 +148,17 @@ void TfrmMain::btDeleteClick() {
     if (ui::dialogs().messageBox(
             ui::MessageKind::Information,
             core::translate(QStringLiteral("Delete Item?  Items cannot be undeleted!")),
-            ui::Buttons::YesNo) == ui::Button::Yes)
+            ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    deleteCurrentItem();
+}
+
+void TfrmMain::deleteCurrentItem() {
+    // The item's documents go with it: their records' deletion is committed only once the
+    // item's is.
+    if (documents::Store* store = documentStore())
+        store->removeItem(tblItems->recordId(), [this] { tblItems->deleteRecord(); });
+    else
         tblItems->deleteRecord();
 }
 
@@ -238,6 +249,9 @@ void TfrmMain::btLookupClick() {
         return;
     {
         TfrmLookup frmLookup(tblItems, this);
+        frmLookup.setDeleteRecord([this] { deleteCurrentItem(); });
+        if (documents::Store* store = documentStore())
+            frmLookup.showDocumentCounts(store->countsByItem());
         core::translateForm(&frmLookup);
         frmLookup.exec();
     }

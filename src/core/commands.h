@@ -22,6 +22,9 @@ class Table;
 namespace data {
 class DataSource;
 }
+namespace documents {
+class Store;
+}
 namespace lists {
 class Appearance;
 }
@@ -52,6 +55,14 @@ struct Context {
     TFrmReport* reportWindow = nullptr;
     lists::Appearance* fonts = nullptr;  // the main window's label and data fonts
     bool filterOn = false;               // the main window's filter is on
+    // The items' documents; none while the household keeps no document.
+    documents::Store* documents = nullptr;
+    // Close the documents for their files to be copied or replaced, open them again on what the
+    // data folder holds (throwing what opening throws), and count them (opening them when the
+    // folder has documents).
+    std::function<void()> closeDocuments{};
+    std::function<void()> openDocuments{};
+    std::function<int()> documentCount{};
 
     ui::Dialogs* dialogs;
     ui::Shell* shell;

@@ -34,6 +34,14 @@ namespace {
 
 const QStringList kTableFiles{QStringLiteral("items.dat"), QStringLiteral("items.blb"),
                               QStringLiteral("items.idx")};
+// The documents' index and the folder of their files, whose names are the SHA-256 of the bytes.
+const QString kDocumentIndex = QStringLiteral("documents.dat");
+const QString kDocumentFolder = QStringLiteral("documents");
+
+bool isDocumentFileName(const QString& name) {
+    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
+    return hash.match(name).hasMatch();
+}
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -88,7 +96,9 @@ struct Member {
     QString target;     // the file name it replaces in the data folder
     qint64 size = 0;
     quint64 compressedSize = 0;
-    bool isTable = false;
+    bool isTable = false;     // a file of the items table
+    bool isIndex = false;     // the documents' index
+    bool isDocument = false;  // a document's file
 };
 
 bool isTextFile(const QString& name) {
@@ -127,8 +137,12 @@ QString lastComponent(const QString& name) {
 class Restore {
 public:
     Restore(const QString& archivePath, const QString& dataFolder,
-            const std::function<bool(qint64, qint64)>& allowLarge)
-        : m_archivePath(archivePath), m_folder(dataFolder), m_allowLarge(allowLarge) {}
+            const std::function<bool(qint64, qint64)>& allowLarge,
+            const std::function<bool()>& dropDocuments)
+        : m_archivePath(archivePath),
+          m_folder(dataFolder),
+          m_allowLarge(allowLarge),
+          m_askDrop(dropDocuments) {}
 
     bool run(const std::function<void()>& afterPlace);
 
@@ -144,16 +158,20 @@ private:
                 std::vector<char>& buffer) const;
     void unpackAll(const QString& toFolder);
     void verifyTable(const QString& newFolder);
+    void checkDocuments();
     void place(const QString& newFolder, const QString& oldFolder,
                const std::function<void()>& afterPlace);
 
     QString m_archivePath;
     QString m_folder;
     std::function<bool(qint64, qint64)> m_allowLarge;
+    std::function<bool()> m_askDrop;
     ZipArchive m_zip;
     std::vector<Member> m_members;
-    QStringList m_existing;  // files of the data folder
-    bool m_keepOld = false;  // the earlier files could not all be put back
+    QStringList m_existing;        // files of the data folder
+    bool m_keepOld = false;        // the earlier files could not all be put back
+    bool m_hasIndex = false;       // the archive holds the documents' index
+    bool m_dropDocuments = false;  // the documents there are now go
 };
 
 QString Restore::targetName(const QString& base) const {
@@ -219,7 +237,10 @@ void Restore::chooseMembers() {
 
         const QString base = lastComponent(name);
         const bool isTable = kTableFiles.contains(base, Qt::CaseInsensitive);
-        if (!isTable && !isTextFile(base))
+        const bool isIndex = base.compare(kDocumentIndex, Qt::CaseInsensitive) == 0;
+        const bool isDocument = parts.size() == 2 && parts.first() == kDocumentFolder &&
+                                isDocumentFileName(parts.last());
+        if (!isTable && !isIndex && !isDocument && !isTextFile(base))
             continue;
 
         zip_stat_t st;
@@ -238,10 +259,15 @@ void Restore::chooseMembers() {
         Member m;
         m.index = index;
         m.entryName = name;
-        m.target = targetName(base);
+        m.target = isDocument ? kDocumentFolder + QLatin1Char('/') + parts.last()
+                   : isIndex  ? kDocumentIndex
+                              : targetName(base);
         m.size = qint64(st.size);
         m.compressedSize = st.comp_size;
         m.isTable = isTable;
+        m.isIndex = isIndex;
+        m.isDocument = isDocument;
+        m_hasIndex = m_hasIndex || isIndex;
         // A later member of the same name replaces an earlier one, as unpacking in order would.
         if (const auto it = byTarget.constFind(m.target); it != byTarget.cend()) {
             m_members[*it] = m;
@@ -250,6 +276,19 @@ void Restore::chooseMembers() {
             m_members.push_back(m);
         }
     }
+    // Files without their index cannot be told apart from leftovers.
+    if (!m_hasIndex)
+        std::erase_if(m_members, [](const Member& m) { return m.isDocument; });
+}
+
+// An archive without documents over data with documents removes them, when the user agrees.
+void Restore::checkDocuments() {
+    if (m_hasIndex || !QFileInfo(QDir(m_folder).filePath(kDocumentIndex)).isFile())
+        return;
+    if (!(m_askDrop && m_askDrop()))
+        refuse(QCoreApplication::translate(
+            "backup", "it holds no documents, and the documents there are now were kept"));
+    m_dropDocuments = true;
 }
 
 // The declared sizes are what unpacking may write: unpack() stops at them.
@@ -382,7 +421,8 @@ void Restore::unpackAll(const QString& toFolder) {
 // The table the restored files make together with the current files the archive lacks must
 // open, or the restore would leave an inventory that cannot be read.
 void Restore::verifyTable(const QString& newFolder) {
-    if (std::none_of(m_members.begin(), m_members.end(), [](const Member& m) { return m.isTable; }))
+    if (std::none_of(m_members.begin(), m_members.end(),
+                     [](const Member& m) { return m.isTable || m.isIndex; }))
         return;
     for (const QString& name : kTableFiles) {
         const QString copy = QDir(newFolder).filePath(name);
@@ -394,6 +434,8 @@ void Restore::verifyTable(const QString& newFolder) {
                        .arg(native(current)));
     }
     try {
+        if (m_hasIndex)
+            table::files::verify(newFolder, QStringLiteral("documents"));
         table::files::verify(newFolder, QString::fromLatin1(core::kItemsTable));
     } catch (const table::Error& e) {
         refuse(QCoreApplication::translate("backup", "the inventory table in it does not open (%1)")
@@ -428,6 +470,7 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         bool hadOld = false;
         QStringList sideFiles;  // moved aside with the old file
         bool placed = false;
+        bool folder = false;  // the documents' folder, moved whole
     };
     std::vector<Move> moves;
     const QDir data(m_folder), fresh(newFolder), old(oldFolder);
@@ -436,9 +479,11 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         QStringList failures;
         for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
             const QString target = data.filePath(it->name);
-            if (it->placed && !QFile::remove(target))
+            if (it->placed &&
+                !(it->folder ? QDir(target).removeRecursively() : QFile::remove(target)))
                 failures << native(target);
-            if (it->hadOld && !QFile::rename(old.filePath(it->name), target))
+            if (it->hadOld && !(it->folder ? QDir().rename(old.filePath(it->name), target)
+                                           : QFile::rename(old.filePath(it->name), target)))
                 failures << native(target);
             for (const QString& side : it->sideFiles)
                 if (!QFile::rename(old.filePath(side), data.filePath(side)))
@@ -460,10 +505,56 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         refuse(why);
     };
 
-    // Text files first, the table's data file last.
+    // A table file and the journals that belong to it go aside together.
+    const auto moveSideFilesAside = [&](const QString& name) {
+        for (const QString& side : engineSideFiles(data, name)) {
+            if (!QFile::rename(data.filePath(side), old.filePath(side)))
+                fail(QCoreApplication::translate("backup", "%1 cannot be moved aside")
+                         .arg(native(data.filePath(side))));
+            moves.back().sideFiles << side;
+        }
+    };
+
+    // Text files first, then the documents (their files before their index), the table's data
+    // file last. The documents' files were unpacked into their folder, which replaces the
+    // current one whole.
     std::vector<const Member*> order;
     for (const Member& m : m_members)
-        if (!m.isTable)
+        if (!m.isTable && !m.isIndex && !m.isDocument)
+            order.push_back(&m);
+    if (m_hasIndex || m_dropDocuments) {
+        Move mv;
+        mv.name = kDocumentFolder;
+        mv.folder = true;
+        const QString target = data.filePath(mv.name);
+        const QFileInfo current(target);
+        if (current.exists() || current.isSymLink()) {
+            if (!QDir().rename(target, old.filePath(mv.name)))
+                fail(QCoreApplication::translate("backup", "%1 cannot be moved aside")
+                         .arg(native(target)));
+            mv.hadOld = true;
+        }
+        moves.push_back(mv);
+        if (m_hasIndex) {
+            if (!QDir().rename(fresh.filePath(mv.name), target))
+                fail(QCoreApplication::translate("backup", "%1 cannot be replaced")
+                         .arg(native(target)));
+            moves.back().placed = true;
+        }
+    }
+    if (m_dropDocuments) {
+        Move mv;
+        mv.name = kDocumentIndex;
+        const QString target = data.filePath(mv.name);
+        if (!QFile::rename(target, old.filePath(mv.name)))
+            fail(QCoreApplication::translate("backup", "%1 cannot be moved aside")
+                     .arg(native(target)));
+        mv.hadOld = true;
+        moves.push_back(mv);
+        moveSideFilesAside(mv.name);
+    }
+    for (const Member& m : m_members)
+        if (m.isIndex)
             order.push_back(&m);
     for (const QString& name :
          {QStringLiteral("items.idx"), QStringLiteral("items.blb"), QStringLiteral("items.dat")})
@@ -489,13 +580,8 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         }
         moves.push_back(mv);
         // A journal left beside the replaced file would be rolled into the restored one.
-        if (m->isTable)
-            for (const QString& side : engineSideFiles(data, mv.name)) {
-                if (!QFile::rename(data.filePath(side), old.filePath(side)))
-                    fail(QCoreApplication::translate("backup", "%1 cannot be moved aside")
-                             .arg(native(data.filePath(side))));
-                moves.back().sideFiles << side;
-            }
+        if (m->isTable || m->isIndex)
+            moveSideFilesAside(mv.name);
         if (!QFile::rename(fresh.filePath(mv.name), target))
             fail(
                 QCoreApplication::translate("backup", "%1 cannot be replaced").arg(native(target)));
@@ -533,6 +619,7 @@ bool Restore::run(const std::function<void()>& afterPlace) {
 
     chooseMembers();
     checkSize();
+    checkDocuments();
 
     QTemporaryDir work(QDir(m_folder).filePath(QStringLiteral(".restore-XXXXXX")));
     if (!work.isValid())
@@ -540,7 +627,8 @@ bool Restore::run(const std::function<void()>& afterPlace) {
                    .arg(native(m_folder), work.errorString()));
     const QString newFolder = work.filePath(QStringLiteral("new"));
     const QString oldFolder = work.filePath(QStringLiteral("old"));
-    if (!QDir().mkdir(newFolder) || !QDir().mkdir(oldFolder))
+    if (!QDir().mkdir(newFolder) || !QDir().mkdir(oldFolder) ||
+        (m_hasIndex && !QDir().mkdir(QDir(newFolder).filePath(kDocumentFolder))))
         refuse(QCoreApplication::translate("backup", "no temporary folder can be made in %1")
                    .arg(native(work.path())));
 
@@ -593,6 +681,8 @@ public:
             m_t.tblItems->flushBuffers();
         m_t.tblItems->close();
         m_t.tblCopy->close();
+        if (m_t.closeDocuments)
+            m_t.closeDocuments();
     }
     ~ClosedTables() {
         if (!m_reopened)
@@ -621,6 +711,8 @@ public:
         if (failure.isEmpty()) {
             try {
                 m_t.tblCopy->open();
+                if (m_t.openDocuments)
+                    m_t.openDocuments();
             } catch (const table::Error& e) {
                 failure = e.text();
             } catch (const std::exception& e) {
@@ -636,7 +728,11 @@ public:
             table::files::upgrade(m_folder, QString::fromLatin1(core::kItemsTable));
             m_t.tblItems->open();
             m_t.tblCopy->open();
+            if (m_t.openDocuments)
+                m_t.openDocuments();
         } catch (...) {
+            if (m_t.closeDocuments)
+                m_t.closeDocuments();
             m_t.tblItems->close();
             m_t.tblCopy->close();
             throw;
@@ -704,6 +800,13 @@ QStringList backupFiles(const QString& dataFolder) {
         if (QFileInfo(dir.filePath(name)).isFile())
             names << name;
     names << dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (QFileInfo(dir.filePath(kDocumentIndex)).isFile()) {
+        names << kDocumentIndex;
+        const QDir documents(dir.filePath(kDocumentFolder));
+        for (const QString& name : documents.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
+            if (isDocumentFileName(name))
+                names << kDocumentFolder + QLatin1Char('/') + name;
+    }
     return names;
 }
 
@@ -802,8 +905,9 @@ QByteArray archiveComment(const QString& archivePath) {
 
 bool restoreBackup(const QString& archivePath, const QString& dataFolder,
                    const std::function<void()>& afterPlace,
-                   const std::function<bool(qint64, qint64)>& allowLarge) {
-    return Restore(archivePath, dataFolder, allowLarge).run(afterPlace);
+                   const std::function<bool(qint64, qint64)>& allowLarge,
+                   const std::function<bool()>& dropDocuments) {
+    return Restore(archivePath, dataFolder, allowLarge, dropDocuments).run(afterPlace);
 }
 
 bool backupData(const BackupTables& tables, const QString& exeFolder) {
@@ -856,6 +960,7 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
         return false;
     if (!postPendingEdit(tables.tblItems))
         return false;
+    const int documentsNow = tables.documentCount ? tables.documentCount() : 0;
 
     bool restored = false;
     bool declined = false;
@@ -878,9 +983,26 @@ bool restoreData(const BackupTables& tables, const QString& exeFolder) {
                 wait.emplace();
             return yes;
         };
+        const auto dropDocuments = [&] {
+            if (documentsNow == 0)
+                return true;
+            wait.reset();
+            const bool yes =
+                ui::dialogs().messageBox(
+                    ui::MessageKind::Confirmation,
+                    core::translate(QStringLiteral("The backup holds no documents; the %1 "
+                                                   "documents you have now will be removed.  "
+                                                   "Restore anyway?"))
+                        .arg(documentsNow),
+                    ui::Buttons::YesNo) == ui::Button::Yes;
+            declined = !yes;
+            if (yes)
+                wait.emplace();
+            return yes;
+        };
         try {
             restored = restoreBackup(
-                archivePath, exeFolder, [&] { closed.openOrThrow(); }, allowLarge);
+                archivePath, exeFolder, [&] { closed.openOrThrow(); }, allowLarge, dropDocuments);
         } catch (const Error& e) {
             failure = e.text();
         } catch (const table::Error& e) {

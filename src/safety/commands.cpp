@@ -25,12 +25,21 @@ void registerCommands(core::Commands& commands) {
                       r.handler});
 }
 
+namespace {
+
+BackupTables tablesOf(const core::Context& context) {
+    return {context.items, context.copy, context.closeDocuments, context.openDocuments,
+            context.documentCount};
+}
+
+}  // namespace
+
 void Create1Click(const core::Context& context) {
-    backupData({context.items, context.copy}, context.dataFolder);
+    backupData(tablesOf(context), context.dataFolder);
 }
 
 void RestoreData1Click(const core::Context& context) {
-    restoreData({context.items, context.copy}, context.dataFolder);
+    restoreData(tablesOf(context), context.dataFolder);
 }
 
 void ExportData1Click(const core::Context& context) {

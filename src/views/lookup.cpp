@@ -308,6 +308,17 @@ TfrmLookup::TfrmLookup(table::Table* tblItems, QWidget* parent)
     for (QWidget* w : findChildren<QWidget*>()) w->setFont(face);
     for (int c = 0; c < views::LookupModel::ColumnCount; ++c)
         grid->setColumnWidth(c, views::columnWidth(*grid, c));
+    // Added later, by showDocumentCounts, in the same face; the window grows by their width, so
+    // that every column stays inside it.
+    connect(m_model, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                int added = 0;
+                for (int c = first; c <= last; ++c) {
+                    grid->setColumnWidth(c, views::columnWidth(*grid, c));
+                    added += grid->columnWidth(c);
+                }
+                resize(width() + added, height());
+            });
 
     selectCurrentSortEntry();
     showCursorRow(m_model->currentRow());
@@ -378,6 +389,10 @@ void TfrmLookup::wwKeyCombo1Change(int entry) {
         grid->scrollTo(current);
 }
 
+void TfrmLookup::showDocumentCounts(QHash<qint64, int> counts) {
+    m_model->setDocumentCounts(std::move(counts));
+}
+
 void TfrmLookup::gridDeleteRecord() {
     table::Table* t = m_table;
     if (!t || !t->active())
@@ -388,7 +403,12 @@ void TfrmLookup::gridDeleteRecord() {
                                  core::translate(QStringLiteral("Delete record?")),
                                  ui::Buttons::OkCancel) != ui::Button::Ok)
         return;
-    ui::guarded([t] { t->deleteRecord(); });
+    ui::guarded([this, t] {
+        if (m_deleteRecord)
+            m_deleteRecord();
+        else
+            t->deleteRecord();
+    });
 }
 
 void TfrmLookup::showEvent(QShowEvent* event) {

@@ -8,8 +8,11 @@
 #include "platform/table/table.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QTableView>
 #include <QVector>
+
+#include <functional>
 
 class QComboBox;
 class QFontMetrics;
@@ -74,6 +77,11 @@ public:
     ~TfrmLookup() override;
 
     views::LookupModel* model() const { return m_model; }
+    // Deletes the record tblItems stands on, once the user has agreed; by default the table's own
+    // deletion. The program's removes the item's documents with it.
+    void setDeleteRecord(std::function<void()> remove) { m_deleteRecord = std::move(remove); }
+    // Adds the column of each item's number of documents.
+    void showDocumentCounts(QHash<qint64, int> counts);
     // The sort-order box's entries, in its order.
     const QVector<views::SortOrderEntry>& sortEntries() const { return m_sortEntries; }
 
@@ -111,4 +119,5 @@ private:
     QVector<table::IndexDef> m_indexes;
     QVector<views::SortOrderEntry> m_sortEntries;
     bool m_syncing = false;
+    std::function<void()> m_deleteRecord;
 };

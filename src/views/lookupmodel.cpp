@@ -1,5 +1,6 @@
 #include "lookupmodel.h"
 
+#include "core/translation.h"
 #include "inventory/fields.h"
 #include "platform/data/datasource.h"
 #include "platform/data/dbcontrols.h"
@@ -60,7 +61,20 @@ QString LookupModel::fieldName(int column) {
 }
 
 int LookupModel::widthInCharacters(int column) {
+    if (column == DocumentsColumn)
+        return 4;
     return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
+
+void LookupModel::setDocumentCounts(QHash<qint64, int> counts) {
+    m_documentCounts = std::move(counts);
+    if (!m_showDocuments) {
+        beginInsertColumns(QModelIndex(), DocumentsColumn, DocumentsColumn);
+        m_showDocuments = true;
+        endInsertColumns();
+    } else if (m_count > 0) {
+        emit dataChanged(index(0, DocumentsColumn), index(m_count - 1, DocumentsColumn));
+    }
 }
 
 int LookupModel::rowCount(const QModelIndex& parent) const {
@@ -68,7 +82,7 @@ int LookupModel::rowCount(const QModelIndex& parent) const {
 }
 
 int LookupModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(ColumnCount);
+    return parent.isValid() ? 0 : int(ColumnCount) + (m_showDocuments ? 1 : 0);
 }
 
 QVariant LookupModel::data(const QModelIndex& index, int role) const {
@@ -76,8 +90,9 @@ QVariant LookupModel::data(const QModelIndex& index, int role) const {
         return {};
     const int column = index.column();
     if (role == Qt::TextAlignmentRole)
-        return column == OriginalCost ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                      : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return column == OriginalCost || column == DocumentsColumn
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole)
         return {};
 
@@ -93,6 +108,8 @@ QVariant LookupModel::data(const QModelIndex& index, int role) const {
     if (!r)
         return {};
 
+    if (column == DocumentsColumn)
+        return role == Qt::DisplayRole ? QVariant(m_documentCounts.value(r->rid)) : QVariant();
     if (isFlag(column)) {
         const bool on = r->flag[column - Marked];
         if (role == Qt::CheckStateRole)
@@ -107,7 +124,8 @@ QVariant LookupModel::data(const QModelIndex& index, int role) const {
 QVariant LookupModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
         if (role == Qt::DisplayRole)
-            return fieldName(section);
+            return section == DocumentsColumn ? core::translate(QStringLiteral("Docs"))
+                                              : fieldName(section);
         return {};
     }
     if (role == Qt::TextAlignmentRole)

@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 #include <list>
@@ -28,6 +29,9 @@ class LookupModel : public QAbstractTableModel {
 
 public:
     enum Column { ItemName, Model, Location, OriginalCost, Marked, Personal, Insured, ColumnCount };
+    // After the field columns, shown only while the model has document counts: the number of
+    // documents of each item.
+    static constexpr int DocumentsColumn = ColumnCount;
 
     // Rows read at once, and pages kept; a screen needs one to three pages.
     static constexpr int kPageRows = 16;
@@ -41,6 +45,7 @@ public:
 
     table::Table* sharedTable() const { return m_shared; }
 
+    // The column's field; empty for the documents column.
     static QString fieldName(int column);
     // The column's width in characters.
     static int widthInCharacters(int column);
@@ -68,6 +73,11 @@ public:
 
     // Drops everything read and reads the rows again in the shared cursor's order and filter.
     void reload();
+
+    // Shows the documents column with these counts by record id (an item not in them has none);
+    // the column is added the first time.
+    void setDocumentCounts(QHash<qint64, int> counts);
+    bool showsDocuments() const { return m_showDocuments; }
 
 signals:
     // The shared cursor stands on another row (or the rows were read again).
@@ -110,6 +120,8 @@ private:
     mutable std::unordered_map<int, Page> m_pages;
     mutable std::list<int> m_pageUse;  // most recent first
     mutable bool m_errorPending = false;
+    QHash<qint64, int> m_documentCounts;
+    bool m_showDocuments = false;
 };
 
 }  // namespace views

@@ -2,6 +2,7 @@
 
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "documents/documentstore.h"
 #include "inventory/fields.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
@@ -370,6 +371,42 @@ struct DataSet {
     }
 };
 
+// The items' documents on a data set, closed and opened by the backup as the main window's are.
+struct Documents {
+    DataSet& d;
+    std::unique_ptr<documents::Store> store;
+    explicit Documents(DataSet& data) : d(data) { open(); }
+    void open() {
+        store.reset();
+        store = std::make_unique<documents::Store>(d.path(), d.tblItems.tableId());
+    }
+    safety::BackupTables tables() {
+        safety::BackupTables t = d.tables();
+        t.closeDocuments = [this] { store.reset(); };
+        t.openDocuments = [this] {
+            store.reset();
+            if (documents::Store::existsIn(d.path()))
+                open();
+        };
+        t.documentCount = [this] { return store ? store->count() : 0; };
+        return t;
+    }
+    // "file name sha256" of the item's documents, the hash read from the stored bytes.
+    QStringList of(qint64 item) {
+        QStringList out;
+        for (const documents::Document& doc : store->documentsOf(item))
+            out << doc.fileName + QLatin1Char(' ') + fileHash(store->filePath(doc)).toHex();
+        return out;
+    }
+};
+
+qint64 recordIdOf(table::Table& t, const QString& name) {
+    for (t.first(); !t.eof(); t.next())
+        if (t.asString(QStringLiteral("ItemName")) == name)
+            return t.recordId();
+    return -1;
+}
+
 void checkBothOpen(DataSet& d) {
     QVERIFY(d.tblItems.active());
     QVERIFY(d.tblCopy.active());
@@ -708,6 +745,105 @@ private slots:
         QCOMPARE(d.tblCopy.recordCount(), 3);
     }
 
+    // The documents go into the archive and come back on the same item, byte for byte.
+    void documentsTravelWithTheBackup() {
+        DataSet d;
+        Documents docs(d);
+        const qint64 sofa = recordIdOf(d.tblItems, QStringLiteral("Sofa"));
+        QTemporaryDir sources;
+        QStringList originals;
+        for (const auto& [name, bytes] :
+             {std::pair{"photo.jpg", noise(20000, 7)}, std::pair{"receipt.pdf", noise(900, 8)},
+              std::pair{"manual.pdf", noise(3 << 20, 9)}}) {
+            const QString path = sources.filePath(QString::fromLatin1(name));
+            writeFile(path, bytes);
+            docs.store->add(sofa, path, {}, documents::Kind::Other);
+            originals << QString::fromLatin1(name) + QLatin1Char(' ') + fileHash(path).toHex();
+        }
+        QCOMPARE(docs.of(sofa), originals);
+
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectFolder(kFolderCaption, d.elsewhere.path());
+        dialogs.expectMessage(MessageKind::Information, backupDone(d.backupPath()));
+        QVERIFY(safety::backupData(docs.tables(), d.path()));
+        QVERIFY(docs.store);
+        QStringList members = readArchive(d.backupPath()).names;
+        members.removeIf(
+            [](const QString& n) { return !n.startsWith(QLatin1String("documents")); });
+        QCOMPARE(members.size(), 4);
+        QCOMPARE(members.first(), QStringLiteral("documents.dat"));
+
+        // Everything gone: the items and the documents with their index.
+        docs.store.reset();
+        QVERIFY(QFile::remove(d.file("documents.dat")));
+        QVERIFY(QDir(d.file("documents")).removeRecursively());
+        while (d.tblItems.first(), !d.tblItems.eof()) d.tblItems.deleteRecord();
+
+        dialogs.expectMessage(MessageKind::Confirmation, kConfirm, Button::Yes);
+        dialogs.expectOpenFile(kOpenCaption, d.backupPath());
+        dialogs.expectMessage(MessageKind::Information, QStringLiteral("Restore complete"));
+        QVERIFY(safety::restoreData(docs.tables(), d.path()));
+        checkBothOpen(d);
+        QVERIFY(docs.store);
+        QCOMPARE(recordIdOf(d.tblItems, QStringLiteral("Sofa")), sofa);
+        QCOMPARE(docs.of(sofa), originals);
+    }
+
+    // A backup from before the first document would take the documents away: the user is asked.
+    void restoreWithoutDocumentsOverDocumentsAsks_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+
+    void restoreWithoutDocumentsOverDocumentsAsks() {
+        QFETCH(bool, agree);
+        DataSet d;
+        QVERIFY(
+            runBackup(d, d.elsewhere.path(), MessageKind::Information, backupDone(d.backupPath())));
+        Documents docs(d);
+        const qint64 lamp = recordIdOf(d.tblItems, QStringLiteral("Lamp"));
+        QTemporaryDir sources;
+        for (const char* name : {"a.jpg", "b.pdf"}) {
+            const QString path = sources.filePath(QString::fromLatin1(name));
+            writeFile(path, QByteArray(name) + " bytes");
+            docs.store->add(lamp, path, {}, documents::Kind::Photo);
+        }
+        const QStringList before = docs.of(lamp);
+        docs.store.reset();
+        const Files filesBefore = d.dataFiles();
+        const Files documentsBefore = contents(d.file("documents"));
+        docs.open();
+
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Confirmation, kConfirm, Button::Yes);
+        dialogs.expectOpenFile(kOpenCaption, d.backupPath());
+        dialogs.expectMessage(MessageKind::Confirmation,
+                              QStringLiteral("The backup holds no documents; the 2 documents you "
+                                             "have now will be removed.  Restore anyway?"),
+                              agree ? Button::Yes : Button::No);
+        if (agree)
+            dialogs.expectMessage(MessageKind::Information, QStringLiteral("Restore complete"));
+        QCOMPARE(safety::restoreData(docs.tables(), d.path()), agree);
+        checkBothOpen(d);
+        if (agree) {
+            QVERIFY(!docs.store);
+            QVERIFY(!QFileInfo::exists(d.file("documents.dat")));
+            QVERIFY(!QFileInfo::exists(d.file("documents")));
+        } else {
+            QCOMPARE(dialogs.events().size(), 3);  // declining is cancelling: nothing more
+            QVERIFY(docs.store);
+            QCOMPARE(docs.of(lamp), before);
+            docs.store.reset();
+            QCOMPARE(d.dataFiles(), filesBefore);
+            QCOMPARE(contents(d.file("documents")), documentsBefore);
+        }
+        QCOMPARE(temporaries(d.path()), QStringList());
+        QCOMPARE(QDir(d.path()).entryList({QStringLiteral(".restore-*")},
+                                          QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
     void restoreKeepsTheFilter() {
         DataSet d;
         QVERIFY(
@@ -903,6 +1039,13 @@ private slots:
                    {{.name = "CLOCAT.TXT", .data = QByteArray(1 << 20, 'z'), .declaredSize = 100}},
                    "Item Backup")
             << QStringLiteral("its member \"CLOCAT.TXT\"");
+        QTest::newRow("a document unpacks to more than declared")
+            << rawZip({{.name = "documents.dat", .data = "x"},
+                       {.name = "documents/" + QByteArray(64, 'a'),
+                        .data = QByteArray(1 << 20, 'z'),
+                        .declaredSize = 100}},
+                      "Item Backup")
+            << QStringLiteral("unpacks to more than it declares");
         QTest::newRow("damaged compressed data")
             << QByteArray("flip") << QStringLiteral("its member \"CCATEG.TXT\" cannot be unpacked");
         // A name is cut in the middle to 60 characters; the temporary folder is never named.
@@ -1174,7 +1317,16 @@ private slots:
             many.append(RawEntry{.name = QByteArray::number(i) + ".txt", .data = "x"});
         QTest::newRow("too many members")
             << rawZip(many, "Item Backup")
-            << QStringLiteral("it holds 1001 members, more than a backup ever holds (1000)");
+            << QStringLiteral("it holds %1 members, more than a backup ever holds (%2)")
+                   .arg(safety::kMaxMembers + 1)
+                   .arg(safety::kMaxMembers);
+        QTest::newRow("a document's path leading out")
+            << rawZip({{.name = "documents.dat", .data = "x"},
+                       {.name = "documents/../../outside.txt", .data = "escape"}},
+                      "Item Backup")
+            << QStringLiteral(
+                   "its member \"documents/../../outside.txt\" has a path leading out of its "
+                   "folder");
         QTest::newRow("newline in a name")
             << rawZip({{.name = "CCATEG.TXT", .data = "x"}, {.name = "a\nb.txt", .data = "x"}},
                       "Item Backup")

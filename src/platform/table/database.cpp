@@ -554,6 +554,7 @@ void Database::openChecked(bool allowOlderFormat) {
     }
     if (blobs == QLatin1String("1"))
         attach(p.blb, QStringLiteral("blb"), QStringLiteral("blobs"), tableId);
+    m_tableId = tableId;
 
     try {
         m_formatVersion = meta(m_catalogue, QStringLiteral("format_version")).toInt();

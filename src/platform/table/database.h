@@ -110,6 +110,7 @@ public:
     const Paths& paths() const { return m_paths; }
     const Schema& schema() const { return m_schema; }
     int formatVersion() const { return m_formatVersion; }
+    const QString& tableId() const { return m_tableId; }
     QString catalogueSchema() const { return m_catalogue; }
 
     // Raised on every change, so that other cursors know their row sets are stale.
@@ -162,6 +163,7 @@ private:
     Schema m_schema;
     QString m_catalogue = QStringLiteral("main");
     int m_formatVersion = 0;
+    QString m_tableId;
     quint64 m_version = 1;
     bool m_userTransaction = false;
     QHash<QString, std::shared_ptr<sql::Statement>> m_statements;

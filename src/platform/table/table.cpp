@@ -1785,6 +1785,11 @@ qint64 Table::recordId() const {
     return m_record.m_rid;
 }
 
+QString Table::tableId() const {
+    checkActive();
+    return m_db->tableId();
+}
+
 bool Table::gotoRecordId(qint64 id) {
     checkActive();
     checkBrowseMode();

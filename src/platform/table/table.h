@@ -329,8 +329,12 @@ public:
     void clearField(const QString& name) { setValue(name, QVariant()); }
     bool modified() const { return m_modified; }
 
-    // The current record's identity, stable for the record's life.
+    // The current record's identity, stable for the record's life: restructuring, upgrading and
+    // copying the files keep it. A deleted record's id may be given again to a later record.
     qint64 recordId() const;
+    // The identity the table's files were given when it was created; a table created afresh in
+    // their place has another, so record ids are only compared within one table id.
+    QString tableId() const;
     bool gotoRecordId(qint64 id);
 
     // Events. A handler may throw Abort to stop the operation quietly.

@@ -1,0 +1,512 @@
+#include "documentstore.h"
+
+#include "platform/system/clock.h"
+#include "platform/system/durablefiles.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+#include <vector>
+
+namespace documents {
+
+namespace {
+
+const QString kIndexTable = QStringLiteral("documents");
+const QString kFolderName = QStringLiteral("documents");
+const QString kTemporaryPrefix = QStringLiteral(".adding-");
+
+const QString fInventory = QStringLiteral("Inventory");
+const QString fItem = QStringLiteral("ItemId");
+const QString fCaption = QStringLiteral("Caption");
+const QString fKind = QStringLiteral("Kind");
+const QString fFileName = QStringLiteral("FileName");
+const QString fSize = QStringLiteral("Size");
+const QString fSha = QStringLiteral("Sha256");
+const QString fDate = QStringLiteral("DateAdded");
+const QString fTime = QStringLiteral("TimeAdded");
+const QString kHashIndex = QStringLiteral("HashIndex");
+
+// Room kept beside a copy for the index to grow and the rest of the system to breathe.
+constexpr qint64 kSpareSpace = qint64(4) * 1024 * 1024;
+constexpr qint64 kChunk = qint64(256) * 1024;
+
+table::TableDef indexDef() {
+    using table::FieldType;
+    table::TableDef def;
+    def.singleFile = true;
+    auto add = [&](const QString& name, FieldType type, int size = 0) {
+        table::FieldDef f;
+        f.name = name;
+        f.type = type;
+        f.size = size;
+        def.fields.append(f);
+    };
+    add(fInventory, FieldType::String, 40);
+    add(fItem, FieldType::Integer);
+    add(fCaption, FieldType::String, 200);
+    add(fKind, FieldType::Integer);
+    add(fFileName, FieldType::String, 255);
+    add(fSize, FieldType::Integer);
+    add(fSha, FieldType::String, 64);
+    add(fDate, FieldType::Date);
+    add(fTime, FieldType::Time);
+    table::IndexDef byItem;
+    byItem.fields = {fInventory, fItem};
+    byItem.primary = true;
+    table::IndexDef byHash;
+    byHash.name = kHashIndex;
+    byHash.fields = {fSha};
+    def.indexes = {byItem, byHash};
+    return def;
+}
+
+bool isHashName(const QString& name) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(name).hasMatch();
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+Kind kindOf(int stored) {
+    for (Kind k : kKinds)
+        if (int(k) == stored)
+            return k;
+    return Kind::Other;
+}
+
+// The temporary copy, removed unless it was renamed into place.
+class Temporary {
+public:
+    explicit Temporary(const QString& folder)
+        : m_file(folder + QLatin1Char('/') + kTemporaryPrefix + QStringLiteral("XXXXXX")) {
+        m_file.setAutoRemove(false);
+    }
+    ~Temporary() {
+        if (!m_placed && !m_file.fileName().isEmpty()) {
+            m_file.close();
+            QFile::remove(m_file.fileName());
+        }
+    }
+    QTemporaryFile& file() { return m_file; }
+    void placed() { m_placed = true; }
+
+private:
+    QTemporaryFile m_file;
+    bool m_placed = false;
+};
+
+}  // namespace
+
+QString kindName(Kind kind) {
+    switch (kind) {
+        case Kind::Photo:
+            return QStringLiteral("Photo");
+        case Kind::Receipt:
+            return QStringLiteral("Receipt");
+        case Kind::Manual:
+            return QStringLiteral("Manual");
+        case Kind::Warranty:
+            return QStringLiteral("Warranty");
+        case Kind::Appraisal:
+            return QStringLiteral("Appraisal");
+        case Kind::Other:
+            break;
+    }
+    return QStringLiteral("Other");
+}
+
+bool Store::existsIn(const QString& dataFolder) {
+    return table::files::exists(dataFolder, kIndexTable);
+}
+
+Store::Store(const QString& dataFolder, const QString& itemsTableId)
+    : m_folder(QDir(dataFolder).filePath(kFolderName)),
+      m_dataFolder(dataFolder),
+      m_owner(itemsTableId) {
+    const table::TableDef def = indexDef();
+    if (!table::files::exists(dataFolder, kIndexTable)) {
+        // Bytes without their index cannot be told apart from leftovers; they may be the user's
+        // only copy, so they are kept aside rather than collected.
+        const QDir folder(m_folder);
+        if (folder.exists() &&
+            !folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 .isEmpty()) {
+            const QString stamp = sys::now().toString(QStringLiteral("yyyyMMddhhmmss"));
+            QString target = m_folder + QStringLiteral(".kept-") + stamp;
+            for (int n = 2; QFileInfo::exists(target); ++n)
+                target = m_folder + QStringLiteral(".kept-%1-%2").arg(stamp).arg(n);
+            if (sys::renameWithoutReplacing(m_folder, target) != sys::RenameResult::Renamed)
+                throw Error(
+                    QCoreApplication::translate("documents", "The folder %1 cannot be renamed.")
+                        .arg(native(m_folder)));
+            m_collection.keptFolder = target;
+        }
+        table::files::create(dataFolder, kIndexTable, def);
+    }
+    auto open = [&](const QString& index) {
+        auto t = std::make_unique<table::Table>();
+        t->setDatabaseName(dataFolder);
+        t->setTableName(kIndexTable);
+        t->setExpectedDefinition(def);
+        t->open();
+        t->setIndexName(index);
+        return t;
+    };
+    m_byItem = open(QString());
+    m_byHash = open(kHashIndex);
+    const QFileInfo info(m_folder);
+    if (!info.isDir() && (info.exists() || info.isSymLink() || !QDir().mkpath(m_folder)))
+        throw Error(QCoreApplication::translate("documents", "The folder %1 cannot be created.")
+                        .arg(native(m_folder)));
+    collect();
+}
+
+Store::~Store() = default;
+
+void Store::step(Step s) const {
+    if (m_hook)
+        m_hook(s);
+}
+
+QString Store::bytesPath(const QString& sha256) const {
+    return m_folder + QLatin1Char('/') + sha256;
+}
+
+QString Store::filePath(const Document& document) const {
+    return bytesPath(document.sha256);
+}
+
+Document Store::read(const table::Table& t) const {
+    Document d;
+    d.id = t.recordId();
+    d.item = t.asInteger(fItem);
+    d.caption = t.asString(fCaption);
+    d.kind = kindOf(t.asInteger(fKind));
+    d.fileName = t.asString(fFileName);
+    d.size = t.asInteger(fSize);
+    d.sha256 = t.asString(fSha);
+    d.added = QDateTime(t.asDate(fDate), t.asTime(fTime));
+    return d;
+}
+
+void Store::collect() {
+    const QByteArray owner = m_owner.toUtf8();
+    QSet<QString> referenced;
+    QSet<QString> own;
+    const int inventory = m_byHash->fieldIndex(fInventory), hash = m_byHash->fieldIndex(fSha);
+    m_byHash->scanShown({inventory, hash}, [&](qsizetype, const table::RawRecord& r) {
+        const QString sha = QString::fromUtf8(r.text(hash));
+        referenced.insert(sha);
+        if (r.text(inventory) == owner)
+            own.insert(sha);
+        else
+            ++m_collection.foreignRecords;
+    });
+    QSet<QString> present;
+    const QDir folder(m_folder);
+    bool removed = false;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(kTemporaryPrefix)) {
+            if (QFile::remove(folder.filePath(name))) {
+                ++m_collection.temporariesRemoved;
+                removed = true;
+            }
+        } else if (isHashName(name)) {
+            if (referenced.contains(name)) {
+                present.insert(name);
+            } else if (QFile::remove(folder.filePath(name))) {
+                ++m_collection.strayFilesRemoved;
+                removed = true;
+            }
+        }
+    }
+    if (removed)
+        sys::syncFolder(m_folder);
+    for (const QString& sha : std::as_const(own)) {
+        if (present.contains(sha))
+            continue;
+        for (bool found = m_byHash->findKey({sha}); found && !m_byHash->eof(); m_byHash->next()) {
+            if (m_byHash->asString(fSha) != sha)
+                break;
+            if (m_byHash->asString(fInventory) == m_owner)
+                m_collection.missingBytes.append(read(*m_byHash));
+        }
+    }
+}
+
+bool Store::findDocument(qint64 id) {
+    return m_byItem->gotoRecordId(id) && m_byItem->asString(fInventory) == m_owner;
+}
+
+Document Store::document(qint64 id) {
+    if (!findDocument(id))
+        throw Error(QCoreApplication::translate("documents", "The document cannot be found."));
+    return read(*m_byItem);
+}
+
+QList<Document> Store::documentsOf(qint64 item) {
+    QList<Document> out;
+    for (bool found = m_byItem->findKey({m_owner, item}); found && !m_byItem->eof();
+         m_byItem->next()) {
+        if (m_byItem->asInteger(fItem) != item || m_byItem->asString(fInventory) != m_owner)
+            break;
+        out.append(read(*m_byItem));
+    }
+    return out;
+}
+
+Document Store::add(qint64 item, const QString& sourcePath, const QString& caption, Kind kind) {
+    const QString name = native(sourcePath);
+    sys::RegularFileReader source;
+    switch (source.open(sourcePath)) {
+        case sys::RegularFileReader::Result::Opened:
+            break;
+        case sys::RegularFileReader::Result::Missing:
+            throw Error(
+                QCoreApplication::translate("documents", "The file %1 does not exist.").arg(name));
+        case sys::RegularFileReader::Result::NotRegular:
+            throw Error(QCoreApplication::translate("documents",
+                                                    "%1 is not a regular file and cannot be added.")
+                            .arg(name));
+        case sys::RegularFileReader::Result::Failed:
+            throw Error(QCoreApplication::translate("documents", "The file %1 cannot be read: %2.")
+                            .arg(name, source.errorString()));
+    }
+    const qint64 size = source.size();
+    if (size == 0)
+        throw Error(
+            QCoreApplication::translate("documents", "The file %1 is empty and cannot be added.")
+                .arg(name));
+    if (size > m_sizeLimit)
+        throw Error(QCoreApplication::translate(
+                        "documents", "The file %1 is larger than %2 MB and cannot be added.")
+                        .arg(name)
+                        .arg((m_sizeLimit + (1 << 20) - 1) >> 20));
+    QStorageInfo storage(m_folder);
+    storage.refresh();
+    if (storage.isValid() && storage.bytesAvailable() >= 0 &&
+        storage.bytesAvailable() < size + kSpareSpace)
+        throw Error(QCoreApplication::translate(
+                        "documents", "There is not enough free space in %1 to add the file %2.")
+                        .arg(native(m_folder), name));
+
+    Temporary temporary(m_folder);
+    QTemporaryFile& copy = temporary.file();
+    const auto cannotWrite = [&] {
+        return Error(QCoreApplication::translate("documents", "The file %1 cannot be written: %2.")
+                         .arg(native(copy.fileName()), copy.errorString()));
+    };
+    if (!copy.open())
+        throw Error(QCoreApplication::translate("documents", "The folder %1 cannot be written.")
+                        .arg(native(m_folder)));
+    const auto changed = [&] {
+        return Error(QCoreApplication::translate(
+                         "documents", "The file %1 changed while it was copied; it was not added.")
+                         .arg(name));
+    };
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(std::size_t(std::min(size, kChunk)) + 1);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0)
+            throw Error(QCoreApplication::translate("documents", "The file %1 cannot be read: %2.")
+                            .arg(name, source.errorString()));
+        if (n == 0)
+            break;
+        copied += n;
+        if (copied > size)
+            throw changed();
+        hash.addData(QByteArrayView(buffer.data(), n));
+        if (copy.write(buffer.data(), n) != n)
+            throw cannotWrite();
+        step(Step::Copying);
+    }
+    if (copied != size)
+        throw changed();
+    if (!sys::syncFile(copy))
+        throw cannotWrite();
+    copy.close();
+    step(Step::FileSynced);
+    source.close();
+    const QString sha = QString::fromLatin1(hash.result().toHex());
+
+    for (const Document& d : documentsOf(item))
+        if (d.sha256 == sha)
+            throw DuplicateError(
+                QCoreApplication::translate("documents",
+                                            "The file %1 is among the item's documents already.")
+                    .arg(name),
+                d.id);
+
+    const QString target = bytesPath(sha);
+    switch (sys::renameWithoutReplacing(copy.fileName(), target)) {
+        case sys::RenameResult::Renamed:
+            temporary.placed();
+            break;
+        case sys::RenameResult::TargetExists:
+            // The same bytes are kept for another item already (or were left by a crash, to
+            // be kept now); a file of that name with another size is no copy of them.
+            if (QFileInfo(target).size() != size || !QFileInfo(target).isFile()) {
+                if (!QFile::remove(target) ||
+                    sys::renameWithoutReplacing(copy.fileName(), target) !=
+                        sys::RenameResult::Renamed)
+                    throw Error(
+                        QCoreApplication::translate("documents", "The file %1 cannot be written.")
+                            .arg(native(target)));
+                temporary.placed();
+            }
+            break;
+        case sys::RenameResult::Failed:
+            throw Error(QCoreApplication::translate("documents", "The file %1 cannot be written.")
+                            .arg(native(target)));
+    }
+    step(Step::Renamed);
+    if (!sys::syncFolder(m_folder))
+        throw Error(QCoreApplication::translate("documents", "The folder %1 cannot be written.")
+                        .arg(native(m_folder)));
+    step(Step::FolderSynced);
+
+    const QDateTime now = sys::now();
+    table::Table& t = *m_byItem;
+    try {
+        t.insert();
+        t.setValue(fInventory, m_owner);
+        t.setValue(fItem, item);
+        t.setValue(fCaption, caption);
+        t.setValue(fKind, int(kind));
+        t.setValue(fFileName, QFileInfo(sourcePath).fileName());
+        t.setValue(fSize, size);
+        t.setValue(fSha, sha);
+        t.setValue(fDate, now.date());
+        t.setValue(fTime, now.time());
+        t.post();
+    } catch (...) {
+        if (t.editing())
+            t.cancel();
+        removeIfUnreferenced(sha);
+        throw;
+    }
+    step(Step::Committed);
+    return read(t);
+}
+
+bool Store::referenced(const QString& sha256) {
+    return m_byHash->findKey({sha256});
+}
+
+void Store::removeBytes(const QString& sha256) {
+    const QString path = bytesPath(sha256);
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        throw Error(QCoreApplication::translate("documents", "The file %1 cannot be removed.")
+                        .arg(native(path)));
+    sys::syncFolder(m_folder);
+}
+
+void Store::removeIfUnreferenced(const QString& sha256) {
+    if (!referenced(sha256))
+        removeBytes(sha256);
+}
+
+void Store::remove(qint64 id) {
+    if (!findDocument(id))
+        throw Error(QCoreApplication::translate("documents", "The document cannot be found."));
+    const QString sha = m_byItem->asString(fSha);
+    m_byItem->deleteRecord();
+    step(Step::RowRemoved);
+    removeIfUnreferenced(sha);
+    step(Step::BytesRemoved);
+}
+
+int Store::removeItem(qint64 item, const std::function<void()>& deleteItem) {
+    QSet<QString> hashes;
+    int removed = 0;
+    table::Table& t = *m_byItem;
+    t.startTransaction();
+    try {
+        for (bool found = t.findKey({m_owner, item}); found && !t.eof();) {
+            if (t.asInteger(fItem) != item || t.asString(fInventory) != m_owner)
+                break;
+            hashes.insert(t.asString(fSha));
+            t.deleteRecord();
+            ++removed;
+        }
+        if (deleteItem)
+            deleteItem();
+        t.commit();
+    } catch (...) {
+        t.rollback();
+        throw;
+    }
+    step(Step::RowRemoved);
+    for (const QString& sha : std::as_const(hashes)) removeIfUnreferenced(sha);
+    step(Step::BytesRemoved);
+    return removed;
+}
+
+int Store::removeOrphans(const std::function<bool(qint64 item)>& itemExists) {
+    int removed = 0;
+    QSet<qint64> gone;
+    const QHash<qint64, int> counts = countsByItem();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (!itemExists(it.key()))
+            gone.insert(it.key());
+    for (qint64 item : std::as_const(gone)) removed += removeItem(item, {});
+    return removed;
+}
+
+void Store::setCaption(qint64 id, const QString& caption) {
+    if (!findDocument(id))
+        throw Error(QCoreApplication::translate("documents", "The document cannot be found."));
+    m_byItem->edit();
+    m_byItem->setValue(fCaption, caption);
+    m_byItem->post();
+}
+
+void Store::setKind(qint64 id, Kind kind) {
+    if (!findDocument(id))
+        throw Error(QCoreApplication::translate("documents", "The document cannot be found."));
+    m_byItem->edit();
+    m_byItem->setValue(fKind, int(kind));
+    m_byItem->post();
+}
+
+QHash<qint64, int> Store::countsByItem() {
+    const QByteArray owner = m_owner.toUtf8();
+    QHash<qint64, int> counts;
+    const int inventory = m_byItem->fieldIndex(fInventory), itemField = m_byItem->fieldIndex(fItem);
+    m_byItem->scanShown({inventory, itemField}, [&](qsizetype, const table::RawRecord& r) {
+        if (r.text(inventory) == owner)
+            ++counts[r.integer(itemField)];
+    });
+    return counts;
+}
+
+QSet<qint64> Store::itemsWith(Kind kind) {
+    const QByteArray owner = m_owner.toUtf8();
+    QSet<qint64> items;
+    const int inventory = m_byItem->fieldIndex(fInventory), itemField = m_byItem->fieldIndex(fItem),
+              kindField = m_byItem->fieldIndex(fKind);
+    m_byItem->scanShown(
+        {inventory, itemField, kindField}, [&](qsizetype, const table::RawRecord& r) {
+            if (r.text(inventory) == owner && kindOf(int(r.integer(kindField))) == kind)
+                items.insert(r.integer(itemField));
+        });
+    return items;
+}
+
+int Store::count() {
+    int n = 0;
+    for (int c : countsByItem()) n += c;
+    return n;
+}
+
+}  // namespace documents
