@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace imaging {
 
@@ -384,6 +386,12 @@ Picture ScannerDevice::readImage() {
             target->append(chunk.constData(), got);
             // Hand scanners do not say how many lines come.
             checkFrame(p, target->size() / p.bytes_per_line + 1);
+            // Once the frame's bytes are all in, the next read ends the frame, and backends built
+            // on SANE's reader threads (the test backend among them) then cancel their reader at
+            // once, asynchronously. A reader cancelled while it frees its buffer leaves the
+            // allocator locked and the program hangs; a moment lets it end by itself first.
+            if (p.lines > 0 && target->size() >= qsizetype(p.lines) * p.bytes_per_line)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (p.last_frame)
             break;
