@@ -2,6 +2,8 @@
 
 #include "table.h"
 
+#include "platform/system/durablefiles.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #endif
 
 namespace table::sql {
@@ -191,27 +192,17 @@ QString checkJournalFile(const QString& dbPath) {
 }
 
 bool renameWithoutReplacing(const QString& from, const QString& to) {
-#ifdef Q_OS_UNIX
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    // Some file systems have no such rename; the ways below hold there too.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-#endif
-    // A hard link is made only where nothing is.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
+    switch (sys::renameWithoutReplacing(from, to)) {
+        case sys::RenameResult::Renamed:
+            return true;
+        case sys::RenameResult::TargetExists:
+            return false;
+        case sys::RenameResult::Failed:
+            break;
     }
-    if (errno == EEXIST || isPresent(to))
-        return false;
-    return std::rename(source.constData(), target.constData()) == 0;
-#else
+    // A file system with neither a rename that refuses to replace nor links: a plain rename
+    // where nothing is.
     return !isPresent(to) && QFile::rename(from, to);
-#endif
 }
 
 bool lockedByOther(const QString& path) {
