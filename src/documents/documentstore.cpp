@@ -17,8 +17,6 @@ namespace documents {
 
 namespace {
 
-const QString kIndexTable = QStringLiteral("documents");
-const QString kFolderName = QStringLiteral("documents");
 const QString kTemporaryPrefix = QStringLiteral(".adding-");
 
 const QString fInventory = QStringLiteral("Inventory");
@@ -64,11 +62,6 @@ table::TableDef indexDef() {
     byHash.fields = {fSha};
     def.indexes = {byItem, byHash};
     return def;
-}
-
-bool isHashName(const QString& name) {
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-    return hex.match(name).hasMatch();
 }
 
 QString native(const QString& path) {
@@ -121,6 +114,11 @@ QString kindName(Kind kind) {
             break;
     }
     return QStringLiteral("Other");
+}
+
+bool isBytesFileName(const QString& name) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(name).hasMatch();
 }
 
 bool Store::existsIn(const QString& dataFolder) {
@@ -219,7 +217,7 @@ void Store::collect() {
                 ++m_collection.temporariesRemoved;
                 removed = true;
             }
-        } else if (isHashName(name)) {
+        } else if (isBytesFileName(name)) {
             if (referenced.contains(name)) {
                 present.insert(name);
             } else if (QFile::remove(folder.filePath(name))) {

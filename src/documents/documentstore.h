@@ -54,6 +54,13 @@ inline constexpr std::array<Kind, 6> kKinds{Kind::Photo,    Kind::Receipt,   Kin
 // The kind's English name ("Photo", "Receipt", ...).
 QString kindName(Kind kind);
 
+// The index table (its file is kIndexTable + ".dat") and the folder of the bytes, both in the data
+// folder, and the names the bytes' files have there: the lower-case hex SHA-256 of their content.
+inline const QString kIndexTable = QStringLiteral("documents");
+inline const QString kIndexFile = QStringLiteral("documents.dat");
+inline const QString kFolderName = QStringLiteral("documents");
+bool isBytesFileName(const QString& name);
+
 // The largest file a document may be.
 inline constexpr qint64 kMaxDocumentSize = qint64(512) * 1024 * 1024;
 

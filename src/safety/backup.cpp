@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "documents/documentstore.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
@@ -34,14 +35,6 @@ namespace {
 
 const QStringList kTableFiles{QStringLiteral("items.dat"), QStringLiteral("items.blb"),
                               QStringLiteral("items.idx")};
-// The documents' index and the folder of their files, whose names are the SHA-256 of the bytes.
-const QString kDocumentIndex = QStringLiteral("documents.dat");
-const QString kDocumentFolder = QStringLiteral("documents");
-
-bool isDocumentFileName(const QString& name) {
-    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{64}$"));
-    return hash.match(name).hasMatch();
-}
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -237,9 +230,9 @@ void Restore::chooseMembers() {
 
         const QString base = lastComponent(name);
         const bool isTable = kTableFiles.contains(base, Qt::CaseInsensitive);
-        const bool isIndex = base.compare(kDocumentIndex, Qt::CaseInsensitive) == 0;
-        const bool isDocument = parts.size() == 2 && parts.first() == kDocumentFolder &&
-                                isDocumentFileName(parts.last());
+        const bool isIndex = base.compare(documents::kIndexFile, Qt::CaseInsensitive) == 0;
+        const bool isDocument = parts.size() == 2 && parts.first() == documents::kFolderName &&
+                                documents::isBytesFileName(parts.last());
         if (!isTable && !isIndex && !isDocument && !isTextFile(base))
             continue;
 
@@ -259,8 +252,8 @@ void Restore::chooseMembers() {
         Member m;
         m.index = index;
         m.entryName = name;
-        m.target = isDocument ? kDocumentFolder + QLatin1Char('/') + parts.last()
-                   : isIndex  ? kDocumentIndex
+        m.target = isDocument ? documents::kFolderName + QLatin1Char('/') + parts.last()
+                   : isIndex  ? documents::kIndexFile
                               : targetName(base);
         m.size = qint64(st.size);
         m.compressedSize = st.comp_size;
@@ -283,7 +276,7 @@ void Restore::chooseMembers() {
 
 // An archive without documents over data with documents removes them, when the user agrees.
 void Restore::checkDocuments() {
-    if (m_hasIndex || !QFileInfo(QDir(m_folder).filePath(kDocumentIndex)).isFile())
+    if (m_hasIndex || !QFileInfo(QDir(m_folder).filePath(documents::kIndexFile)).isFile())
         return;
     if (!(m_askDrop && m_askDrop()))
         refuse(QCoreApplication::translate(
@@ -435,7 +428,7 @@ void Restore::verifyTable(const QString& newFolder) {
     }
     try {
         if (m_hasIndex)
-            table::files::verify(newFolder, QStringLiteral("documents"));
+            table::files::verify(newFolder, documents::kIndexTable);
         table::files::verify(newFolder, QString::fromLatin1(core::kItemsTable));
     } catch (const table::Error& e) {
         refuse(QCoreApplication::translate("backup", "the inventory table in it does not open (%1)")
@@ -524,7 +517,7 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
             order.push_back(&m);
     if (m_hasIndex || m_dropDocuments) {
         Move mv;
-        mv.name = kDocumentFolder;
+        mv.name = documents::kFolderName;
         mv.folder = true;
         const QString target = data.filePath(mv.name);
         const QFileInfo current(target);
@@ -544,7 +537,7 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
     }
     if (m_dropDocuments) {
         Move mv;
-        mv.name = kDocumentIndex;
+        mv.name = documents::kIndexFile;
         const QString target = data.filePath(mv.name);
         if (!QFile::rename(target, old.filePath(mv.name)))
             fail(QCoreApplication::translate("backup", "%1 cannot be moved aside")
@@ -628,7 +621,7 @@ bool Restore::run(const std::function<void()>& afterPlace) {
     const QString newFolder = work.filePath(QStringLiteral("new"));
     const QString oldFolder = work.filePath(QStringLiteral("old"));
     if (!QDir().mkdir(newFolder) || !QDir().mkdir(oldFolder) ||
-        (m_hasIndex && !QDir().mkdir(QDir(newFolder).filePath(kDocumentFolder))))
+        (m_hasIndex && !QDir().mkdir(QDir(newFolder).filePath(documents::kFolderName))))
         refuse(QCoreApplication::translate("backup", "no temporary folder can be made in %1")
                    .arg(native(work.path())));
 
@@ -800,12 +793,12 @@ QStringList backupFiles(const QString& dataFolder) {
         if (QFileInfo(dir.filePath(name)).isFile())
             names << name;
     names << dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
-    if (QFileInfo(dir.filePath(kDocumentIndex)).isFile()) {
-        names << kDocumentIndex;
-        const QDir documents(dir.filePath(kDocumentFolder));
-        for (const QString& name : documents.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
-            if (isDocumentFileName(name))
-                names << kDocumentFolder + QLatin1Char('/') + name;
+    if (QFileInfo(dir.filePath(documents::kIndexFile)).isFile()) {
+        names << documents::kIndexFile;
+        const QDir bytes(dir.filePath(documents::kFolderName));
+        for (const QString& name : bytes.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
+            if (documents::isBytesFileName(name))
+                names << documents::kFolderName + QLatin1Char('/') + name;
     }
     return names;
 }
