@@ -31,6 +31,17 @@
 
 namespace safety {
 
+QString withoutFolder(QString why, const QString& folder) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    why.replace(shown + QDir::separator(), QString());
+    why.remove(
+        QRegularExpression(QStringLiteral("\\s+\\S+\\s+") + QRegularExpression::escape(shown)));
+    why.remove(shown);
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return why;
+}
+
 namespace {
 
 const QStringList kTableFiles{QStringLiteral("items.dat"), QStringLiteral("items.blb"),
@@ -311,18 +322,6 @@ void Restore::checkSize() const {
                    "its members would unpack to %1 MB, far more than the %2 MB of "
                    "the current data")
                    .arg(megabytes(total), megabytes(current)));
-}
-
-// The temporary folder's name would tell the user nothing. A file in it keeps its own name; the
-// folder named alone goes with the word before it ("in", "dans", "в", ... as the language has it).
-QString withoutFolder(QString why, const QString& folder) {
-    why.replace(native(folder) + QDir::separator(), QString());
-    why.remove(QRegularExpression(QStringLiteral("\\s+\\S+\\s+") +
-                                  QRegularExpression::escape(native(folder))));
-    why.remove(native(folder));
-    if (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    return why;
 }
 
 // Each file is synced to disk before it counts as unpacked: the current files are deleted once

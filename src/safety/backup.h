@@ -49,6 +49,11 @@ public:
 // searched.
 QStringList backupFiles(const QString& dataFolder);
 
+// A message about a file in the folder, without the folder: a file in it keeps its own name, and
+// the folder named alone goes with the word before it ("in", "dans", "в", ... as the language has
+// it); a closing full stop goes too. The restore's temporary folder would tell the user nothing.
+QString withoutFolder(QString why, const QString& folder);
+
 // Writes the archive of backupFiles() with the comment kBackupComment, each file streamed and
 // deflated at level 6. Refuses, writing nothing, what the restore would refuse: more than
 // kMaxMembers files, a name with a control character, more than kMaxRestoreSize in all. The archive

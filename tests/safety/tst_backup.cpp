@@ -453,6 +453,34 @@ private:
     }
 
 private slots:
+    // The restore's temporary folder is left out of a message in whatever language it is in.
+    void withoutFolder_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        const QString f = QDir::toNativeSeparators(QStringLiteral("/d/.restore-Ab12/new"));
+        const QString file = f + QDir::separator() + QStringLiteral("items.dat");
+        QTest::newRow("English, the folder")
+            << QStringLiteral("The table items in %1 cannot be opened: damaged.").arg(f)
+            << QStringLiteral("The table items cannot be opened: damaged");
+        QTest::newRow("French, the folder")
+            << QStringLiteral("La table items dans %1 ne peut pas être ouverte : endommagée.")
+                   .arg(f)
+            << QStringLiteral("La table items ne peut pas être ouverte : endommagée");
+        QTest::newRow("Russian, the folder")
+            << QStringLiteral("Не удаётся открыть таблицу items в %1: повреждена.").arg(f)
+            << QStringLiteral("Не удаётся открыть таблицу items: повреждена");
+        QTest::newRow("a file in the folder keeps its name")
+            << QStringLiteral("Das Öffnen von %1 schlug fehl.").arg(file)
+            << QStringLiteral("Das Öffnen von items.dat schlug fehl");
+        QTest::newRow("no folder") << QStringLiteral("No space left on device")
+                                   << QStringLiteral("No space left on device");
+    }
+    void withoutFolder() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(safety::withoutFolder(message, QStringLiteral("/d/.restore-Ab12/new")), shown);
+    }
+
     void backupFilesAreTheTableAndTheTextFiles() {
         DataSet d;
         QCOMPARE(safety::backupFiles(d.path()),
