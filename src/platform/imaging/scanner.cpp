@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -174,6 +176,38 @@ bool isFeeder(const QString& source) {
 
 int sessions = 0;
 
+// The threads of this process now, by their system ids; nothing where the system does not tell.
+std::vector<qint64> threadIds() {
+    std::vector<qint64> ids;
+    const QStringList names =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ids.reserve(size_t(names.size()));
+    for (const QString& name : names) {
+        bool ok = false;
+        const qint64 id = name.toLongLong(&ok);
+        if (ok)
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Waits until none of `ids` runs any more, or a while has passed: a thread that outlives its
+// work is no longer worth the wait.
+void waitForThreadsToEnd(const std::vector<qint64>& ids) {
+    if (ids.empty())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) {
+        const std::vector<qint64> now = threadIds();
+        if (std::none_of(ids.begin(), ids.end(),
+                         [&](qint64 id) { return std::binary_search(now.begin(), now.end(), id); }))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 QString ScanDevice::label() const {
@@ -342,6 +376,16 @@ bool ScannerDevice::feedsDocuments() const {
     return source.isValid() && isFeeder(source.toString());
 }
 
+int ScannerDevice::start() {
+    const std::vector<qint64> before = threadIds();
+    const SANE_Status status = sane_start(handleOf(m_handle));
+    m_readers.clear();
+    for (qint64 id : threadIds())
+        if (!std::binary_search(before.begin(), before.end(), id))
+            m_readers.push_back(id);
+    return status;
+}
+
 Picture ScannerDevice::readImage() {
     ScanFrames frames;
     SANE_Handle h = handleOf(m_handle);
@@ -372,30 +416,40 @@ Picture ScannerDevice::readImage() {
         if (p.lines > 0)
             target->reserve(qsizetype(p.lines) * p.bytes_per_line);
         QByteArray chunk(64 * 1024, '\0');
+        const qsizetype frameBytes = p.lines > 0 ? qsizetype(p.lines) * p.bytes_per_line : 0;
         for (;;) {
+            // The read that takes a frame's last byte ends the frame, and backends built on
+            // SANE's reader threads (the test backend among them) then cancel their reader at
+            // once, asynchronously. A reader cancelled while it frees its buffer or ends leaves
+            // the allocator locked and the program hangs. So all but the last byte is read
+            // first, and the reader, whose work is then done, is given time to end by itself. (A
+            // hand scanner does not say where its frame ends, so there is no such moment.)
+            qsizetype want = chunk.size();
+            if (frameBytes > 0) {
+                const qsizetype remaining = frameBytes - target->size();
+                if (remaining > 1)
+                    want = std::min(want, remaining - 1);
+                else if (remaining == 1 && !m_readers.empty()) {
+                    waitForThreadsToEnd(m_readers);
+                    m_readers.clear();
+                }
+            }
             SANE_Int got = 0;
-            status = sane_read(h, reinterpret_cast<SANE_Byte*>(chunk.data()),
-                               SANE_Int(chunk.size()), &got);
+            status = sane_read(h, reinterpret_cast<SANE_Byte*>(chunk.data()), SANE_Int(want), &got);
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD)
                 fail(QCoreApplication::translate("imaging", "The scan failed"), status);
             // A count outside the room given would append bytes from outside the chunk.
-            if (got < 0 || got > chunk.size())
+            if (got < 0 || got > want)
                 unreadable();
             target->append(chunk.constData(), got);
             // Hand scanners do not say how many lines come.
             checkFrame(p, target->size() / p.bytes_per_line + 1);
-            // Once the frame's bytes are all in, the next read ends the frame, and backends built
-            // on SANE's reader threads (the test backend among them) then cancel their reader at
-            // once, asynchronously. A reader cancelled while it frees its buffer leaves the
-            // allocator locked and the program hangs; a moment lets it end by itself first.
-            if (p.lines > 0 && target->size() >= qsizetype(p.lines) * p.bytes_per_line)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (p.last_frame)
             break;
-        status = sane_start(h);
+        status = SANE_Status(start());
         if (status != SANE_STATUS_GOOD)
             fail(QCoreApplication::translate("imaging", "The scan failed"), status);
     }
@@ -411,7 +465,7 @@ Picture ScannerDevice::readImage() {
 
 std::optional<Picture> ScannerDevice::scan() {
     SANE_Handle h = handleOf(m_handle);
-    const SANE_Status status = sane_start(h);
+    const auto status = SANE_Status(start());
     if (status == SANE_STATUS_NO_DOCS) {
         sane_cancel(h);
         return std::nullopt;
@@ -436,7 +490,7 @@ int ScannerDevice::scanAll(const std::function<void(const Picture&)>& deliver) {
     int count = 0;
     try {
         for (;;) {
-            const SANE_Status status = sane_start(h);
+            const auto status = SANE_Status(start());
             if (status == SANE_STATUS_NO_DOCS)
                 break;
             if (status != SANE_STATUS_GOOD)

@@ -123,10 +123,14 @@ public:
 
 private:
     int indexOf(const QString& name) const;
+    // Starts a frame, noting the threads the backend starts for it.
+    int start();
     Picture readImage();
 
     QString m_name;
     void* m_handle = nullptr;
+    // The threads the backend started with the frame being read.
+    std::vector<qint64> m_readers;
 };
 
 }  // namespace imaging
