@@ -207,6 +207,9 @@ std::optional<QImage> readKept(const QString& folder, const QString& sha256, int
 }
 
 void keep(const QString& folder, const QString& sha256, const QImage& image) {
+    // Made again when it went away meanwhile (a restore replaces the documents' folder).
+    if (!QDir().mkpath(folder))
+        return;
     const QString base = folder + QLatin1Char('/') + sha256;
     QSaveFile file(base + (image.isNull() ? QStringLiteral(".none") : QStringLiteral(".png")));
     if (!file.open(QIODevice::WriteOnly))
