@@ -61,7 +61,7 @@ private:
 
     QString m_folder;
     int m_edge;
-    mutable QCache<QString, QImage> m_memory;
+    QCache<QString, QImage> m_memory;
     QSet<QString> m_asked;  // requested and not yet answered
     std::shared_ptr<Pending> m_pending;
     quint64 m_nextTicket = 1;
