@@ -20,7 +20,7 @@ packages=(
     libsqlite3-dev sqlite3
     libzip-dev zip unzip
     libsodium-dev
-    libtiff-dev libimagequant-dev libsane-dev
+    libtiff-dev libimagequant-dev libsane-dev libpoppler-qt6-dev
     fonts-liberation fonts-liberation2
     qt6-translations-l10n
     poppler-utils

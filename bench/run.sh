@@ -109,7 +109,7 @@ to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
 if $only_imaging; then imaging; exit 0; fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie bench_documents >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -201,5 +201,10 @@ echo "reference zip_6 $ref_zip ms"
 echo "reference unzip_o $ref_unzip ms"
 echo "ratio backup_write $(ratio "$(bget backup_write)" "$ref_zip") x zip -6 (target <= 1.2)"
 echo "ratio restore $(ratio "$(bget restore)" "$ref_unzip") x unzip -o (target <= 1.5)"
+
+# A 20 MB PDF added as a document: copied, hashed and flushed, then its thumbnail made.
+docs=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_documents" 2>/dev/null)
+echo "$docs"
+echo "target document_add_20mb_pdf $(echo "$docs" | awk '$1 == "document_add_20mb_pdf" { print $2 }') ms (target < 400)"
 
 imaging

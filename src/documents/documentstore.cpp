@@ -133,10 +133,11 @@ Store::Store(const QString& dataFolder, const QString& itemsTableId)
     if (!table::files::exists(dataFolder, kIndexTable)) {
         // Bytes without their index cannot be told apart from leftovers; they may be the user's
         // only copy, so they are kept aside rather than collected.
-        const QDir folder(m_folder);
-        if (folder.exists() &&
-            !folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                 .isEmpty()) {
+        // Thumbnails are made again from the bytes: alone, they are nothing to keep.
+        QStringList names = QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+        names.removeOne(kThumbnailsFolderName);
+        if (!names.isEmpty()) {
             const QString stamp = sys::now().toString(QStringLiteral("yyyyMMddhhmmss"));
             QString target = m_folder + QStringLiteral(".kept-") + stamp;
             for (int n = 2; QFileInfo::exists(target); ++n)

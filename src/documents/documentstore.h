@@ -60,6 +60,9 @@ inline const QString kIndexTable = QStringLiteral("documents");
 inline const QString kIndexFile = QStringLiteral("documents.dat");
 inline const QString kFolderName = QStringLiteral("documents");
 bool isBytesFileName(const QString& name);
+// The folder of the documents' thumbnails inside the documents folder: the store leaves it alone,
+// and the backup, which takes only the bytes' names, leaves it out.
+inline const QString kThumbnailsFolderName = QStringLiteral(".thumbnails");
 
 // The largest file a document may be.
 inline constexpr qint64 kMaxDocumentSize = qint64(512) * 1024 * 1024;

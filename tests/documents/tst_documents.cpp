@@ -336,6 +336,10 @@ private slots:
         writeFile(folder + QLatin1Char('/') + stray, QByteArrayLiteral("stray"));
         writeFile(folder + QStringLiteral("/.adding-Ab12Cd"), QByteArrayLiteral("half"));
         writeFile(folder + QStringLiteral("/notes.txt"), QByteArrayLiteral("not ours"));
+        // Hash-named, but in the thumbnails' folder: not the store's to collect.
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/.thumbnails")));
+        const QString thumbnail = writeFile(folder + QStringLiteral("/.thumbnails/") + stray,
+                                            QByteArrayLiteral("thumbnail"));
 
         Store store(data.path(), kOwner);
         QCOMPARE(store.collection().strayFilesRemoved, 1);
@@ -343,7 +347,9 @@ private slots:
         QCOMPARE(store.collection().missingBytes.size(), 1);
         QCOMPARE(store.collection().missingBytes.first().id, lost.id);
         QCOMPARE(store.documentsOf(1).size(), 2);  // the record stays, for the user to decide
-        QCOMPARE(entries(data.path()), (QStringList{kept.sha256, QStringLiteral("notes.txt")}));
+        QCOMPARE(entries(data.path()), (QStringList{QStringLiteral(".thumbnails"), kept.sha256,
+                                                    QStringLiteral("notes.txt")}));
+        QVERIFY(QFile::exists(thumbnail));
     }
 
     void bytesWithoutTheirIndexAreKeptAside() {
@@ -363,6 +369,16 @@ private slots:
         const QString kept = store.collection().keptFolder;
         QVERIFY(kept.startsWith(data.filePath(QStringLiteral("documents.kept-"))));
         QVERIFY(QFile::exists(kept + QLatin1Char('/') + sha256));
+    }
+
+    void thumbnailsWithoutTheIndexAreNotKeptAside() {
+        QTemporaryDir data;
+        const QString thumbnails = data.filePath(QStringLiteral("documents/.thumbnails"));
+        QVERIFY(QDir().mkpath(thumbnails));
+        writeFile(thumbnails + QStringLiteral("/a.png"), QByteArrayLiteral("png"));
+        Store store(data.path(), kOwner);
+        QVERIFY(store.collection().keptFolder.isEmpty());
+        QVERIFY(QFile::exists(thumbnails + QStringLiteral("/a.png")));
     }
 };
 
