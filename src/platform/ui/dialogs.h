@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -54,6 +55,12 @@ public:
                              const QString& defaultText, bool* ok) = 0;
     // The chosen file's path; empty on Cancel. An open dialog accepts existing files only.
     virtual QString openFileName(const FileRequest& request) = 0;
+    // The files chosen at once in an open dialog; none on Cancel. Dialogs that choose one file
+    // at a time give that one.
+    virtual QStringList openFileNames(const FileRequest& request) {
+        const QString one = openFileName(request);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     virtual QString saveFileName(const FileRequest& request) = 0;
     // The chosen folder; empty on Cancel.
     virtual QString existingFolder(const QString& caption, const QString& startFolder) = 0;

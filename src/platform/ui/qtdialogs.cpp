@@ -61,18 +61,25 @@ QMessageBox::Icon iconOf(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
-QString pickFile(const FileRequest& request, QFileDialog::AcceptMode mode) {
+QStringList pickFiles(const FileRequest& request, QFileDialog::AcceptMode mode,
+                      QFileDialog::FileMode fileMode) {
     QFileDialog dialog(activeWindow(), request.caption, request.folder, request.filter);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode(fileMode);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    return dialog.selectedFiles();
+}
+
+QString pickFile(const FileRequest& request, QFileDialog::AcceptMode mode) {
+    return pickFiles(
+               request, mode,
+               mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile)
+        .value(0);
 }
 
 // QFontDialog has no colour, which the program's fonts carry; this adds a colour button to it.
@@ -197,6 +204,10 @@ QString QtDialogs::inputBox(const QString& caption, const QString& prompt,
 
 QString QtDialogs::openFileName(const FileRequest& request) {
     return pickFile(request, QFileDialog::AcceptOpen);
+}
+
+QStringList QtDialogs::openFileNames(const FileRequest& request) {
+    return pickFiles(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
 }
 
 QString QtDialogs::saveFileName(const FileRequest& request) {

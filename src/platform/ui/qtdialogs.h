@@ -12,6 +12,7 @@ public:
     QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText,
                      bool* ok) override;
     QString openFileName(const FileRequest& request) override;
+    QStringList openFileNames(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     QString existingFolder(const QString& caption, const QString& startFolder) override;
     QString titledFolder(const QString& caption, const QString& title,

@@ -144,6 +144,10 @@ void ScriptedDialogs::expectOpenFile(const QString& caption, const QString& path
     m_queue.append({.type = Type::OpenFile, .text = caption, .answer = path});
 }
 
+void ScriptedDialogs::expectOpenFiles(const QString& caption, const QStringList& paths) {
+    m_queue.append({.type = Type::OpenFile, .text = caption, .answers = paths});
+}
+
 void ScriptedDialogs::expectSaveFile(const QString& caption, const QString& path) {
     m_queue.append({.type = Type::SaveFile, .text = caption, .answer = path});
 }
@@ -243,6 +247,16 @@ QString ScriptedDialogs::openFileName(const FileRequest& request) {
     const auto expected =
         meet({.type = Type::OpenFile, .text = request.caption, .detail = request.folder});
     return expected ? expected->answer.value_or(QString()) : QString();
+}
+
+QStringList ScriptedDialogs::openFileNames(const FileRequest& request) {
+    const auto expected =
+        meet({.type = Type::OpenFile, .text = request.caption, .detail = request.folder});
+    if (!expected)
+        return {};
+    if (expected->answer)
+        return expected->answer->isEmpty() ? QStringList() : QStringList{*expected->answer};
+    return expected->answers;
 }
 
 QString ScriptedDialogs::saveFileName(const FileRequest& request) {

@@ -49,6 +49,7 @@ public:
     void expectMessage(MessageKind kind, const QString& text, Button answer = Button::Ok);
     void expectInput(const QString& caption, std::optional<QString> typed);  // nullopt: Cancel
     void expectOpenFile(const QString& caption, const QString& path);        // empty: Cancel
+    void expectOpenFiles(const QString& caption, const QStringList& paths);  // none: Cancel
     void expectSaveFile(const QString& caption, const QString& path);        // empty: Cancel
     void expectFolder(const QString& caption, const QString& folder);        // empty: Cancel
     void expectFont(std::optional<FontChoice> chosen);                       // nullopt: Cancel
@@ -79,6 +80,7 @@ public:
     QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText,
                      bool* ok) override;
     QString openFileName(const FileRequest& request) override;
+    QStringList openFileNames(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     QString existingFolder(const QString& caption, const QString& startFolder) override;
     QString titledFolder(const QString& caption, const QString& title,
@@ -94,6 +96,7 @@ private:
         QString text{};
         Button button = Button::Ok;
         std::optional<QString> answer{};
+        QStringList answers{};  // the files of an open dialog that takes several
         std::optional<FontChoice> font{};
         std::function<void(QPrinter&)> printer{};
         std::optional<QString> fault{};
