@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -167,6 +168,33 @@ void ScanMenuClick(ScanHost& host) {
         if (writer->pages() > 0)
             host.OpenImageFile(fileName);
     }
+}
+
+int ScanPages(QWidget* window, const QString& path) {
+    imaging::SaneSession session;
+    const std::vector<imaging::ScanDevice> devices = session.devices();
+    if (devices.empty()) {
+        noScanner();
+        return 0;
+    }
+    int pages = 0;
+    {
+        imaging::TiffWriter writer(path);
+        {
+            Disabled disabled(window);
+            imaging::ScannerDevice device(session, deviceToUse(devices));
+            TScannerDialog dialog(device, [&](const imaging::Picture& picture) {
+                writer.addPage(picture);
+                QCoreApplication::processEvents();
+            });
+            dialog.exec();
+        }
+        writer.close();
+        pages = writer.pages();
+    }
+    if (pages == 0)
+        QFile::remove(path);
+    return pages;
 }
 
 }  // namespace pictures

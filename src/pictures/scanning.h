@@ -43,4 +43,9 @@ void SelectScannerMenuClick(QWidget* owner);
 // for the command guard to show.
 void ScanMenuClick(ScanHost& host);
 
+// Scans every page the user takes in the scanner dialog into one multi-page TIFF file at `path`,
+// with the window disabled meanwhile; returns the number of pages (0: the file is not left).
+// Without a device, the message that no scanner is configured.
+int ScanPages(QWidget* window, const QString& path);
+
 }  // namespace pictures
