@@ -25,13 +25,13 @@ inline constexpr char kBackupFileName[] = "itemback.zip";
 inline constexpr char kBackupComment[] = "Item Backup";
 
 // What a restore accepts from an archive, and so what a backup writes, so that every backup
-// can be restored. An archive may hold at most kMaxMembers members (a document for each of
+// can be restored. An archive may hold at most kMaxMembers members (five documents for each of
 // 100,000 items, and a thousand for the tables and the list files), none with a control
 // character in its name; the members the restore takes may not unpack to more than
 // kMaxRestoreSize together, nor to more than the data folder's disk has free (less a margin).
 // Beyond kRestoreSizeFloor and kRestoreSizeMultiple times the data the folder holds now, the
 // user is asked first: a backup is rarely much larger than the data it replaces, a zip bomb is.
-inline constexpr int kMaxMembers = 101000;
+inline constexpr int kMaxMembers = 501000;
 inline constexpr qint64 kMaxRestoreSize = qint64(64) << 30;
 inline constexpr qint64 kRestoreSizeFloor = qint64(256) << 20;
 inline constexpr qint64 kRestoreSizeMultiple = 16;
