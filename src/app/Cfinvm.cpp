@@ -12,6 +12,7 @@
 #include "core/createNew.h"
 #include "core/translation.h"
 #include "documents/documentstore.h"
+#include "documents/ui/commands.h"
 #include "inventory/fields.h"
 #include "lists/commands.h"
 #include "lists/fonts.h"
@@ -71,7 +72,8 @@ const MenuDef kMenus[] = {
      "Edit",
      nullptr,
      {"Appraisers1", "Condition1", "DefaultLocations1", "DefaultMethodsofPurchase1", "Categories1",
-      "PurchaseLocation1", "Owners1", "Heirs1", "-", "AddItem1", "DeleteItem1"}},
+      "PurchaseLocation1", "Owners1", "Heirs1", "-", "AddItem1", "DeleteItem1", "-",
+      "AddDocuments1"}},
     {"Filter1",
      "Filter",
      nullptr,
@@ -88,7 +90,7 @@ const MenuDef kMenus[] = {
      "Tabs",
      "View2",
      {"InformationTab1", "DetailsTab1", "NotesTab1", "PictureTab1", "DepreciationTab1",
-      "AppraisalTab1"}},
+      "AppraisalTab1", "DocumentsTab1"}},
     {"Options1",
      "Options",
      nullptr,
@@ -213,6 +215,7 @@ void TfrmMain::buildMenus() {
     lists::registerCommands(commands);
     net::registerCommands(commands);
     views::registerCommands(commands);
+    documents::registerCommands(commands);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -496,6 +499,25 @@ void TfrmMain::openDocuments() {
                 .arg(QDir::toNativeSeparators(m_documents->folder()))
                 .arg(missing.size()),
             ui::Buttons::Ok);
+}
+
+std::optional<qint64> TfrmMain::currentItem() {
+    if (!tblItems->active() || tblItems->state() == table::State::Insert || tblItems->isEmpty())
+        return std::nullopt;
+    return tblItems->recordId();
+}
+
+documents::Store* TfrmMain::store(bool create) {
+    if (!create || m_documents)
+        return documentStore();
+    if (!tblItems->active())
+        return nullptr;
+    m_documents = std::make_unique<documents::Store>(sys::exeFolder(), tblItems->tableId());
+    return m_documents.get();
+}
+
+bool TfrmMain::setItemPicture(const QImage& image) {
+    return Notebook1->setItemPicture(image);
 }
 
 documents::Store* TfrmMain::documentStore() {

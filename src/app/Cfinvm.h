@@ -4,6 +4,7 @@
 // laid out from the command rows, the start-up sequence and the close sequence. Its widgets are
 // its own; tests reach them by object name.
 
+#include "documents/ui/documentspage.h"
 #include "platform/table/table.h"
 #include "platform/ui/guard.h"
 
@@ -30,9 +31,6 @@ struct Context;
 }  // namespace core
 namespace data {
 class DataSource;
-}
-namespace documents {
-class Store;
 }
 namespace lists {
 class Appearance;
@@ -61,7 +59,7 @@ struct VersionReminder {
 // number of today (core::DayNumber).
 VersionReminder versionReminderFor(int stored, int today);
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, private documents::PageHost {
     Q_OBJECT
 
 public:
@@ -99,6 +97,10 @@ private:
     void openDocuments();
     // The items' documents, opened when the data folder has their index; nullptr when it has none.
     documents::Store* documentStore();
+    // What the Documents page asks of the window.
+    std::optional<qint64> currentItem() override;
+    documents::Store* store(bool create) override;
+    bool setItemPicture(const QImage& image) override;
     void versionCheckReminder();
     void Timer1Timer();
     void FormCloseQuery(bool& canClose);

@@ -46,8 +46,9 @@ void TfrmMain::registerItemCommands(core::Commands& commands) {
                                    {"NotesTab1", "Notes Tab"},
                                    {"PictureTab1", "Picture Tab"},
                                    {"DepreciationTab1", "Depreciation Tab"},
-                                   {"AppraisalTab1", "Appraisal Tab"}};
-    for (int i = 0; i < 6; ++i)
+                                   {"AppraisalTab1", "Appraisal Tab"},
+                                   {"DocumentsTab1", "Documents Tab"}};
+    for (int i = 0; i < int(std::size(tabs)); ++i)
         row("Tabs1", tabs[i][0], tabs[i][1], {}, [this, i] { selectTab(i); });
     row("View2", "NextTab1", "Next Tab", QKeySequence(Qt::CTRL | Qt::Key_N),
         [this] { NextTab1Click(); });

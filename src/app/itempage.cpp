@@ -4,6 +4,7 @@
 #include "app/widgets.h"
 #include "core/commands.h"
 #include "core/translation.h"
+#include "documents/ui/documentspage.h"
 #include "inventory/item.h"
 #include "lists/choicelists.h"
 #include "pictures/ImageDriver.h"
@@ -156,10 +157,12 @@ ItemPage::ItemPage(data::DataSource* source, QWidget* parent)
 
 void ItemPage::build() {
     QWidget* pages[PageCount];
-    const char* const pageNames[] = {"pgBasic",   "pgDetails",      "pgNotes",
-                                     "pgPicture", "pgDepreciation", "pgAppraisal"};
+    const char* const pageNames[] = {"pgBasic",        "pgDetails",   "pgNotes",    "pgPicture",
+                                     "pgDepreciation", "pgAppraisal", "pgDocuments"};
     for (int i = 0; i < PageCount; ++i) {
-        pages[i] = new QWidget;
+        if (i == Documents)
+            m_documents = new documents::DocumentsPage;
+        pages[i] = i == Documents ? m_documents : new QWidget;
         pages[i]->setObjectName(QString::fromLatin1(pageNames[i]));
         addWidget(pages[i]);
     }
@@ -275,8 +278,8 @@ void ItemPage::build() {
     // 4. Picture.
     QWidget* picture = pages[Picture];
     m_pictureTitle = pageTitle(picture, "lblPicture", "Picture ");
-    bound<data::DBImage>(picture, m_source, "db1", inventory::fieldName(F::Graphic),
-                         {10, 30, 470, 218});
+    m_picture = bound<data::DBImage>(picture, m_source, "db1", inventory::fieldName(F::Graphic),
+                                     {10, 30, 470, 218});
     const struct {
         const char* name;
         const char* caption;
@@ -332,6 +335,12 @@ void ItemPage::build() {
 
     // 6. Appraisal.
     m_appraisalTitle = pageTitle(pages[Appraisal], "lblAppraise", "Appraisal Information");
+
+    // 7. Documents: the page lays itself out; its title looks like the others'.
+    if (auto* title = m_documents->findChild<QLabel*>(QStringLiteral("lblDocuments"))) {
+        title->setFont(timesFont(16, true, true));
+        setTextColor(title, QColor(0x00, 0x00, 0x80));
+    }
     addRows(Appraisal);
 }
 
@@ -375,6 +384,11 @@ void ItemPage::dsItemsDataChange() {
     DoDepreciation();
     SetInfo();
     FillMemo();
+    m_documents->refresh();
+}
+
+bool ItemPage::setItemPicture(const QImage& image) {
+    return m_picture->setImage(image);
 }
 
 void ItemPage::SetInfo() {
@@ -386,6 +400,7 @@ void ItemPage::SetInfo() {
         {m_detailTitle, "Detailed Information - %s"},
         {m_appraisalTitle, "Appraisal Information - %s"},
         {m_pictureTitle, "Picture - %s"}};
+    m_documents->setItemName(name);
     for (const auto& [label, format] : titles) {
         QString text = core::translate(QString::fromLatin1(format));
         const qsizetype at = text.indexOf(QLatin1String("%s"));

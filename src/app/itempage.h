@@ -23,7 +23,11 @@ class DataSource;
 class DBComboBox;
 class DBDateEdit;
 class DBEdit;
+class DBImage;
 }  // namespace data
+namespace documents {
+class DocumentsPage;
+}
 namespace ui {
 class RadioGroup;
 }
@@ -34,7 +38,7 @@ class ItemPage : public QStackedWidget {
     Q_OBJECT
 
 public:
-    enum Page { Basic, Details, Notes, Picture, Depreciation, Appraisal, PageCount };
+    enum Page { Basic, Details, Notes, Picture, Depreciation, Appraisal, Documents, PageCount };
 
     ItemPage(data::DataSource* source, QWidget* parent = nullptr);
 
@@ -70,6 +74,10 @@ public:
     const views::ScheduleGrid& sgDouble() const { return m_double; }
     const views::ScheduleGrid& sgLine() const { return m_line; }
     const views::ScheduleGrid& sgSum() const { return m_sum; }
+    // The Documents page.
+    documents::DocumentsPage* documentsPage() const { return m_documents; }
+    // Makes the image the current item's picture, as pasting it on the Picture page does.
+    bool setItemPicture(const QImage& image);
 
 private:
     void build();
@@ -93,6 +101,8 @@ private:
     views::ScheduleGrid m_double;
     views::ScheduleGrid m_line;
     views::ScheduleGrid m_sum;
+    documents::DocumentsPage* m_documents = nullptr;
+    data::DBImage* m_picture = nullptr;
 };
 
 }  // namespace app

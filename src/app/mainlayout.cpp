@@ -61,12 +61,12 @@ void TfrmMain::buildLayout() {
 
     TabSet1 = new QTabBar(EsTile1);
     TabSet1->setObjectName(QStringLiteral("TabSet1"));
-    TabSet1->setGeometry(5, 326, 425, 21);
+    TabSet1->setGeometry(5, 326, 613, 21);
     TabSet1->setShape(QTabBar::RoundedSouth);
     TabSet1->setExpanding(false);
     TabSet1->setUsesScrollButtons(true);
-    for (const char* t :
-         {"Basic Information", "Details", "Notes", "Picture", "Depreciation", "Appraisal"})
+    for (const char* t : {"Basic Information", "Details", "Notes", "Picture", "Depreciation",
+                          "Appraisal", "Documents"})
         TabSet1->addTab(QString::fromLatin1(t));
     QFont tabFont(QStringLiteral("Arial"));
     tabFont.setPixelSize(11);
@@ -74,6 +74,10 @@ void TfrmMain::buildLayout() {
     TabSet1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 7px; }"));
     on(TabSet1, &QTabBar::tabBarClicked, [this] { TabSet1Change(); });
     on(TabSet1, &QTabBar::currentChanged, [this] { TabSet1Click(); });
+
+    Notebook1->documentsPage()->setHost(this);
+    on(Notebook1->documentsPage(), &documents::DocumentsPage::showRequested,
+       [this] { selectTab(app::ItemPage::Documents); });
 
     nav = new app::Navigator(EsTile1);
     nav->setObjectName(QStringLiteral("nav"));
