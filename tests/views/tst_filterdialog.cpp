@@ -96,8 +96,10 @@ private slots:
         QStringList names;
         for (const table::FieldDef& f : views::filterableFields(items.table)) names << f.name;
         QCOMPARE(d.fieldNames(), names);
-        QCOMPARE(d.lbFields->count(), names.size());
-        for (int i = 0; i < names.size(); ++i) QCOMPARE(d.lbFields->item(i)->text(), names[i]);
+        // The fields, then the documents tests.
+        QStringList entries;
+        for (int i = 0; i < d.lbFields->count(); ++i) entries << d.lbFields->item(i)->text();
+        QCOMPARE(entries, names + QStringList({"Has a receipt", "Has no documents"}));
         QVERIFY(!d.fieldNames().contains("Notes"));
         QVERIFY(!d.fieldNames().contains("Graphic"));
 
