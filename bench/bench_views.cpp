@@ -1,10 +1,12 @@
 // Measures the inventory views on an items table (made by bench_table generate):
 //   bench_views <folder>
-// a quick filter applied with its first item shown, marking every item, opening the lookup
-// window and scrolling it through, and one depreciation page with a lifetime of 200.
+// a quick filter applied with its first item shown and with every item counted, the documents
+// tests likewise (on a store of its own beside the table's folder), marking every item, opening
+// the lookup window and scrolling it through, and one depreciation page with a lifetime of 200.
 
 #include "itemsgen.h"
 
+#include "documents/documentstore.h"
 #include "platform/table/table.h"
 #include "views/depreciation.h"
 #include "views/filters.h"
@@ -12,9 +14,11 @@
 #include "views/lookupmodel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +42,45 @@ int main(int argc, char** argv) {
     filter.apply(items);
     (void)items.asString(QStringLiteral("ItemName"));
     figure("quick_filter_first_item", bench::nowMs() - start, "ms");
+    start = bench::nowMs();
+    (void)items.recordCount();
+    figure("quick_filter_count_all", bench::nowMs() - start, "ms");
     filter.clear();
     filter.apply(items);
+
+    // The documents tests: a receipt for every hundredth item and a photo for the one after it,
+    // in a store of a temporary folder (so the table's folder stays as generated). Items that
+    // lack a receipt applied with the first shown, then items without documents counted.
+    {
+        QTemporaryDir storeFolder;
+        QTemporaryDir sources;
+        documents::Store store(storeFolder.path(), items.tableId());
+        int n = 0;
+        for (items.first(); !items.eof(); items.next(), ++n) {
+            if (n % 100 > 1)
+                continue;
+            const QString path = sources.filePath(QString::number(n));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(n)) <= 0)
+                return 1;
+            f.close();
+            store.add(items.recordId(), path, {},
+                      n % 100 == 0 ? documents::Kind::Receipt : documents::Kind::Photo);
+        }
+        views::FilterList lacking;
+        lacking.append(views::documentCondition(views::Subject::HasReceipt, true));
+        start = bench::nowMs();
+        lacking.apply(items, &store);
+        (void)items.asString(QStringLiteral("ItemName"));
+        figure("documents_filter_first_item", bench::nowMs() - start, "ms");
+        views::FilterList none;
+        none.append(views::documentCondition(views::Subject::HasNoDocuments));
+        none.apply(items, &store);
+        start = bench::nowMs();
+        (void)items.recordCount();
+        figure("documents_filter_count_all", bench::nowMs() - start, "ms");
+        views::FilterList().apply(items);
+    }
 
     // Mark all, every record stamped.
     start = bench::nowMs();

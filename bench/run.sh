@@ -156,6 +156,9 @@ echo "target open_first_record $(get open_first_record) ms (target < 300, blobs 
 echo "reference sqlite3_update_all $ref_bulk ms"
 echo "ratio bulk_update_all $(ratio "$(get bulk_update_all)" "$ref_bulk") x sqlite3 UPDATE (target <= 2)"
 echo "ratio mark_all $(ratio "$(echo "$views" | awk '$1 == "mark_all" { print $2 }')" "$ref_bulk") x sqlite3 UPDATE (target <= 2)"
+vget() { echo "$views" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "target documents_filter_first_item $(vget documents_filter_first_item) ms (target < 100)"
+echo "ratio documents_filter_count_all $(ratio "$(vget documents_filter_count_all)" "$(vget quick_filter_count_all)") x quick filter (target <= 1.5)"
 echo "target startup_first_paint $(echo "$startup" | awk '$1 == "startup_first_paint" { print $2 }') ms (target < 1000)"
 echo "target editing_type_character $(echo "$editing" | awk '$1 == "editing_type_character" { print $2 }') ms (target < 5)"
 echo "target editing_next_record $(echo "$editing" | awk '$1 == "editing_next_record" { print $2 }') ms (target < 1)"

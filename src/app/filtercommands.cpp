@@ -143,6 +143,7 @@ void TfrmMain::ToggleFilter() {
 void TfrmMain::Advanced1Click() {
     if (tblItems->active()) {
         views::FilterDialog dialog(*wwFilterDialog1, *tblItems, this);
+        dialog.setDocuments(documentStore());
         core::translateForm(&dialog);
         dialog.exec();
     }

@@ -52,6 +52,8 @@ bool testsSomething(const FilterCondition& c) {
 }
 
 QString valueText(const FilterCondition& c) {
+    if (c.subject != Subject::Field)
+        return {};
     if (isTextMatch(c.matchType))
         return c.value;
     if (c.matchType == MatchType::None)
@@ -146,6 +148,8 @@ void FilterDialog::buildLayout() {
     cbCaseSensitive->setObjectName(QStringLiteral("cbCaseSensitive"));
     cbNegate = new QCheckBox(tx("&Negate: keep the items that do not match"));
     cbNegate->setObjectName(QStringLiteral("cbNegate"));
+    cbUse = new QCheckBox(tx("&Use this condition"));
+    cbUse->setObjectName(QStringLiteral("cbUse"));
 
     tvConditions = new QTreeWidget;
     tvConditions->setObjectName(QStringLiteral("tvConditions"));
@@ -186,8 +190,9 @@ void FilterDialog::buildLayout() {
     editor->addWidget(lblMaximum, 3, 2);
     editor->addWidget(edMaximum, 3, 3);
     editor->addWidget(cbCaseSensitive, 4, 0, 1, 4);
-    editor->addWidget(cbNegate, 5, 0, 1, 4);
-    editor->setRowStretch(6, 1);
+    editor->addWidget(cbUse, 5, 0, 1, 4);
+    editor->addWidget(cbNegate, 6, 0, 1, 4);
+    editor->setRowStretch(7, 1);
 
     auto* fields = new QVBoxLayout;
     fields->addWidget(lblFields);
@@ -219,7 +224,7 @@ void FilterDialog::buildLayout() {
     connect(lbFields, &QListWidget::currentRowChanged, this, [this] {
         if (m_loading)
             return;
-        m_current = firstConditionOf(currentField());
+        m_current = firstConditionAt(lbFields->currentRow());
         loadEditor();
         fillConditions();
     });
@@ -236,6 +241,7 @@ void FilterDialog::buildLayout() {
     connect(edMaximum, &QLineEdit::textChanged, this, [this] { editorChanged(); });
     connect(cbCaseSensitive, &QCheckBox::toggled, this, [this] { editorChanged(); });
     connect(cbNegate, &QCheckBox::toggled, this, [this] { editorChanged(); });
+    connect(cbUse, &QCheckBox::toggled, this, [this] { editorChanged(); });
     connect(btRemove, &QPushButton::clicked, this, [this] { removeCondition(); });
     connect(btClearAll, &QPushButton::clicked, this, [this] { clearConditions(); });
     connect(btOk, &QPushButton::clicked, this, &FilterDialog::accept);
@@ -249,6 +255,7 @@ void FilterDialog::fillFields() {
         auto* item = new QListWidgetItem(displayLabel(f.name), lbFields);
         item->setData(Qt::UserRole, f.name);
     }
+    for (Subject s : kDocumentSubjects) new QListWidgetItem(subjectLabel(s), lbFields);
     m_loading = false;
 }
 
@@ -286,12 +293,26 @@ QString FilterDialog::currentField() const {
 }
 
 void FilterDialog::setCurrentField(const QString& fieldName) {
-    const int row = fieldRow(fieldName);
+    setCurrentRow(fieldRow(fieldName));
+}
+
+Subject FilterDialog::currentSubject() const {
+    const qsizetype at = lbFields->currentRow() - m_fields.size();
+    return at >= 0 && at < qsizetype(std::size(kDocumentSubjects)) ? kDocumentSubjects[at]
+                                                                   : Subject::Field;
+}
+
+void FilterDialog::setCurrentSubject(Subject subject) {
+    if (subject != Subject::Field)
+        setCurrentRow(entryRow(documentCondition(subject)));
+}
+
+void FilterDialog::setCurrentRow(int row) {
     if (row < 0)
         return;
     if (row == lbFields->currentRow()) {
-        // Choosing the field again shows its first condition, as choosing it anew would.
-        m_current = firstConditionOf(fieldName);
+        // Choosing the entry again shows its first condition, as choosing it anew would.
+        m_current = firstConditionAt(row);
         loadEditor();
         fillConditions();
         return;
@@ -299,13 +320,25 @@ void FilterDialog::setCurrentField(const QString& fieldName) {
     lbFields->setCurrentRow(row);
 }
 
-int FilterDialog::firstConditionOf(const QString& fieldName) const {
-    if (fieldName.isEmpty())
+int FilterDialog::entryRow(const FilterCondition& condition) const {
+    if (condition.subject == Subject::Field)
+        return fieldRow(condition.fieldName);
+    const auto* at =
+        std::find(std::begin(kDocumentSubjects), std::end(kDocumentSubjects), condition.subject);
+    return int(m_fields.size() + (at - std::begin(kDocumentSubjects)));
+}
+
+int FilterDialog::firstConditionAt(int row) const {
+    if (row < 0)
         return -1;
     for (int i = 0; i < m_conditions.size(); ++i)
-        if (m_conditions[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+        if (entryRow(m_conditions[i]) == row)
             return i;
     return -1;
+}
+
+Subject FilterDialog::editedSubject() const {
+    return m_current >= 0 ? m_conditions[m_current].subject : currentSubject();
 }
 
 table::FieldType FilterDialog::fieldType(const QString& fieldName) const {
@@ -317,7 +350,7 @@ void FilterDialog::setCurrentCondition(int index) {
     if (index < 0 || index >= m_conditions.size())
         return;
     m_current = index;
-    const int row = fieldRow(m_conditions[index].fieldName);
+    const int row = entryRow(m_conditions[index]);
     m_loading = true;
     if (row >= 0)
         lbFields->setCurrentRow(row);
@@ -329,12 +362,13 @@ void FilterDialog::setCurrentCondition(int index) {
 void FilterDialog::loadEditor() {
     const FilterCondition c = m_current >= 0 ? m_conditions[m_current] : FilterCondition();
     m_loading = true;
-    rgMatch->setItemIndex(int(c.matchType));
+    rgMatch->setItemIndex(editedSubject() == Subject::Field ? int(c.matchType) : -1);
     edValue->setText(c.value);
     edMinimum->setText(c.minimum);
     edMaximum->setText(c.maximum);
     cbCaseSensitive->setChecked(c.caseSensitive);
     cbNegate->setChecked(c.negate);
+    cbUse->setChecked(m_current >= 0);
     m_loading = false;
     updateControls();
 }
@@ -342,28 +376,37 @@ void FilterDialog::loadEditor() {
 void FilterDialog::editorChanged() {
     if (m_loading)
         return;
+    const Subject subject = editedSubject();
     FilterCondition c;
-    if (m_current >= 0) {
-        c = m_conditions[m_current];
+    bool inForce = false;
+    if (subject != Subject::Field) {
+        c = m_current >= 0 ? m_conditions[m_current] : documentCondition(subject);
+        c.negate = cbNegate->isChecked();
+        inForce = cbUse->isChecked();
     } else {
-        const QString field = currentField();
-        if (field.isEmpty())
-            return;
-        c.fieldName = field;
-        c.displayLabel = displayLabel(field);
+        if (m_current >= 0) {
+            c = m_conditions[m_current];
+        } else {
+            const QString field = currentField();
+            if (field.isEmpty())
+                return;
+            c.fieldName = field;
+            c.displayLabel = displayLabel(field);
+        }
+        c.matchType = MatchType(std::max(0, rgMatch->itemIndex()));
+        c.value = edValue->text();
+        c.minimum = edMinimum->text();
+        c.maximum = edMaximum->text();
+        c.caseSensitive = cbCaseSensitive->isChecked();
+        c.negate = cbNegate->isChecked();
+        inForce = testsSomething(c);
     }
-    c.matchType = MatchType(std::max(0, rgMatch->itemIndex()));
-    c.value = edValue->text();
-    c.minimum = edMinimum->text();
-    c.maximum = edMaximum->text();
-    c.caseSensitive = cbCaseSensitive->isChecked();
-    c.negate = cbNegate->isChecked();
-    if (m_current >= 0 && testsSomething(c)) {
+    if (m_current >= 0 && inForce) {
         m_conditions[m_current] = c;
     } else if (m_current >= 0) {
         m_conditions.removeAt(m_current);
         m_current = -1;
-    } else if (testsSomething(c)) {
+    } else if (inForce) {
         m_conditions.append(c);
         m_current = int(m_conditions.size()) - 1;
     }
@@ -374,16 +417,20 @@ void FilterDialog::editorChanged() {
 }
 
 void FilterDialog::updateControls() {
-    const auto type = MatchType(std::max(0, rgMatch->itemIndex()));
+    const bool documentsTest = editedSubject() != Subject::Field;
+    const auto type =
+        documentsTest ? MatchType::None : MatchType(std::max(0, rgMatch->itemIndex()));
     const QString field = m_current >= 0 ? m_conditions[m_current].fieldName : currentField();
     const bool range = type == MatchType::Range;
+    rgMatch->setEnabled(!documentsTest);
+    cbUse->setVisible(documentsTest);
     edValue->setEnabled(isTextMatch(type));
     lblValueHint->setEnabled(isTextMatch(type));
     edMinimum->setEnabled(range);
     edMaximum->setEnabled(range);
     cbCaseSensitive->setEnabled(isTextMatch(type) ||
                                 (range && rangeKind(fieldType(field)) == RangeKind::Text));
-    cbNegate->setEnabled(type != MatchType::None);
+    cbNegate->setEnabled(documentsTest || type != MatchType::None);
     btRemove->setEnabled(m_current >= 0);
     btClearAll->setEnabled(!m_conditions.isEmpty());
 }
@@ -394,7 +441,7 @@ void FilterDialog::fillConditions() {
     for (const FilterCondition& c : m_conditions) {
         auto* item = new QTreeWidgetItem(tvConditions);
         item->setText(0, c.label());
-        item->setText(1, matchName(c.matchType));
+        item->setText(1, c.subject == Subject::Field ? matchName(c.matchType) : QString());
         item->setText(2, valueText(c));
         item->setText(3, optionsText(c));
     }
@@ -410,7 +457,7 @@ void FilterDialog::markFields() {
     for (int i = 0; i < lbFields->count(); ++i) {
         QListWidgetItem* item = lbFields->item(i);
         QFont font = item->font();
-        font.setBold(firstConditionOf(m_fields[i].name) >= 0);
+        font.setBold(firstConditionAt(i) >= 0);
         item->setFont(font);
     }
 }
@@ -419,7 +466,7 @@ void FilterDialog::removeCondition() {
     if (m_current < 0)
         return;
     m_conditions.removeAt(m_current);
-    m_current = firstConditionOf(currentField());
+    m_current = firstConditionAt(lbFields->currentRow());
     showError(QString());
     loadEditor();
     fillConditions();
@@ -447,6 +494,8 @@ void FilterDialog::showError(const QString& text) {
 bool FilterDialog::validate() {
     for (int i = 0; i < m_conditions.size(); ++i) {
         const FilterCondition& c = m_conditions[i];
+        if (c.subject != Subject::Field)
+            continue;  // a documents test holds nothing to read
         QString error;
         QLineEdit* at = nullptr;
         if (fieldRow(c.fieldName) < 0) {
@@ -486,7 +535,7 @@ void FilterDialog::accept() {
     FilterList edited;
     for (const FilterCondition& c : m_conditions) edited.append(c);
     // A refusal has been told (by the table's own handler, or by the guard); the dialog stays.
-    if (!ui::guarded([&] { edited.apply(m_table); }))
+    if (!ui::guarded([&] { edited.apply(m_table, m_documents); }))
         return;
     m_list = edited;
     QDialog::accept();

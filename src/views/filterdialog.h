@@ -10,6 +10,10 @@
 // condition with its field, match, value and options; choosing one there edits it, and it can be
 // removed, or the whole list cleared.
 //
+// After the fields come the documents tests, "Has a receipt" and "Has no documents", by their
+// translated names. Their editor is the check box "Use this condition", which puts the test in
+// the list or takes it out, and Negate; the match, value, bounds and letter case do not apply.
+//
 // The dialog works on a copy. OK checks every condition (a value the smart filter cannot read,
 // a bound that is not a number or a date where the field needs one) and, when one fails, shows
 // why below the list, selects that condition and stays open with nothing changed. Otherwise it
@@ -31,6 +35,10 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
+namespace documents {
+class Store;
+}
+
 namespace ui {
 class RadioGroup;
 }
@@ -43,15 +51,23 @@ class FilterDialog : public QDialog {
 public:
     FilterDialog(FilterList& list, table::Table& table, QWidget* parent = nullptr);
 
+    // The items' documents, which OK applies the documents tests with; none (the default) when
+    // the household keeps no documents.
+    void setDocuments(documents::Store* store) { m_documents = store; }
+
     // The name a field is shown by, here and in the conditions made for it; the field's own name
     // unless set.
     void setDisplayLabel(const QString& fieldName, const QString& label);
     QString displayLabel(const QString& fieldName) const;
 
-    // The fields offered, in field order.
+    // The fields offered, in field order; the documents tests follow them in the list.
     QStringList fieldNames() const;
+    // Empty while a documents test is chosen.
     QString currentField() const;
     void setCurrentField(const QString& fieldName);
+    // What the chosen entry of the list tests: Subject::Field for a field.
+    Subject currentSubject() const;
+    void setCurrentSubject(Subject subject);
 
     // The conditions as edited so far, and the one the editor shows (-1: none yet).
     const QVector<FilterCondition>& conditions() const { return m_conditions; }
@@ -75,6 +91,7 @@ public:
     QLineEdit* edMaximum;
     QCheckBox* cbCaseSensitive;
     QCheckBox* cbNegate;
+    QCheckBox* cbUse;  // shown for a documents test
     QTreeWidget* tvConditions;
     QPushButton* btRemove;
     QPushButton* btClearAll;
@@ -93,7 +110,12 @@ private:
     void fillConditions();
     void markFields();
     int fieldRow(const QString& fieldName) const;
-    int firstConditionOf(const QString& fieldName) const;
+    // The entry of the list a condition belongs to: its field's, or its documents test's.
+    int entryRow(const FilterCondition& condition) const;
+    int firstConditionAt(int row) const;
+    // What the editor works on: the current condition's subject, or the chosen entry's.
+    Subject editedSubject() const;
+    void setCurrentRow(int row);
     table::FieldType fieldType(const QString& fieldName) const;
     // Checks every condition; on a failure shows it, selects the condition and returns false.
     bool validate();
@@ -101,6 +123,7 @@ private:
 
     FilterList& m_list;
     table::Table& m_table;
+    documents::Store* m_documents = nullptr;
     QVector<table::FieldDef> m_fields;
     QHash<QString, QString> m_labels;  // by lower-case field name
     QVector<FilterCondition> m_conditions;

@@ -1,5 +1,6 @@
 #include "filters.h"
 
+#include "documents/documentstore.h"
 #include "inventory/fields.h"
 #include "platform/system/formatsettings.h"
 #include "platform/table/table.h"
@@ -9,6 +10,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTime>
 
 #include <memory>
@@ -22,6 +24,31 @@ FilterCondition flagCondition(const QString& fieldName, bool value) {
     c.displayLabel = fieldName;
     c.matchType = MatchType::StartOfText;
     c.value = value ? QStringLiteral("True") : QStringLiteral("False");
+    return c;
+}
+
+QString subjectLabel(Subject subject) {
+    switch (subject) {
+        case Subject::HasReceipt:
+            return QCoreApplication::translate("filters", "Has a receipt");
+        case Subject::HasNoDocuments:
+            return QCoreApplication::translate("filters", "Has no documents");
+        case Subject::Field:
+            break;
+    }
+    return {};
+}
+
+QString FilterCondition::label() const {
+    if (!displayLabel.isEmpty())
+        return displayLabel;
+    return subject == Subject::Field ? fieldName : subjectLabel(subject);
+}
+
+FilterCondition documentCondition(Subject subject, bool negate) {
+    FilterCondition c;
+    c.subject = subject;
+    c.negate = negate;
     return c;
 }
 
@@ -278,9 +305,13 @@ bool isReadableBound(const QString& bound, RangeKind kind) {
 
 namespace {
 
+using ItemSet = std::shared_ptr<const QSet<qint64>>;
+
 // A condition made ready for testing records: its field found, its value parsed and its bounds
-// read once, not per record.
+// read once, not per record; for a documents test, the items that have what it asks for.
 struct Test {
+    Subject subject = Subject::Field;
+    ItemSet items;
     int field = -1;
     MatchType match = MatchType::None;
     RangeKind kind = RangeKind::Text;
@@ -339,12 +370,50 @@ void readBound(const FilterCondition& c, const QString& text, Test& t, bool isMi
     (isMin ? t.hasMin : t.hasMax) = true;
 }
 
+// The items with a receipt and the items with any document, each read from the store when first
+// asked for and then kept; empty sets without a store.
+class DocumentFacts {
+public:
+    explicit DocumentFacts(documents::Store* store) : m_store(store) {}
+
+    ItemSet itemsFor(Subject subject) {
+        ItemSet& set = subject == Subject::HasReceipt ? m_receipts : m_documented;
+        if (!set)
+            set = std::make_shared<const QSet<qint64>>(read(subject));
+        return set;
+    }
+
+private:
+    QSet<qint64> read(Subject subject) const {
+        if (!m_store)
+            return {};
+        if (subject == Subject::HasReceipt)
+            return m_store->itemsWith(documents::Kind::Receipt);
+        const QHash<qint64, int> counts = m_store->countsByItem();
+        QSet<qint64> items;
+        items.reserve(counts.size());
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) items.insert(it.key());
+        return items;
+    }
+
+    documents::Store* m_store;
+    ItemSet m_receipts, m_documented;
+};
+
 std::vector<Test> compile(const QVector<FilterCondition>& conditions,
-                          const QVector<table::FieldDef>& fields) {
+                          const QVector<table::FieldDef>& fields, documents::Store* store) {
     std::vector<Test> tests;
     tests.reserve(std::size_t(conditions.size()));
+    DocumentFacts facts(store);
     for (const FilterCondition& c : conditions) {
         Test t;
+        t.negate = c.negate;
+        if (c.subject != Subject::Field) {
+            t.subject = c.subject;
+            t.items = facts.itemsFor(c.subject);
+            tests.push_back(std::move(t));
+            continue;
+        }
         for (int i = 0; i < fields.size() && t.field < 0; ++i)
             if (fields[i].name.compare(c.fieldName, Qt::CaseInsensitive) == 0)
                 t.field = i;
@@ -361,7 +430,6 @@ std::vector<Test> compile(const QVector<FilterCondition>& conditions,
         t.match = c.matchType;
         t.kind = rangeKind(f.type);
         t.cs = c.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        t.negate = c.negate;
         if (isTextMatch(c.matchType)) {
             SmartParse p = parseSmartValue(c.value);
             if (!p.ok())
@@ -405,14 +473,25 @@ bool inRange(const Test& t, const table::Record& r) {
            (!t.hasMax || s.compare(t.maxText, t.cs) <= 0);
 }
 
+bool meets(const Test& t, const table::Record& r) {
+    switch (t.subject) {
+        case Subject::HasReceipt:
+            return t.items->contains(r.recordId());
+        case Subject::HasNoDocuments:
+            return !t.items->contains(r.recordId());
+        case Subject::Field:
+            break;
+    }
+    return t.match == MatchType::Range ? inRange(t, r)
+                                       : matchesSmartValue(t.smart, t.match, r.asString(t.field),
+                                                           t.cs == Qt::CaseSensitive);
+}
+
 bool passesAll(const std::vector<Test>& tests, const table::Record& r) {
     for (const Test& t : tests) {
-        if (t.match == MatchType::None)
+        if (t.subject == Subject::Field && t.match == MatchType::None)
             continue;
-        const bool met = t.match == MatchType::Range
-                             ? inRange(t, r)
-                             : matchesSmartValue(t.smart, t.match, r.asString(t.field),
-                                                 t.cs == Qt::CaseSensitive);
+        const bool met = meets(t, r);
         if (met == t.negate)
             return false;
     }
@@ -429,16 +508,17 @@ QVector<table::FieldDef> allFields(const table::Table& table) {
 
 }  // namespace
 
-bool FilterList::passes(const table::Record& record) const {
+bool FilterList::passes(const table::Record& record, documents::Store* documents) const {
     QVector<table::FieldDef> fields;
     for (int i = 0; i < record.fieldCount(); ++i) fields.append(record.fieldDef(i));
-    return passesAll(compile(m_conditions, fields), record);
+    return passesAll(compile(m_conditions, fields, documents), record);
 }
 
-void FilterList::apply(table::Table& table) const {
+void FilterList::apply(table::Table& table, documents::Store* documents) const {
     std::shared_ptr<const std::vector<Test>> tests;
     if (!m_conditions.isEmpty())
-        tests = std::make_shared<const std::vector<Test>>(compile(m_conditions, allFields(table)));
+        tests = std::make_shared<const std::vector<Test>>(
+            compile(m_conditions, allFields(table), documents));
     // Post a pending edit now, so that a failing post leaves the old filter in place.
     if (table.active())
         table.checkBrowseMode();

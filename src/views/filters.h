@@ -27,10 +27,20 @@
 // and trimmed; an empty bound leaves that side open. An empty field fails a range that has a
 // bound. Match type None tests nothing: the condition passes, negated or not. Negate inverts the
 // outcome of every other test.
+//
+// Two conditions test the item's documents instead of a field: "has a receipt" (a document of the
+// kind Receipt) and "has no documents". They ignore the match type, value, bounds and letter case;
+// Negate inverts them like the rest. Applying the list reads the documents once, as they are then,
+// never per record. A household without a store has no documents: no item has a receipt and
+// every item has none. The list lives as long as the window that holds it; it is not saved.
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+namespace documents {
+class Store;
+}
 
 namespace table {
 class Record;
@@ -43,9 +53,16 @@ namespace views {
 
 enum class MatchType { StartOfText, AnyPart, Exact, EndOfText, Range, None };
 
+// What a condition tests: a field of the record, or the item's documents.
+enum class Subject { Field, HasReceipt, HasNoDocuments };
+inline constexpr Subject kDocumentSubjects[] = {Subject::HasReceipt, Subject::HasNoDocuments};
+// The translated name of a documents test ("Has a receipt", "Has no documents").
+QString subjectLabel(Subject subject);
+
 struct FilterCondition {
-    QString fieldName;
-    QString displayLabel;  // what the dialog shows; the field name when empty
+    Subject subject = Subject::Field;
+    QString fieldName;     // empty for a documents test
+    QString displayLabel;  // what the dialog shows; the field name (or the test's name) when empty
     MatchType matchType = MatchType::AnyPart;
     QString value;  // a smart value, for the text matches
     QString minimum;
@@ -53,9 +70,12 @@ struct FilterCondition {
     bool caseSensitive = false;
     bool negate = false;
 
-    QString label() const { return displayLabel.isEmpty() ? fieldName : displayLabel; }
+    QString label() const;
     bool operator==(const FilterCondition&) const = default;
 };
+
+// A documents test, negated or not.
+FilterCondition documentCondition(Subject subject, bool negate = false);
 
 // The quick filter on a flag: start of text "True" or "False", so that exactly the records whose
 // flag holds that value pass (an empty flag passes neither).
@@ -102,15 +122,17 @@ public:
     bool isEmpty() const { return m_conditions.isEmpty(); }
     const QVector<FilterCondition>& conditions() const { return m_conditions; }
 
-    // Whether the record meets every condition. Throws table::Error when a condition names no
-    // field of the record, a memo or graphic field, or holds a value or bound that cannot be read.
-    bool passes(const table::Record& record) const;
+    // Whether the record meets every condition; documents: the items' documents, null when the
+    // household keeps none. Throws table::Error when a condition names no field of the record, a
+    // memo or graphic field, or holds a value or bound that cannot be read.
+    bool passes(const table::Record& record, documents::Store* documents = nullptr) const;
 
-    // Makes the table show only the records that pass, as they are now; an empty list switches
-    // the table's filter off. The table goes to the first record that passes. A pending edit is
-    // posted first; when the conditions cannot be used (as for passes) or that post fails, the
-    // table is left as it was and the failure is thrown.
-    void apply(table::Table& table) const;
+    // Makes the table show only the records that pass, as they and their documents are now; an
+    // empty list switches the table's filter off. The documents are read here, in one pass for
+    // each documents test the list holds. The table goes to the first record that passes. A
+    // pending edit is posted first; when the conditions cannot be used (as for passes) or that
+    // post fails, the table is left as it was and the failure is thrown.
+    void apply(table::Table& table, documents::Store* documents = nullptr) const;
 
 private:
     QVector<FilterCondition> m_conditions;

@@ -1,19 +1,24 @@
 // The main window and the items' documents: the store opened at start-up only for a household
-// that keeps documents, what a crash left collected and told, and an item's documents deleted
-// with it.
+// that keeps documents, what a crash left collected and told, an item's documents deleted with
+// it, and the advanced filter's documents tests.
 
 #include "support/app.h"
 #include "support/items.h"
 
 #include "documents/documentstore.h"
 #include "platform/table/table.h"
+#include "platform/ui/clicklabel.h"
 #include "platform/ui/scripteddialogs.h"
+#include "views/filterdialog.h"
 #include "views/lookup.h"
 #include "views/lookupmodel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -237,6 +242,42 @@ private slots:
                  yes ? QStringList{"Desk: set-copy.pdf"} : all);
         QCOMPARE(QFileInfo::exists(ownBytes), !yes);
         QVERIFY(QFileInfo::exists(sharedBytes));
+    }
+
+    // The advanced filter finds what lacks a receipt: Chair has one, Desk only a photo, Lamp none.
+    void advancedFilterTestsTheDocuments() {
+        for (const char* name : {"Chair", "Desk", "Lamp"}) addItem(folder(), name);
+        const auto [chair, tableId] = itemKey(folder(), "Chair");
+        const qint64 desk = itemKey(folder(), "Desk").first;
+        {
+            documents::Store store(folder(), tableId);
+            store.add(chair, sourceFile(m_sources, "r.pdf", "receipt"), {},
+                      documents::Kind::Receipt);
+            store.add(desk, sourceFile(m_sources, "p.jpg", "photo"), {}, documents::Kind::Photo);
+        }
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        app.w.show();
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<views::FilterDialog*>(QApplication::activeModalWidget())) {
+                const auto found = d->lbFields->findItems("Has a receipt", Qt::MatchExactly);
+                chosen = found.size() == 1;
+                if (chosen) {
+                    d->lbFields->setCurrentItem(found.first());
+                    d->cbUse->click();
+                    d->cbNegate->click();
+                }
+                d->btOk->click();
+            }
+        });
+        child<QAction>(app.w, "Advanced1")->trigger();
+        QVERIFY(chosen);
+        QStringList shown;
+        table::Table& t = items(app.w);
+        for (t.first(); !t.eof(); t.next()) shown << t.asString("ItemName");
+        QCOMPARE(shown, (QStringList{"Desk", "Lamp"}));
+        QCOMPARE(child<ui::ClickLabel>(app.w, "lblFilter")->text(), "Filter: On");
     }
 };
 

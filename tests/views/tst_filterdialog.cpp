@@ -1,3 +1,4 @@
+#include "support/documents.h"
 #include "support/items.h"
 
 #include "core/createNew.h"
@@ -22,12 +23,14 @@ using views::FilterCondition;
 using views::FilterDialog;
 using views::FilterList;
 using views::MatchType;
+using views::Subject;
 
 namespace {
 
 // An item table in a temporary folder, open on a cursor, with the date format and decimal
-// separator pinned for the test. In item-name order: Desk, Lamp, Sofa, Table.
-class Items : public fixture::PinnedItems {
+// separator pinned for the test, and a document store for the test that asks for one. In
+// item-name order: Desk, Lamp, Sofa, Table.
+class Items : public fixture::DocumentedItems {
 public:
     Items() {
         add({{"ItemName", "Lamp"},
@@ -77,6 +80,13 @@ void chooseMatch(FilterDialog& d, MatchType type) {
     d.rgMatch->button(int(type))->click();
 }
 
+// Chooses the entry of the field list shown by the text, as a click on it does.
+void chooseEntry(FilterDialog& d, const QString& text) {
+    const QList<QListWidgetItem*> found = d.lbFields->findItems(text, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    d.lbFields->setCurrentItem(found.first());
+}
+
 FilterList quickList(std::initializer_list<std::pair<const char*, bool>> flags) {
     FilterList list;
     for (const auto& [field, value] : flags) list.append(views::flagCondition(field, value));
@@ -96,8 +106,10 @@ private slots:
         QStringList names;
         for (const table::FieldDef& f : views::filterableFields(items.table)) names << f.name;
         QCOMPARE(d.fieldNames(), names);
-        QCOMPARE(d.lbFields->count(), names.size());
-        for (int i = 0; i < names.size(); ++i) QCOMPARE(d.lbFields->item(i)->text(), names[i]);
+        // The fields, then the documents tests.
+        QStringList entries;
+        for (int i = 0; i < d.lbFields->count(); ++i) entries << d.lbFields->item(i)->text();
+        QCOMPARE(entries, names + QStringList({"Has a receipt", "Has no documents"}));
         QVERIFY(!d.fieldNames().contains("Notes"));
         QVERIFY(!d.fieldNames().contains("Graphic"));
 
@@ -449,6 +461,108 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(list.count(), 2);
         QCOMPARE(items.shown(), "Lamp,Sofa,Table");
+    }
+
+    // Lamp has a receipt, Sofa a photo; Desk and Table have no document. Without a store no item
+    // has any.
+    void documentsTestThroughTheDialog_data() {
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("negate");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("receipt") << true << "Has a receipt" << false << "Lamp";
+        QTest::newRow("no receipt") << true << "Has a receipt" << true << "Desk,Sofa,Table";
+        QTest::newRow("no documents") << true << "Has no documents" << false << "Desk,Table";
+        QTest::newRow("documents") << true << "Has no documents" << true << "Lamp,Sofa";
+        QTest::newRow("no store, receipt") << false << "Has a receipt" << false << "";
+        QTest::newRow("no store, no receipt")
+            << false << "Has a receipt" << true << "Desk,Lamp,Sofa,Table";
+        QTest::newRow("no store, no documents")
+            << false << "Has no documents" << false << "Desk,Lamp,Sofa,Table";
+    }
+
+    void documentsTestThroughTheDialog() {
+        QFETCH(bool, store);
+        QFETCH(QString, entry);
+        QFETCH(bool, negate);
+        QFETCH(QString, shown);
+        Items items;
+        if (store) {
+            items.addDocument("Lamp", documents::Kind::Receipt);
+            items.addDocument("Sofa", documents::Kind::Photo);
+        }
+        FilterList list;
+        FilterDialog d(list, items.table);
+        if (store)
+            d.setDocuments(&items.store());
+        chooseEntry(d, entry);
+        d.cbUse->click();
+        if (negate)
+            d.cbNegate->click();
+        QCOMPARE(rows(d), QStringList{entry + "||" + (negate ? "|negated" : "|")});
+        d.btOk->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(items.shown(), shown);
+    }
+
+    // A documents test has no match, value or letter case; "Use this condition" puts it in the
+    // list and takes it out, and it joins the field conditions.
+    void documentsTestEditor() {
+        Items items;
+        items.addDocument("Lamp", documents::Kind::Receipt);
+        FilterList list;
+        {
+            FilterDialog d(list, items.table);
+            d.setDocuments(&items.store());
+            QVERIFY(!d.cbUse->isVisibleTo(&d));
+            chooseEntry(d, "Has a receipt");
+            QCOMPARE(d.currentSubject(), Subject::HasReceipt);
+            QVERIFY(d.currentField().isEmpty());
+            QVERIFY(d.cbUse->isVisibleTo(&d));
+            QVERIFY(!d.cbUse->isChecked());
+            QVERIFY(!d.rgMatch->isEnabled());
+            QCOMPARE(d.rgMatch->itemIndex(), -1);
+            QVERIFY(!d.edValue->isEnabled());
+            QVERIFY(!d.edMinimum->isEnabled());
+            QVERIFY(!d.cbCaseSensitive->isEnabled());
+            QVERIFY(d.cbNegate->isEnabled());
+            // Choosing the entry, or negating, puts nothing in force.
+            d.cbNegate->click();
+            QVERIFY(d.conditions().isEmpty());
+            d.cbUse->click();
+            QCOMPARE(rows(d), QStringList{"Has a receipt|||negated"});
+            QVERIFY(d.lbFields->currentItem()->font().bold());
+
+            d.setCurrentField("Personal");
+            QVERIFY(!d.cbUse->isVisibleTo(&d));
+            QVERIFY(d.rgMatch->isEnabled());
+            QCOMPARE(d.rgMatch->itemIndex(), int(MatchType::AnyPart));
+            d.edValue->setText("True");
+            d.btOk->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.conditions()[0], views::documentCondition(Subject::HasReceipt, true));
+        QCOMPARE(items.shown(), "Sofa");
+
+        FilterDialog d(list, items.table);
+        d.setDocuments(&items.store());
+        QCOMPARE(rows(d), (QStringList{"Has a receipt|||negated", "Personal|Any part|True|"}));
+        d.tvConditions->setCurrentItem(d.tvConditions->topLevelItem(0));
+        QCOMPARE(d.currentSubject(), Subject::HasReceipt);
+        QVERIFY(d.cbUse->isChecked());
+        QVERIFY(d.cbNegate->isChecked());
+        d.cbUse->click();
+        QCOMPARE(rows(d), QStringList{"Personal|Any part|True|"});
+        QVERIFY(!d.lbFields->currentItem()->font().bold());
+        d.setCurrentSubject(Subject::HasNoDocuments);
+        d.cbUse->click();
+        d.setCurrentField("Personal");
+        d.btRemove->click();
+        QCOMPARE(rows(d), QStringList{"Has no documents|||"});
+        d.btOk->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(items.shown(), "Desk,Sofa,Table");
     }
 
     // OK with an edit pending posts it first; when that fails the dialog stays open and

@@ -1,3 +1,4 @@
+#include "support/documents.h"
 #include "support/items.h"
 
 #include "core/createNew.h"
@@ -13,6 +14,7 @@
 using views::FilterCondition;
 using views::FilterList;
 using views::MatchType;
+using views::Subject;
 
 Q_DECLARE_METATYPE(views::FilterCondition)
 
@@ -97,14 +99,15 @@ QString shown(table::Table& t) {
 }
 
 // The item names for which the list's own test passes, read on an unfiltered cursor.
-QString passing(const FilterList& list, const QString& folder) {
+QString passing(const FilterList& list, const QString& folder,
+                documents::Store* documents = nullptr) {
     table::Table t;
     t.setDatabaseName(folder);
     t.setTableName(kItems);
     t.open();
     QStringList names;
     for (t.first(); !t.eof(); t.next())
-        if (list.passes(t.record()))
+        if (list.passes(t.record(), documents))
             names << t.asString(QStringLiteral("ItemName"));
     return names.join(u',');
 }
@@ -285,6 +288,80 @@ private slots:
         QCOMPARE(passing(list, items.folder()), "Lamp");
         list.apply(items.table);
         QCOMPARE(shown(items.table), "Lamp");
+    }
+
+    // With the items of fill(): Lamp has a receipt and a photo, Sofa only a photo, the rest no
+    // document. A household without a store has no documents at all.
+    void documentTests_data() {
+        QTest::addColumn<QVector<FilterCondition>>("conditions");
+        QTest::addColumn<QString>("withStore");
+        QTest::addColumn<QString>("withoutStore");
+        const auto receipt = [](bool negate) {
+            return views::documentCondition(Subject::HasReceipt, negate);
+        };
+        const auto nothing = [](bool negate) {
+            return views::documentCondition(Subject::HasNoDocuments, negate);
+        };
+        const FilterCondition personal = views::flagCondition("Personal", true);
+        const QString others = QString::fromUtf8("Desk 50%,lamp shade,Table,Лампа");
+        QTest::newRow("has a receipt") << QVector{receipt(false)} << "Lamp"
+                                       << "";
+        QTest::newRow("lacks a receipt")
+            << QVector{receipt(true)} << QString::fromUtf8("Desk 50%,lamp shade,Sofa,Table,Лампа")
+            << kAll;
+        QTest::newRow("has no documents") << QVector{nothing(false)} << others << kAll;
+        QTest::newRow("has documents") << QVector{nothing(true)} << "Lamp,Sofa"
+                                       << "";
+        QTest::newRow("lacks a receipt, personal")
+            << QVector{receipt(true), personal} << "Desk 50%,Sofa"
+            << "Desk 50%,Lamp,Sofa";
+        QTest::newRow("personal, no documents") << QVector{personal, nothing(false)} << "Desk 50%"
+                                                << "Desk 50%,Lamp,Sofa";
+        QTest::newRow("no documents, a room")
+            << QVector{nothing(false), condition("Location", MatchType::AnyPart, "room")}
+            << "lamp shade"
+            << "Lamp,lamp shade,Sofa";
+        QTest::newRow("both tests") << QVector{receipt(false), nothing(false)} << ""
+                                    << "";
+    }
+
+    void documentTests() {
+        QFETCH(QVector<FilterCondition>, conditions);
+        QFETCH(QString, withStore);
+        QFETCH(QString, withoutStore);
+        fixture::DocumentedItems items;
+        fill(items);
+        items.addDocument("Lamp", documents::Kind::Photo);
+        items.addDocument("Lamp", documents::Kind::Receipt);
+        items.addDocument("Sofa", documents::Kind::Photo);
+        FilterList list;
+        for (const FilterCondition& c : conditions) list.append(c);
+
+        QCOMPARE(passing(list, items.folder(), &items.store()), withStore);
+        list.apply(items.table, &items.store());
+        QCOMPARE(shown(items.table), withStore);
+
+        QCOMPARE(passing(list, items.folder()), withoutStore);
+        list.apply(items.table, nullptr);
+        QCOMPARE(shown(items.table), withoutStore);
+    }
+
+    // The documents are read when the list is applied: a document added later counts from the
+    // next application on.
+    void documentsAsTheyAreWhenApplied() {
+        fixture::DocumentedItems items;
+        fill(items);
+        items.addDocument("Sofa", documents::Kind::Manual);
+        FilterList list;
+        list.append(views::documentCondition(Subject::HasNoDocuments));
+        list.append(views::flagCondition("Personal", true));
+        list.apply(items.table, &items.store());
+        QCOMPARE(shown(items.table), "Desk 50%,Lamp");
+        items.addDocument("Lamp", documents::Kind::Receipt);
+        items.table.refilter();
+        QCOMPARE(shown(items.table), "Desk 50%,Lamp");
+        list.apply(items.table, &items.store());
+        QCOMPARE(shown(items.table), "Desk 50%");
     }
 
     void emptyListShowsAll() {

@@ -147,6 +147,8 @@ public:
     int fieldCount() const;
     int fieldIndex(const QString& name) const;  // -1 when unknown
     const FieldDef& fieldDef(int index) const;
+    // The record's identity, as Table::recordId gives it; 0 for a record not stored yet.
+    qint64 recordId() const { return m_rid; }
 
     QVariant value(int index) const;
     QVariant value(const QString& name) const;
