@@ -9,6 +9,8 @@
 
 #include "documents/documentstore.h"
 #include "documents/ui/documentspage.h"
+#include "pictures/scandialog.h"
+#include "platform/imaging/formats.h"
 #include "platform/imaging/graphic.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
@@ -348,6 +350,40 @@ private slots:
             MessageKind::Information,
             QStringLiteral("Save the item first: documents are kept with a saved item."));
         press(app.w, "btAddDocument");
+    }
+
+    // A scan of two pages becomes one document: a TIFF file holding both.
+    void scanningAddsOneDocumentOfEveryPage() {
+        const QString config = m_sources.filePath(QStringLiteral("sane"));
+        QDir().mkpath(config);
+        writeFile(config + QStringLiteral("/dll.conf"), "test\n");
+        writeFile(config + QStringLiteral("/test.conf"),
+                  "number_of_devices 1\nresolution 25\nbr_x 40.0\nbr_y 50.0\n");
+        // Only this folder: no trailing separator, so the system's backends stay out.
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(config));
+        fixture::addItem(folder(), {{QStringLiteral("ItemName"), QStringLiteral("Clock")}});
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        app.w.show();
+        showPage(app.w);
+        fixture::whenShown(QStringLiteral("ScannerDialog"), [](QWidget* w) {
+            auto* d = static_cast<TScannerDialog*>(w);
+            d->ScanBtn->click();
+            d->ScanBtn->click();
+            d->CloseBtn->click();
+        });
+        press(app.w, "btScanDocument");
+        qunsetenv("SANE_CONFIG_DIR");
+        const QStringList shown = shownEntries(app.w);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QLatin1String("scan-")) &&
+                     shown.first().endsWith(QLatin1String("| Photo")),
+                 qPrintable(shown.first()));
+        const QString copy = m_sources.filePath(QStringLiteral("scan.tif"));
+        select(app.w, 0);
+        dialogs.expectSaveFile(QStringLiteral("Save a Copy As"), copy);
+        press(app.w, "btSaveDocument");
+        QCOMPARE(imaging::imageCount(copy), 2);
     }
 
     // Files the store refuses are told, one message each, and the others still come in.

@@ -400,14 +400,14 @@ private slots:
         AppWindow app;
         TfrmMain& w = app.w;
         w.show();
-        child<QAction>(w, "AppraisalTab1")->trigger();
-        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 5);
+        child<QAction>(w, "DocumentsTab1")->trigger();
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 6);
         child<QAction>(w, "NextTab1")->trigger();
         QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 0);
         child<QAction>(w, "PreviousTab1")->trigger();
-        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 5);
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 6);
         child<QAction>(w, "PreviousTab1")->trigger();
-        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 4);
+        QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 5);
         child<QTabBar>(w, "TabSet1")->setCurrentIndex(2);
         QCOMPARE(child<app::ItemPage>(w, "Notebook1")->currentIndex(), 2);
     }

@@ -394,7 +394,7 @@ private slots:
             QCOMPARE(items->state(), table::State::Browse);
         } else {
             QTest::keyClick(focus, key == "Ctrl+N" ? Qt::Key_N : Qt::Key_P, Qt::ControlModifier);
-            const int moved = (tab + (key == "Ctrl+N" ? 1 : 5)) % 6;
+            const int moved = (tab + (key == "Ctrl+N" ? 1 : 6)) % 7;
             QCOMPARE(tabs->currentIndex(), moved);
             QCOMPARE(child<QStackedWidget>(w, "Notebook1")->currentIndex(), moved);
             QCOMPARE(items->asString("ItemName"), QStringLiteral("Desk"));

@@ -1,7 +1,7 @@
 // Renders the splash window, the main window, its depreciation page, the depreciation chart, the
-// lookup window, the about and version windows, the main window in German and in Russian, the
-// picture editor's dialogs and the pie charts window to PNG files, on demonstration folders, so
-// the look of the program can be reviewed without a desktop:
+// lookup window, the Documents page, the about and version windows, the main window in German and
+// in Russian, the picture editor's dialogs and the pie charts window to PNG files, on demonstration
+// folders, so the look of the program can be reviewed without a desktop:
 //   belongo_screenshots <output folder>
 
 #include "pictures.h"
@@ -11,6 +11,7 @@
 #include "core/Utility.h"
 #include "core/createNew.h"
 #include "core/translation.h"
+#include "documents/documentstore.h"
 #include "inventory/fields.h"
 #include "net/about.h"
 #include "net/version.h"
@@ -24,7 +25,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,6 +66,50 @@ int main(int argc, char** argv) {
         t.setValue(QStringLiteral("Lifetime"), 10.0);
         t.setValue(QStringLiteral("DatePurchased"), QDate(2019, 3, 15));
         t.post();
+
+        // Its documents: a photo, a PDF receipt and a file of a kind that shows no picture.
+        QTemporaryDir sources;
+        QImage photo(480, 640, QImage::Format_RGB32);
+        {
+            QPainter p(&photo);
+            QLinearGradient wall(0, 0, 0, 640);
+            wall.setColorAt(0, QColor(0xf3, 0xe9, 0xd2));
+            wall.setColorAt(1, QColor(0xc9, 0xb8, 0x94));
+            p.fillRect(photo.rect(), wall);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(QColor(0x30, 0x30, 0x30));
+            p.drawRect(234, 180, 12, 400);
+            p.drawEllipse(QRectF(180, 570, 120, 30));
+            p.setBrush(QColor(0xff, 0xf4, 0xc8));
+            p.drawPolygon(QPolygonF(
+                {QPointF(170, 190), QPointF(310, 190), QPointF(270, 80), QPointF(210, 80)}));
+        }
+        const QString photoPath = sources.filePath(QStringLiteral("lamp.jpg"));
+        photo.save(photoPath, "JPEG", 90);
+        const QString receiptPath = sources.filePath(QStringLiteral("receipt.pdf"));
+        {
+            QPdfWriter pdf(receiptPath);
+            QPainter p(&pdf);
+            QFont font = p.font();
+            font.setPointSize(28);
+            p.setFont(font);
+            p.drawText(QPointF(600, 1200), QStringLiteral("RECEIPT"));
+            font.setPointSize(12);
+            p.setFont(font);
+            p.drawText(QPointF(600, 2200),
+                       QStringLiteral("Floor lamp Nordik 1200 ........ 149.00"));
+            p.drawText(QPointF(600, 2600), QStringLiteral("Total ........................ 149.00"));
+        }
+        const QString cardPath = sources.filePath(QStringLiteral("warranty.odt"));
+        QFile card(cardPath);
+        if (card.open(QIODevice::WriteOnly))
+            card.write("a warranty card kept as a text document");
+        card.close();
+        documents::Store store(data.path(), t.tableId());
+        store.add(t.recordId(), photoPath, QStringLiteral("Front"), documents::Kind::Photo);
+        store.add(t.recordId(), receiptPath, QStringLiteral("Receipt"), documents::Kind::Receipt);
+        store.add(t.recordId(), cardPath, QStringLiteral("Warranty card"),
+                  documents::Kind::Warranty);
     }
 
     renderPictureDialogs(out);
@@ -75,6 +124,12 @@ int main(int argc, char** argv) {
         w.show();
         QApplication::processEvents();
         w.grab().save(out + QStringLiteral("/mainwindow.png"));
+        w.findChild<QAction*>(QStringLiteral("DocumentsTab1"))->trigger();
+        // The thumbnails are made on a worker thread.
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        w.grab().save(out + QStringLiteral("/documents.png"));
         w.findChild<QAction*>(QStringLiteral("DepreciationTab1"))->trigger();
         QApplication::processEvents();
         w.grab().save(out + QStringLiteral("/depreciation.png"));

@@ -120,8 +120,11 @@ QIcon thumbnailIcon(const QImage& thumbnail) {
                               ? thumbnail.scaled(kThumbnailEdge, kThumbnailEdge,
                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation)
                               : thumbnail;
-    p.drawImage((kThumbnailEdge - fitted.width()) / 2, (kThumbnailEdge - fitted.height()) / 2,
-                fitted);
+    const QPoint at((kThumbnailEdge - fitted.width()) / 2, (kThumbnailEdge - fitted.height()) / 2);
+    p.drawImage(at, fitted);
+    // A thin frame, so that a white page shows where it ends.
+    p.setPen(QColor(0xa0, 0xa0, 0xa0));
+    p.drawRect(QRect(at, fitted.size()).adjusted(0, 0, -1, -1));
     p.end();
     return QIcon(QPixmap::fromImage(square));
 }
