@@ -204,6 +204,25 @@ private slots:
         QVERIFY(entries(data.path()).isEmpty());
     }
 
+    // A file deleted while it is copied is read whole through the handle already open: the
+    // document holds the bytes the file had, never a part of them.
+    void fileRemovedDuringTheCopyIsAddedWhole() {
+        QTemporaryDir data, sources;
+        const QByteArray bytes = bytesOf(900 * 1024, 5);
+        const QString path = writeFile(sources.filePath(QStringLiteral("photo.jpg")), bytes);
+        Store store(data.path(), kOwner);
+        bool removed = false;
+        store.setStepHook([&](documents::Step step) {
+            if (step == documents::Step::Copying && !removed)
+                removed = QFile::remove(path);
+        });
+        const documents::Document d = store.add(1, path, {}, Kind::Photo);
+        QVERIFY(removed);
+        QFile kept(store.filePath(d));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+    }
+
     // The link is the items table's id and the item's record id: renaming the item and
     // restructuring the table keep it; a table made afresh in its place does not inherit it.
     void linkFollowsTheItemNotItsNameOrPosition() {
