@@ -64,6 +64,8 @@ bool copyFiles(const QString& from, const QString& to) {
     for (const QString& name : safety::backupFiles(from)) {
         const QString target = QDir(to).filePath(name);
         QFile::remove(target);
+        if (!QDir().mkpath(QFileInfo(target).path()))  // documents/<hash> has a folder
+            return false;
         if (!QFile::copy(QDir(from).filePath(name), target))
             return false;
     }
