@@ -5,6 +5,8 @@
 //   bench_documents generate <folder>   gives every item of the items table in the folder three
 //                                       documents (a photo, a receipt and a manual shared by many
 //                                       items), written at once and recorded in one transaction
+//   bench_documents open <folder>       the documents' part of start-up: the store opened and the
+//                                       documents of deleted items looked for
 //   bench_documents navigate <folder>   on the main window with the Documents page showing, moves
 //                                       between items without documents and items with 50 picture
 //                                       documents whose thumbnails are cached; the folder's items
@@ -195,6 +197,27 @@ int generate(const QString& folder) {
     return 0;
 }
 
+// The documents' part of start-up, as the main window does it: the store opened on the folder
+// (its index read and the folder listed to collect what a crash left), then the documents of items
+// that no longer exist looked for, asking the items table for each item that has any. Best of
+// three, each on a fresh store.
+int openStore(const QString& folder) {
+    table::Table items;
+    bench::openItems(items, folder);
+    double open = 1e300, orphans = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const double start = bench::nowMs();
+        documents::Store store(folder, items.tableId());
+        const double opened = bench::nowMs();
+        store.removeOrphans([&](qint64 item) { return items.gotoRecordId(item); });
+        open = std::min(open, opened - start);
+        orphans = std::min(orphans, bench::nowMs() - opened);
+    }
+    figure("documents_store_open", open, "ms");
+    figure("documents_remove_orphans", orphans, "ms");
+    return 0;
+}
+
 // Small pictures, JPEG and PNG in turn, each its own.
 QList<QByteArray> pictures(int count) {
     QList<QByteArray> out;
@@ -328,12 +351,16 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return generate(app.arguments()[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "open") == 0) {
+        QCoreApplication app(argc, argv);
+        return openStore(app.arguments()[2]);
+    }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 1)
         return addLargePdf();
     if (args.size() == 3 && args[1] == QLatin1String("navigate"))
         return navigate(args[2]);
-    std::fprintf(stderr, "usage: bench_documents [generate|navigate <folder>]\n");
+    std::fprintf(stderr, "usage: bench_documents [generate|open|navigate <folder>]\n");
     return 2;
 }

@@ -220,6 +220,8 @@ for _ in 1 2 3; do
     paint_without=$(lower "$(first_paint "$data")" "$paint_without")
     paint_with=$(lower "$(first_paint "$docdata")" "$paint_with")
 done
+# The documents' part of start-up on its own.
+"$bin/bench_documents" open "$docdata"
 open_without=$("$bin/bench_table" open "$data" | awk '$1 == "open_first_record" { print $2 }')
 open_with=$("$bin/bench_table" open "$docdata" | awk '$1 == "open_first_record" { print $2 }')
 echo "startup_first_paint_best_of_three $paint_without ms"
