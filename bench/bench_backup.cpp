@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -60,11 +61,15 @@ void addListFiles(const QString& folder) {
     }
 }
 
+// Copies without flushing each file, as QFile::copy does here, which would take most of the run
+// with hundreds of thousands of documents.
 bool copyFiles(const QString& from, const QString& to) {
+    std::error_code error;
     for (const QString& name : safety::backupFiles(from)) {
-        const QString target = QDir(to).filePath(name);
-        QFile::remove(target);
-        if (!QFile::copy(QDir(from).filePath(name), target))
+        const std::filesystem::path target = QDir(to).filePath(name).toStdString();
+        std::filesystem::create_directories(target.parent_path(), error);  // documents/<hash>
+        if (!std::filesystem::copy_file(QDir(from).filePath(name).toStdString(), target,
+                                        std::filesystem::copy_options::overwrite_existing, error))
             return false;
     }
     return true;

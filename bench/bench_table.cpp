@@ -1,6 +1,7 @@
 // Measures the table engine on an items table:
 //   bench_table generate <folder> <count>
 //   bench_table measure <folder>
+//   bench_table open <folder>      only the first figure, opening the table
 // Each figure is printed as "<name> <value> <unit>"; run.sh sets them beside the sqlite3 tool.
 
 #include "itemsgen.h"
@@ -84,8 +85,8 @@ double walk(table::Table& t, const QList<int>& fields, FILE* sink, int* rows) {
     return bench::nowMs() - start;
 }
 
-int measure(const QString& folder) {
-    // Open and stand on the first record; the best of five, each on a fresh open.
+// Open and stand on the first record; the best of five, each on a fresh open.
+void openFirstRecord(const QString& folder) {
     double best = 1e9;
     quint64 blobsDuringOpen = 0;
     for (int i = 0; i < 5; ++i) {
@@ -99,6 +100,10 @@ int measure(const QString& folder) {
     }
     figure("open_first_record", best, "ms");
     figure("blobs_read_by_open", double(blobsDuringOpen), "count");
+}
+
+int measure(const QString& folder) {
+    openFirstRecord(folder);
 
     table::Table t;
     bench::openItems(t, folder);
@@ -209,10 +214,16 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 3 && args[1] == QLatin1String("measure"))
             return measure(args[2]);
+        if (args.size() == 3 && args[1] == QLatin1String("open")) {
+            openFirstRecord(args[2]);
+            return 0;
+        }
     } catch (const table::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
-    std::fprintf(stderr, "usage: bench_table generate <folder> <count> | measure <folder>\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_table generate <folder> <count> | measure <folder> | open <folder>\n");
     return 2;
 }

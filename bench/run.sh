@@ -205,6 +205,57 @@ echo "reference unzip_o $ref_unzip ms"
 echo "ratio backup_write $(ratio "$(bget backup_write)" "$ref_zip") x zip -6 (target <= 1.2)"
 echo "ratio restore $(ratio "$(bget restore)" "$ref_unzip") x unzip -o (target <= 1.5)"
 
+# The same items with three documents each (a photo and a receipt of their own, a manual shared
+# by the items of one model), in a copy of the folder: start-up and opening beside the same
+# figures without documents (best of three start-ups each, in turn), backup and restore beside
+# zip -6 and unzip -o on the same files.
+docdata=$(mktemp -d)
+trap 'rm -rf "$data" "$docdata"' EXIT
+cp -a "$data/." "$docdata/"
+"$bin/bench_documents" generate "$docdata"
+first_paint() { QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_startup" "$1" 2>/dev/null | awk '$1 == "startup_first_paint" { print $2 }'; }
+lower() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }'; }
+paint_without="" paint_with=""
+for _ in 1 2 3; do
+    paint_without=$(lower "$(first_paint "$data")" "$paint_without")
+    paint_with=$(lower "$(first_paint "$docdata")" "$paint_with")
+done
+# The documents' part of start-up on its own.
+"$bin/bench_documents" open "$docdata"
+open_without=$("$bin/bench_table" open "$data" | awk '$1 == "open_first_record" { print $2 }')
+open_with=$("$bin/bench_table" open "$docdata" | awk '$1 == "open_first_record" { print $2 }')
+echo "startup_first_paint_best_of_three $paint_without ms"
+echo "startup_first_paint_with_documents $paint_with ms"
+echo "open_first_record_again $open_without ms"
+echo "open_first_record_with_documents $open_with ms"
+echo "ratio startup_first_paint_with_documents $(ratio "$paint_with" "$paint_without") x without documents (target: within noise)"
+echo "ratio open_first_record_with_documents $(ratio "$open_with" "$open_without") x without documents (target: within noise)"
+docbackup=$("$bin/bench_backup" "$docdata" | awk '{ $1 = $1 "_with_documents"; print }')
+echo "$docbackup"
+scratch=$(mktemp -d)
+mkdir -p "$scratch/live"
+# The members the backup takes: the table and list files, the index and each hash-named file.
+ref_zip=$(ms sh -c 'cd "$1" && rm -f "$2/ref.zip" && { ls items.dat items.blb items.idx *.[tT][xX][tT] documents.dat; find documents -maxdepth 1 -type f | grep -E "^documents/[0-9a-f]{64}$"; } | zip -6 -q "$2/ref.zip" -@' _ "$docdata" "$scratch")
+ref_unzip=$(ms unzip -o -q "$scratch/ref.zip" -d "$scratch/live")
+rm -rf "$scratch" "$docdata"
+dget() { echo "$docbackup" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "reference zip_6_with_documents $ref_zip ms"
+echo "reference unzip_o_with_documents $ref_unzip ms"
+echo "ratio backup_write_with_documents $(ratio "$(dget backup_write_with_documents)" "$ref_zip") x zip -6 (target <= 1.2)"
+echo "ratio restore_with_documents $(ratio "$(dget restore_with_documents)" "$ref_unzip") x unzip -o (target <= 1.5)"
+
+# Moving between items with and without 50 picture documents, their thumbnails cached, on the
+# main window with the Documents page showing; in a copy of the folder, which gets the documents.
+navdata=$(mktemp -d)
+trap 'rm -rf "$data" "$navdata"' EXIT
+cp -a "$data/." "$navdata/"
+nav=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_documents" navigate "$navdata" 2>/dev/null)
+rm -rf "$navdata"
+echo "$nav"
+nget() { echo "$nav" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "figure documents_next_extra $(awk -v a="$(nget documents_next_into_50)" -v b="$(nget documents_next_into_none)" 'BEGIN { printf "%.4f", a - b }') ms more into 50 documents than into none, the action alone"
+echo "target documents_next_extra_shown $(awk -v a="$(nget documents_next_into_50_shown)" -v b="$(nget documents_next_into_none_shown)" 'BEGIN { printf "%.4f", a - b }') ms more into 50 documents than into none, shown (target < 5)"
+
 # A 20 MB PDF added as a document: copied, hashed and flushed, then its thumbnail made.
 docs=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_documents" 2>/dev/null)
 echo "$docs"

@@ -11,6 +11,8 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace documents {
@@ -460,6 +462,52 @@ int Store::removeOrphans(const std::function<bool(qint64 item)>& itemExists) {
             gone.insert(it.key());
     for (qint64 item : std::as_const(gone)) removed += removeItem(item, {});
     return removed;
+}
+
+QList<qint64> Store::importPlaced(const QList<Document>& documents) {
+    QHash<qint64, QSet<QString>> hashesOf;
+    for (const Document& d : documents) {
+        const QFileInfo bytes(bytesPath(d.sha256));
+        if (!isBytesFileName(d.sha256) || !bytes.isFile() || bytes.size() != d.size)
+            throw std::invalid_argument("the bytes of " + d.sha256.toStdString() +
+                                        " are not in the documents folder with their size");
+        auto known = hashesOf.find(d.item);
+        if (known == hashesOf.end()) {
+            known = hashesOf.insert(d.item, {});
+            for (const Document& had : documentsOf(d.item)) known->insert(had.sha256);
+        }
+        if (known->contains(d.sha256))
+            throw std::invalid_argument("the item " + std::to_string(d.item) + " has the bytes " +
+                                        d.sha256.toStdString() + " twice");
+        known->insert(d.sha256);
+    }
+    QList<qint64> ids;
+    ids.reserve(documents.size());
+    table::Table& t = *m_byItem;
+    t.startTransaction();
+    try {
+        for (const Document& d : documents) {
+            t.insert();
+            t.setValue(fInventory, m_owner);
+            t.setValue(fItem, d.item);
+            t.setValue(fCaption, d.caption);
+            t.setValue(fKind, int(d.kind));
+            t.setValue(fFileName, d.fileName);
+            t.setValue(fSize, d.size);
+            t.setValue(fSha, d.sha256);
+            t.setValue(fDate, d.added.date());
+            t.setValue(fTime, d.added.time());
+            t.post();
+            ids.append(t.recordId());
+        }
+        t.commit();
+    } catch (...) {
+        if (t.editing())
+            t.cancel();
+        t.rollback();
+        throw;
+    }
+    return ids;
 }
 
 void Store::setCaption(qint64 id, const QString& caption) {

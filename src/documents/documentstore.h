@@ -76,6 +76,8 @@ struct Document {
     qint64 size = 0;
     QString sha256;  // lower-case hex
     QDateTime added;
+
+    bool operator==(const Document&) const = default;
 };
 
 // What opening found and did about what a crash left.
@@ -131,6 +133,15 @@ public:
     // just before a crash), so that a later item given the same record id does not inherit them.
     // For start-up, once the items table is open. Returns the number removed.
     int removeOrphans(const std::function<bool(qint64 item)>& itemExists);
+
+    // For tools that fill a store in bulk (benchmarks, imports of many files): records documents
+    // whose bytes the caller has put in the folder under their hash already, all in one
+    // transaction, without add's copy, hashing and flushes, which cost a few milliseconds per
+    // document. Each document's item, caption, kind, file name, size, hash and time added are
+    // recorded as given (its id is not); returns the ids given. Throws std::invalid_argument,
+    // recording nothing, when a document's bytes are not in the folder with its size or its item
+    // would have the same bytes twice. The hash is not checked against the bytes.
+    QList<qint64> importPlaced(const QList<Document>& documents);
 
     void setCaption(qint64 id, const QString& caption);
     void setKind(qint64 id, Kind kind);

@@ -338,6 +338,71 @@ private slots:
         QVERIFY(store.documentsOf(2)[0].id < store.documentsOf(2)[1].id);
     }
 
+    // A tool's bulk import: the bytes it placed are documents like added ones after reopening;
+    // one faulty document records none of the list.
+    void importedPlacedBytesReadAsAddedOnes_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("none") << QString();
+        QTest::newRow("bytes missing") << QStringLiteral("missing");
+        QTest::newRow("size not the file's") << QStringLiteral("size");
+        QTest::newRow("same bytes twice in the list") << QStringLiteral("twice");
+        QTest::newRow("bytes the item has already") << QStringLiteral("had");
+    }
+    void importedPlacedBytesReadAsAddedOnes() {
+        QFETCH(QString, fault);
+        QTemporaryDir data, sources;
+        const QByteArray shared = bytesOf(300, 20), own = bytesOf(40, 21), had = bytesOf(70, 22);
+        const QDateTime when(QDate(2023, 2, 3), QTime(4, 5, 6));
+        qint64 hadId = 0;
+        QList<Document> list;
+        {
+            Store store(data.path(), kOwner);
+            hadId =
+                store.add(9, writeFile(sources.filePath(QStringLiteral("h")), had), {}, Kind::Other)
+                    .id;
+            const QString folder = store.folder() + QLatin1Char('/');
+            for (const QByteArray& bytes : {shared, own})
+                if (fault != QLatin1String("missing") || bytes != own)
+                    writeFile(folder + sha(bytes), bytes);
+            const auto doc = [&](qint64 item, const QByteArray& bytes, Kind kind) {
+                Document d;
+                d.item = item;
+                d.caption = QStringLiteral("caption %1").arg(list.size());
+                d.kind = kind;
+                d.fileName = QStringLiteral("file%1.jpg").arg(list.size());
+                d.size = bytes.size();
+                d.sha256 = sha(bytes);
+                d.added = when;
+                list.append(d);
+            };
+            doc(7, shared, Kind::Photo);
+            doc(8, shared, Kind::Manual);
+            doc(8, own, Kind::Receipt);
+            if (fault == QLatin1String("size"))
+                list.last().size += 1;
+            if (fault == QLatin1String("twice"))
+                doc(7, shared, Kind::Other);
+            if (fault == QLatin1String("had"))
+                doc(9, had, Kind::Other);
+            if (!fault.isEmpty()) {
+                QVERIFY_THROWS_EXCEPTION(std::invalid_argument, store.importPlaced(list));
+                QCOMPARE(store.count(), 1);
+                return;
+            }
+            const QList<qint64> ids = store.importPlaced(list);
+            QCOMPARE(ids.size(), list.size());
+            for (int i = 0; i < list.size(); ++i) list[i].id = ids[i];
+        }
+        Store store(data.path(), kOwner);
+        QVERIFY(store.collection().missingBytes.isEmpty());
+        QCOMPARE(store.collection().strayFilesRemoved, 0);
+        QCOMPARE(store.documentsOf(7), list.mid(0, 1));
+        QCOMPARE(store.documentsOf(8), list.mid(1, 2));
+        QCOMPARE(store.itemsWith(Kind::Receipt), QSet<qint64>{8});
+        QCOMPARE(store.document(hadId).item, 9);
+        QCOMPARE(sha(readFile(store.filePath(list[2]))), list[2].sha256);
+    }
+
     // What a crash or a hand leaves in the folder, found at the next opening.
     void openingCollectsLeftoversAndReportsMissingBytes() {
         QTemporaryDir data, sources;
