@@ -61,15 +61,16 @@ void addListFiles(const QString& folder) {
     }
 }
 
-// Copies without flushing each file, as QFile::copy does here, which would take most of the run
-// with hundreds of thousands of documents.
+// Copies without flushing each file, as QFile::copy does here, and into new files: the file
+// system writes a file cut short and written again out when it is closed. Either would take
+// most of the run with hundreds of thousands of documents.
 bool copyFiles(const QString& from, const QString& to) {
     std::error_code error;
     for (const QString& name : safety::backupFiles(from)) {
         const std::filesystem::path target = QDir(to).filePath(name).toStdString();
+        std::filesystem::remove(target, error);
         std::filesystem::create_directories(target.parent_path(), error);  // documents/<hash>
-        if (!std::filesystem::copy_file(QDir(from).filePath(name).toStdString(), target,
-                                        std::filesystem::copy_options::overwrite_existing, error))
+        if (!std::filesystem::copy_file(QDir(from).filePath(name).toStdString(), target, error))
             return false;
     }
     return true;
