@@ -4,6 +4,7 @@
 // pasting, dropping, and files that cannot be added.
 
 #include "support/app.h"
+#include "support/bytes.h"
 #include "support/items.h"
 #include "support/modal.h"
 
@@ -39,6 +40,8 @@ using fixture::AppEnvironment;
 using fixture::AppWindow;
 using fixture::child;
 using fixture::items;
+using fixture::noise;
+using fixture::press;
 using ui::Button;
 using ui::MessageKind;
 
@@ -76,26 +79,6 @@ QString writePdf(const QString& path) {
     QPainter p(&pdf);
     p.drawText(QPointF(100, 100), QStringLiteral("Receipt"));
     return path;
-}
-
-// Bytes that no compressor shrinks, so that a large file stays large.
-QByteArray noise(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 x = seed * 2654435761u + 1;
-    for (qsizetype i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        bytes[i] = char(x);
-    }
-    return bytes;
-}
-
-void press(const QObject& window, const char* name) {
-    if (auto* entry = window.findChild<QAction*>(QString::fromLatin1(name)))
-        entry->trigger();
-    else
-        child<QAbstractButton>(window, name)->click();
 }
 
 documents::DocumentsPage& page(const QObject& window) {
@@ -384,6 +367,20 @@ private slots:
         dialogs.expectSaveFile(QStringLiteral("Save a Copy As"), copy);
         press(app.w, "btSaveDocument");
         QCOMPARE(imaging::imageCount(copy), 2);
+    }
+
+    // Edit > Add Documents... brings the page up and asks for the files.
+    void menuEntryShowsThePageAndAsks() {
+        fixture::addItem(folder(), {{QStringLiteral("ItemName"), QStringLiteral("Radio")}});
+        const QString card = writeFile(source(QStringLiteral("card.txt")), "two years");
+        ui::ScriptedDialogs dialogs;
+        AppWindow app;
+        app.w.show();
+        QVERIFY(!page(app.w).isVisible());
+        dialogs.expectOpenFiles(kAddCaption, {card});
+        press(app.w, "AddDocuments1");
+        QVERIFY(page(app.w).isVisible());
+        QCOMPARE(shownEntries(app.w), QStringList{"card | Other"});
     }
 
     // Files the store refuses are told, one message each, and the others still come in.

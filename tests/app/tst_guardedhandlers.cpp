@@ -20,6 +20,7 @@
 using fixture::AppEnvironment;
 using fixture::AppWindow;
 using fixture::child;
+using fixture::press;
 using Type = ui::ScriptedDialogs::Type;
 
 // What the user does in the window the entry opens; nothing when it opens none.
@@ -29,13 +30,6 @@ Q_DECLARE_METATYPE(Play)
 namespace {
 
 const QString kFault = QStringLiteral("no such fault was foreseen");
-
-void press(const QObject& window, const char* name) {
-    if (auto* entry = window.findChild<QAction*>(QString::fromLatin1(name)))
-        entry->trigger();
-    else
-        child<QAbstractButton>(window, name)->click();
-}
 
 Play inWindow(const char* control) {
     return [control](QWidget& window) { press(window, control); };

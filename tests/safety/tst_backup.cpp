@@ -6,6 +6,7 @@
 #include "inventory/fields.h"
 #include "platform/table/table.h"
 #include "platform/ui/scripteddialogs.h"
+#include "support/bytes.h"
 #include "unprivileged.h"
 
 #include <QCryptographicHash>
@@ -35,6 +36,8 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+
+using fixture::noise;
 
 using ui::Button;
 using ui::MessageKind;
@@ -77,18 +80,6 @@ QByteArray fileHash(const QString& path) {
     if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
         return {};
     return hash.result();
-}
-
-QByteArray noise(int size, quint32 seed) {
-    QByteArray out(size, Qt::Uninitialized);
-    quint32 x = seed * 2654435761u + 1;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        out[i] = char(x);
-    }
-    return out;
 }
 
 // The temporaries libzip writes an archive under: "itemback.zip." and six letters or digits.

@@ -15,6 +15,8 @@
 #include "platform/system/folders.h"
 #include "reports/Invrep.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +36,14 @@ inline int storedDays() {
 inline void storeDays(int days) {
     settings::RegIniFile(core::RegKeyPath())
         .writeInteger(QStringLiteral("Options"), QStringLiteral("Days"), days);
+}
+
+// Triggers the window's menu entry of that name, or clicks its button of that name.
+inline void press(const QObject& window, const char* name) {
+    if (auto* entry = window.findChild<QAction*>(QString::fromLatin1(name)))
+        entry->trigger();
+    else
+        child<QAbstractButton>(window, name)->click();
 }
 
 struct AppEnvironment {
