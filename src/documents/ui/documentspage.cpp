@@ -250,7 +250,7 @@ void DocumentsPage::reload() {
     m_documents.clear();
     if (m_thumbnails)
         m_thumbnails->cancelPending();
-    Store* store = m_host ? m_host->store(false) : nullptr;
+    Store* store = openStore();
     const std::optional<qint64> item = m_host ? m_host->currentItem() : std::nullopt;
     if (store && item)
         m_documents = store->documentsOf(*item);
@@ -292,7 +292,7 @@ QIcon DocumentsPage::iconFor(const Document& d) {
             m_icons.insert(d.sha256, icon);
             return icon;
         }
-        Store* store = m_host ? m_host->store(false) : nullptr;
+        Store* store = openStore();
         if (store)
             m_thumbnails->request(d.sha256, store->filePath(d));
     }
@@ -312,6 +312,10 @@ void DocumentsPage::thumbnailReady(const QString& sha256, const QImage& image) {
         if (QListWidgetItem* entry = m_grid->item(i))
             entry->setIcon(icon);
     }
+}
+
+Store* DocumentsPage::openStore() const {
+    return m_host ? m_host->store(false) : nullptr;
 }
 
 std::optional<Document> DocumentsPage::selected() const {
@@ -441,7 +445,7 @@ QString DocumentsPage::privateCopy(const Document& d) {
     if (!m_private->isValid())
         throw Error(
             tr("No private folder can be made for the copy: %1.").arg(m_private->errorString()));
-    Store* store = m_host ? m_host->store(false) : nullptr;
+    Store* store = openStore();
     if (!store)
         throw Error(tr("The documents cannot be read."));
     // A folder per document, so that two documents of one name do not meet.
@@ -473,7 +477,7 @@ void DocumentsPage::OpenClick() {
 
 void DocumentsPage::SaveCopyClick() {
     const std::optional<Document> d = selected();
-    Store* store = m_host ? m_host->store(false) : nullptr;
+    Store* store = openStore();
     if (!d || !store)
         return;
     ui::FileRequest request;
@@ -489,7 +493,7 @@ void DocumentsPage::SaveCopyClick() {
 
 void DocumentsPage::DetailsClick() {
     const std::optional<Document> d = selected();
-    Store* store = m_host ? m_host->store(false) : nullptr;
+    Store* store = openStore();
     if (!d || !store)
         return;
     QString caption = d->caption;
@@ -505,7 +509,7 @@ void DocumentsPage::DetailsClick() {
 
 void DocumentsPage::RemoveClick() {
     const std::optional<Document> d = selected();
-    Store* store = m_host ? m_host->store(false) : nullptr;
+    Store* store = openStore();
     if (!d || !store)
         return;
     if (ui::dialogs().messageBox(ui::MessageKind::Confirmation,

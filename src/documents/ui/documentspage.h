@@ -71,9 +71,9 @@ public:
     // added; returns how many were.
     int addFiles(const QStringList& paths);
 
-    // The documents listed now, in the grid's order.
+    // The documents listed now, in the grid's order, and the thumbnails (made when the store is
+    // first used; null before), for tools that watch the page.
     const QList<Document>& shown() const { return m_documents; }
-    // The thumbnails, made when the store is first used; null before.
     Thumbnails* thumbnails() const { return m_thumbnails.get(); }
 
 signals:
@@ -92,6 +92,8 @@ private:
     void ensureThumbnails(Store& store);
     void thumbnailReady(const QString& sha256, const QImage& image);
     QIcon iconFor(const Document& document);
+    // The store as it is, none made: null while the household keeps no documents.
+    Store* openStore() const;
     std::optional<Document> selected() const;
     // The item the commands work on, telling the user why there is none.
     std::optional<qint64> itemForChange();
