@@ -197,23 +197,38 @@ int generate(const QString& folder) {
     return 0;
 }
 
-// The documents' part of start-up, as the main window does it: the store opened on the folder
-// (its index read and the folder listed to collect what a crash left), then the documents of items
-// that no longer exist looked for, asking the items table for each item that has any. Best of
-// three, each on a fresh store.
+// The documents' part of start-up, as the main window does it: the store opened on the folder,
+// the items table's files watched. After a clean close it opens settled and that is all (best of
+// three); otherwise (a crash, a change by hand or by an older copy; here the mark taken away) it
+// collects what a crash left, reading the index and listing the folder, and the documents of
+// items that no longer exist are looked for, asking the items table for each item that has any.
 int openStore(const QString& folder) {
     table::Table items;
     bench::openItems(items, folder);
-    double open = 1e300, orphans = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    const QStringList watched = table::files::fileNames(folder, items.tableName());
+    double settled = 1e300, collecting = 0, orphans = 0;
+    bool wasSettled = true;
+    for (int run = 0; run < 4; ++run) {
+        if (run == 0)
+            QFile::remove(QDir(folder).filePath(documents::kSettledFile));
         const double start = bench::nowMs();
-        documents::Store store(folder, items.tableId());
+        documents::Store store(folder, items.tableId(), watched);
         const double opened = bench::nowMs();
-        store.removeOrphans([&](qint64 item) { return items.gotoRecordId(item); });
-        open = std::min(open, opened - start);
-        orphans = std::min(orphans, bench::nowMs() - opened);
+        if (!store.settled())
+            store.removeOrphans([&](qint64 item) { return items.gotoRecordId(item); });
+        const double done = bench::nowMs();
+        if (run == 0) {
+            collecting = opened - start;
+            orphans = done - opened;
+        } else {
+            wasSettled = wasSettled && store.settled();
+            settled = std::min(settled, done - start);
+        }
     }
-    figure("documents_store_open", open, "ms");
+    if (!wasSettled)
+        qWarning("the store did not open settled after a clean close");
+    figure("documents_store_open_settled", settled, "ms");
+    figure("documents_store_open_collecting", collecting, "ms");
     figure("documents_remove_orphans", orphans, "ms");
     return 0;
 }

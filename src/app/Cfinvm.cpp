@@ -485,10 +485,13 @@ void TfrmMain::openDocuments() {
     const QString folder = sys::exeFolder();
     if (!documents::Store::existsIn(folder))
         return;
-    m_documents = std::make_unique<documents::Store>(folder, tblItems->tableId());
+    m_documents = std::make_unique<documents::Store>(
+        folder, tblItems->tableId(), table::files::fileNames(folder, tblItems->tableName()));
     // Before any item is added, so that no new item takes the record id of one whose deletion
-    // was committed without its documents'.
-    if (tblCopy->active())
+    // was committed without its documents' (by a crash, or by an older copy of the program,
+    // which knows nothing of documents). A store closed cleanly, with the items table untouched
+    // since, has none.
+    if (tblCopy->active() && !m_documents->settled())
         m_documents->removeOrphans([this](qint64 item) { return tblCopy->gotoRecordId(item); });
     if (const auto& missing = m_documents->collection().missingBytes; !missing.isEmpty())
         ui::dialogs().messageBox(
@@ -512,7 +515,9 @@ documents::Store* TfrmMain::store(bool create) {
         return documentStore();
     if (!tblItems->active())
         return nullptr;
-    m_documents = std::make_unique<documents::Store>(sys::exeFolder(), tblItems->tableId());
+    m_documents = std::make_unique<documents::Store>(
+        sys::exeFolder(), tblItems->tableId(),
+        table::files::fileNames(sys::exeFolder(), tblItems->tableName()));
     return m_documents.get();
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
@@ -127,10 +128,12 @@ bool Store::existsIn(const QString& dataFolder) {
     return table::files::exists(dataFolder, kIndexTable);
 }
 
-Store::Store(const QString& dataFolder, const QString& itemsTableId)
+Store::Store(const QString& dataFolder, const QString& itemsTableId,
+             const QStringList& watchedFiles)
     : m_folder(QDir(dataFolder).filePath(kFolderName)),
       m_dataFolder(dataFolder),
-      m_owner(itemsTableId) {
+      m_owner(itemsTableId),
+      m_watched(watchedFiles) {
     const table::TableDef def = indexDef();
     if (!table::files::exists(dataFolder, kIndexTable)) {
         // Bytes without their index cannot be told apart from leftovers; they may be the user's
@@ -152,25 +155,98 @@ Store::Store(const QString& dataFolder, const QString& itemsTableId)
         }
         table::files::create(dataFolder, kIndexTable, def);
     }
-    auto open = [&](const QString& index) {
-        auto t = std::make_unique<table::Table>();
-        t->setDatabaseName(dataFolder);
-        t->setTableName(kIndexTable);
-        t->setExpectedDefinition(def);
-        t->open();
-        t->setIndexName(index);
-        return t;
-    };
-    m_byItem = open(QString());
-    m_byHash = open(kHashIndex);
+    m_byItem = openCursor(QString());
     const QFileInfo info(m_folder);
     if (!info.isDir() && (info.exists() || info.isSymLink() || !QDir().mkpath(m_folder)))
         throw Error(QCoreApplication::translate("documents", "The folder %1 cannot be created.")
                         .arg(native(m_folder)));
-    collect();
+    QFile mark(QDir(m_dataFolder).filePath(kSettledFile));
+    if (mark.open(QIODevice::ReadOnly))
+        m_mark = mark.read(64 * 1024);
+    if (mark.exists() && m_mark.isEmpty())
+        m_mark = QByteArrayLiteral("?");  // there, but unreadable: removed before a change
+    m_settled = !m_mark.isEmpty() && m_mark == stamps();
+    if (!m_settled)
+        collect();
 }
 
-Store::~Store() = default;
+std::unique_ptr<table::Table> Store::openCursor(const QString& index) const {
+    auto t = std::make_unique<table::Table>();
+    t->setDatabaseName(m_dataFolder);
+    t->setTableName(kIndexTable);
+    t->setExpectedDefinition(indexDef());
+    t->open();
+    t->setIndexName(index);
+    return t;
+}
+
+// Ordering the whole index by hash takes a while with hundreds of thousands of documents, and a
+// settled opening needs none of it: the cursor opens when first asked for.
+table::Table& Store::byHash() {
+    if (!m_byHash)
+        m_byHash = openCursor(kHashIndex);
+    return *m_byHash;
+}
+
+Store::~Store() {
+    // The index closed first, so that its stamp is the one the next opening finds.
+    m_byItem.reset();
+    m_byHash.reset();
+    settle();
+}
+
+// One line for each file the mark watches: the index, the folder of the bytes (whose entries
+// change with every file added or removed) and the watched files of the items table.
+QStringList Store::stamped() const {
+    const QDir data(m_dataFolder);
+    QStringList paths{data.filePath(kIndexFile), m_folder};
+    for (const QString& name : m_watched) paths << data.filePath(name);
+    return paths;
+}
+
+QByteArray Store::stamps() const {
+    // The items table's id too: an inventory made in place of another is not the one that
+    // closed the store.
+    QByteArray text = QByteArrayLiteral("documents settled 1\nitems ") + m_owner.toUtf8() + '\n';
+    for (const QString& path : stamped())
+        text += QFileInfo(path).fileName().toUtf8() + ' ' + sys::fileStamp(path) + '\n';
+    return text;
+}
+
+// Before the first change of a session: the mark goes, and that is on the disk before the
+// change begins, so that a crash in it is collected at the next opening.
+void Store::unsettle() {
+    m_settled = false;
+    if (m_mark.isEmpty())
+        return;
+    const QString path = QDir(m_dataFolder).filePath(kSettledFile);
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        throw Error(QCoreApplication::translate("documents", "The file %1 cannot be removed.")
+                        .arg(native(path)));
+    if (!sys::syncFolder(m_dataFolder))
+        throw Error(QCoreApplication::translate("documents", "The folder %1 cannot be written.")
+                        .arg(native(m_dataFolder)));
+    m_mark.clear();
+}
+
+// At closing, with nothing under way. A mark that cannot be written costs the next opening a
+// collection, nothing more.
+void Store::settle() noexcept {
+    try {
+        if (!m_mark.isEmpty() && m_mark == stamps())
+            return;
+        // A change made after the mark within the same tick of the clock would keep the stamps.
+        if (!sys::waitPastLastChanges(stamped()))
+            return;
+        const QByteArray now = stamps();
+        QSaveFile mark(QDir(m_dataFolder).filePath(kSettledFile));
+        if (!mark.open(QIODevice::WriteOnly) || mark.write(now) != now.size() ||
+            !sys::syncFile(mark) || !mark.commit())
+            return;
+        sys::syncFolder(m_dataFolder);
+    } catch (...) {
+    }
+}
 
 void Store::step(Step s) const {
     if (m_hook)
@@ -202,8 +278,9 @@ void Store::collect() {
     const QByteArray owner = m_owner.toUtf8();
     QSet<QString> referenced;
     QSet<QString> own;
-    const int inventory = m_byHash->fieldIndex(fInventory), hash = m_byHash->fieldIndex(fSha);
-    m_byHash->scanShown({inventory, hash}, [&](qsizetype, const table::RawRecord& r) {
+    table::Table& t = byHash();
+    const int inventory = t.fieldIndex(fInventory), hash = t.fieldIndex(fSha);
+    t.scanShown({inventory, hash}, [&](qsizetype, const table::RawRecord& r) {
         const QString sha = QString::fromUtf8(r.text(hash));
         referenced.insert(sha);
         if (r.text(inventory) == owner)
@@ -234,11 +311,11 @@ void Store::collect() {
     for (const QString& sha : std::as_const(own)) {
         if (present.contains(sha))
             continue;
-        for (bool found = m_byHash->findKey({sha}); found && !m_byHash->eof(); m_byHash->next()) {
-            if (m_byHash->asString(fSha) != sha)
+        for (bool found = t.findKey({sha}); found && !t.eof(); t.next()) {
+            if (t.asString(fSha) != sha)
                 break;
-            if (m_byHash->asString(fInventory) == m_owner)
-                m_collection.missingBytes.append(read(*m_byHash));
+            if (t.asString(fInventory) == m_owner)
+                m_collection.missingBytes.append(read(t));
         }
     }
 }
@@ -266,6 +343,7 @@ QList<Document> Store::documentsOf(qint64 item) {
 
 Document Store::add(qint64 item, const QString& sourcePath, const QString& caption, Kind kind) {
     const QString name = native(sourcePath);
+    unsettle();
     sys::RegularFileReader source;
     switch (source.open(sourcePath)) {
         case sys::RegularFileReader::Result::Opened:
@@ -401,7 +479,7 @@ Document Store::add(qint64 item, const QString& sourcePath, const QString& capti
 }
 
 bool Store::referenced(const QString& sha256) {
-    return m_byHash->findKey({sha256});
+    return byHash().findKey({sha256});
 }
 
 void Store::removeBytes(const QString& sha256) {
@@ -420,6 +498,7 @@ void Store::removeIfUnreferenced(const QString& sha256) {
 void Store::remove(qint64 id) {
     if (!findDocument(id))
         throw Error(QCoreApplication::translate("documents", "The document cannot be found."));
+    unsettle();
     const QString sha = m_byItem->asString(fSha);
     m_byItem->deleteRecord();
     step(Step::RowRemoved);
@@ -428,6 +507,7 @@ void Store::remove(qint64 id) {
 }
 
 int Store::removeItem(qint64 item, const std::function<void()>& deleteItem) {
+    unsettle();
     QSet<QString> hashes;
     int removed = 0;
     table::Table& t = *m_byItem;
@@ -481,6 +561,7 @@ QList<qint64> Store::importPlaced(const QList<Document>& documents) {
                                         d.sha256.toStdString() + " twice");
         known->insert(d.sha256);
     }
+    unsettle();
     QList<qint64> ids;
     ids.reserve(documents.size());
     table::Table& t = *m_byItem;
@@ -513,6 +594,7 @@ QList<qint64> Store::importPlaced(const QList<Document>& documents) {
 void Store::setCaption(qint64 id, const QString& caption) {
     if (!findDocument(id))
         throw Error(QCoreApplication::translate("documents", "The document cannot be found."));
+    unsettle();
     m_byItem->edit();
     m_byItem->setValue(fCaption, caption);
     m_byItem->post();
@@ -521,6 +603,7 @@ void Store::setCaption(qint64 id, const QString& caption) {
 void Store::setKind(qint64 id, Kind kind) {
     if (!findDocument(id))
         throw Error(QCoreApplication::translate("documents", "The document cannot be found."));
+    unsettle();
     m_byItem->edit();
     m_byItem->setValue(fKind, int(kind));
     m_byItem->post();

@@ -17,11 +17,13 @@
 #include "platform/error/usererror.h"
 #include "platform/table/table.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -63,6 +65,8 @@ bool isBytesFileName(const QString& name);
 // The folder of the documents' thumbnails inside the documents folder: the store leaves it alone,
 // and the backup, which takes only the bytes' names, leaves it out.
 inline const QString kThumbnailsFolderName = QStringLiteral(".thumbnails");
+// The mark a store closed with nothing under way leaves in the data folder.
+inline const QString kSettledFile = QStringLiteral("documents.settled");
 
 // The largest file a document may be.
 inline constexpr qint64 kMaxDocumentSize = qint64(512) * 1024 * 1024;
@@ -107,7 +111,14 @@ public:
     // folder, creating the index and the folder when missing, and collects what a crash left:
     // temporaries and bytes without a record are removed, records without their bytes kept and
     // reported. The index is locked for the store's life.
-    Store(const QString& dataFolder, const QString& itemsTableId);
+    //
+    // Closing leaves a mark beside the index (kSettledFile) that says the store was closed with
+    // nothing under way, with the stamps of the index, the folder and the watched files (names in
+    // the data folder: the items table's files). The mark is removed before the first change of
+    // a session. Opening where the mark is there and every stamp still holds skips the collection
+    // (and settled() says so): nothing can have been left, and nothing changed the items since.
+    Store(const QString& dataFolder, const QString& itemsTableId,
+          const QStringList& watchedFiles = {});
     // Whether the data folder has the index: a household that never kept a document has none, and
     // its folder is left as it is.
     static bool existsIn(const QString& dataFolder);
@@ -116,6 +127,10 @@ public:
     Store& operator=(const Store&) = delete;
 
     const Collection& collection() const { return m_collection; }
+    // Whether the store was closed with nothing under way and nothing it watches changed since:
+    // then it collected nothing, and no item can have lost its documents' owner (removeOrphans
+    // has nothing to do).
+    bool settled() const { return m_settled; }
     QString folder() const { return m_folder; }
 
     // Copies the file in as a document of the item. Throws DuplicateError when the item has the
@@ -164,7 +179,13 @@ public:
     void setStepHook(StepHook hook) { m_hook = std::move(hook); }
 
 private:
+    std::unique_ptr<table::Table> openCursor(const QString& index) const;
+    table::Table& byHash();
     void collect();
+    QStringList stamped() const;
+    QByteArray stamps() const;
+    void unsettle();
+    void settle() noexcept;
     void step(Step s) const;
     Document read(const table::Table& t) const;
     bool findDocument(qint64 id);
@@ -176,8 +197,11 @@ private:
     QString m_folder;  // the documents folder
     QString m_dataFolder;
     QString m_owner;  // the items table id
+    QStringList m_watched;
+    bool m_settled = false;
+    QByteArray m_mark;  // the settled mark's content as found, while it is there; else empty
     std::unique_ptr<table::Table> m_byItem;
-    std::unique_ptr<table::Table> m_byHash;
+    std::unique_ptr<table::Table> m_byHash;  // opened when first needed: see byHash()
     Collection m_collection;
     qint64 m_sizeLimit = kMaxDocumentSize;
     StepHook m_hook;

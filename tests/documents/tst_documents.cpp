@@ -436,6 +436,71 @@ private slots:
         QVERIFY(QFile::exists(thumbnail));
     }
 
+    // A store closed with nothing under way opens without collecting, unless something it
+    // watches changed since; the first change of a session takes the mark away first.
+    void settledOpeningSkipsTheCollectionOnlyWhileNothingChanged_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("nothing") << 0 << true;
+        QTest::newRow("a watched file written") << 1 << false;
+        QTest::newRow("a watched file replaced") << 2 << false;
+        QTest::newRow("stray bytes put in the folder") << 3 << false;
+        QTest::newRow("the mark removed") << 4 << false;
+        QTest::newRow("the mark damaged") << 5 << false;
+    }
+    void settledOpeningSkipsTheCollectionOnlyWhileNothingChanged() {
+        QFETCH(int, change);
+        QFETCH(bool, settled);
+        QTemporaryDir data, sources;
+        const QString items = writeFile(data.filePath(QStringLiteral("items.dat")), "items");
+        const QStringList watched{QStringLiteral("items.dat")};
+        const QString mark = data.filePath(documents::kSettledFile);
+        Document kept;
+        {
+            Store store(data.path(), kOwner, watched);
+            QVERIFY(!store.settled());
+            kept = store.add(1, writeFile(sources.filePath(QStringLiteral("a")), bytesOf(40, 21)),
+                             {}, Kind::Other);
+        }
+        QVERIFY(QFile::exists(mark));
+        const QString stray = sha(QByteArrayLiteral("stray"));
+        switch (change) {
+            case 1: {
+                QFile f(items);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.write("ITEMS") == 5);  // the same size
+                break;
+            }
+            case 2:
+                QVERIFY(QFile::remove(items));
+                writeFile(items, "items");
+                break;
+            case 3:
+                writeFile(data.filePath(QStringLiteral("documents/")) + stray, "stray");
+                break;
+            case 4:
+                QVERIFY(QFile::remove(mark));
+                break;
+            case 5: {
+                QFile f(mark);
+                QVERIFY(f.open(QIODevice::Append));
+                f.write("x");
+                break;
+            }
+        }
+        Store store(data.path(), kOwner, watched);
+        QCOMPARE(store.settled(), settled);
+        QCOMPARE(entries(data.path()), QStringList{kept.sha256});
+        if (settled) {
+            // The first change takes the mark away before it begins, so that a crash in it
+            // leaves a store that collects at the next opening.
+            store.add(2, writeFile(sources.filePath(QStringLiteral("b")), bytesOf(40, 22)), {},
+                      Kind::Other);
+            QVERIFY(!store.settled());
+            QVERIFY(!QFile::exists(mark));
+        }
+    }
+
     void bytesWithoutTheirIndexAreKeptAside() {
         QTemporaryDir data, sources;
         QString sha256;

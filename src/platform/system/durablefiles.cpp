@@ -1,5 +1,6 @@
 #include "durablefiles.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -114,6 +116,79 @@ bool syncFolder(const QString& path) {
 #else
     Q_UNUSED(path);
     return true;
+#endif
+}
+
+bool syncFileSystem(const QString& path) {
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    errno = code;  // for the caller's message
+    return ok;
+#elif defined(Q_OS_UNIX)
+    Q_UNUSED(path);
+    ::sync();
+    return true;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
+QByteArray fileStamp(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArrayLiteral("-");
+    char text[160];
+    std::snprintf(text, sizeof text, "%llu %llu %llo %lld %lld.%09ld %lld.%09ld",
+                  static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino),
+                  static_cast<unsigned long long>(st.st_mode), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec),
+                  static_cast<long long>(st.st_ctim.tv_sec), static_cast<long>(st.st_ctim.tv_nsec));
+    return QByteArray(text);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QByteArrayLiteral("-");
+    return QByteArray::number(info.size()) + ' ' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' ' +
+           QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
+#endif
+}
+
+bool waitPastLastChanges(const QStringList& paths) {
+#ifdef Q_OS_UNIX
+    struct timespec latest {};
+    const auto later = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    for (const QString& path : paths) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        for (const struct timespec& t : {st.st_mtim, st.st_ctim})
+            if (later(t, latest))
+                latest = t;
+    }
+    // The file systems take their times from the coarse clock.
+    for (int waited = 0;; ++waited) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (later(now, latest))
+            return true;
+        if (waited == 100)
+            return false;
+        ::usleep(1000);
+    }
+#else
+    Q_UNUSED(paths);
+    return false;
 #endif
 }
 

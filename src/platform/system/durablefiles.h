@@ -4,7 +4,9 @@
 // a file only when it is a regular one, flushing a file and a folder to the disk, and renaming
 // without replacing what is there.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <QtGlobal>
 
@@ -41,6 +43,20 @@ private:
 bool syncFile(QFileDevice& file);
 // Flushes the folder's entries (names made, renamed or removed in it) to the disk.
 bool syncFolder(const QString& path);
+// Flushes everything written to the file system that holds the path (a file or a folder) to the
+// disk: one call for many files written at once, where flushing each would cost a wait apiece.
+bool syncFileSystem(const QString& path);
+
+// What tells the file or folder at the path apart from what was there before without reading
+// it: its device, inode, size and the times of its last change and of its content's last change,
+// as text; "-" when nothing is there. A name renamed over, a write and a change of its entries
+// all give another stamp.
+QByteArray fileStamp(const QString& path);
+// Waits until the file system's clock has passed the times of the files' last changes, so that
+// any change to them from now on gives them another stamp even where the clock ticks coarsely
+// (several milliseconds). False when that does not come within a tenth of a second: the files'
+// times lie ahead of the clock, and their stamps cannot be relied on.
+bool waitPastLastChanges(const QStringList& paths);
 
 enum class RenameResult { Renamed, TargetExists, Failed };
 // Renames from to to unless something is at to already, in any form.
