@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 using bench::figure;
@@ -100,8 +102,14 @@ int main(int argc, char** argv) {
         figure("backup_size", double(QFileInfo(archive).size()) / (1 << 20), "MB");
         // Each restore replaces a full set of current files, as the command does.
         bool copied = true;
-        const Timing restore = bestOfThree([&] { copied = copyFiles(data, live) && copied; },
-                                           [&] { safety::restoreBackup(archive, live); });
+        // The current files are on the disk before the restore begins, as a user's are: the
+        // restore flushes what it writes, and would otherwise wait for the copy's flushing too.
+        const Timing restore = bestOfThree(
+            [&] {
+                copied = copyFiles(data, live) && copied;
+                ::sync();
+            },
+            [&] { safety::restoreBackup(archive, live); });
         if (!copied)
             throw safety::Error(QStringLiteral("The data could not be copied for the restore."));
         figure("restore", restore.wallMs, "ms");

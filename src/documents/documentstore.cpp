@@ -20,8 +20,6 @@ namespace documents {
 
 namespace {
 
-const QString kTemporaryPrefix = QStringLiteral(".adding-");
-
 const QString fInventory = QStringLiteral("Inventory");
 const QString fItem = QStringLiteral("ItemId");
 const QString fCaption = QStringLiteral("Caption");

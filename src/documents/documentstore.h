@@ -65,6 +65,8 @@ bool isBytesFileName(const QString& name);
 // The folder of the documents' thumbnails inside the documents folder: the store leaves it alone,
 // and the backup, which takes only the bytes' names, leaves it out.
 inline const QString kThumbnailsFolderName = QStringLiteral(".thumbnails");
+// The names of copies on their way in: opening a store removes what a crash left of them.
+inline const QString kTemporaryPrefix = QStringLiteral(".adding-");
 // The mark a store closed with nothing under way leaves in the data folder.
 inline const QString kSettledFile = QStringLiteral("documents.settled");
 

@@ -4,11 +4,13 @@
 #include "core/createNew.h"
 #include "core/translation.h"
 #include "documents/documentstore.h"
+#include "platform/system/durablefiles.h"
 #include "platform/table/table.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -17,15 +19,17 @@
 #include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -160,6 +164,9 @@ private:
     void checkSize() const;
     void unpack(zip_t* za, const Member& m, const QString& toFolder,
                 std::vector<char>& buffer) const;
+    void unpackDocument(zip_t* za, const Member& m, std::vector<char>& buffer);
+    void removeCreatedDocuments();
+    void removeReplacedDocuments() const;
     void unpackAll(const QString& toFolder);
     void verifyTable(const QString& newFolder);
     void checkDocuments();
@@ -176,6 +183,9 @@ private:
     bool m_keepOld = false;        // the earlier files could not all be put back
     bool m_hasIndex = false;       // the archive holds the documents' index
     bool m_dropDocuments = false;  // the documents there are now go
+    QString m_documents;           // the documents' folder in the data folder
+    std::mutex m_createdLock;
+    QStringList m_created;  // documents' files this restore made where none was
 };
 
 QString Restore::targetName(const QString& base) const {
@@ -324,8 +334,9 @@ void Restore::checkSize() const {
                    .arg(megabytes(total), megabytes(current)));
 }
 
-// Each file is synced to disk before it counts as unpacked: the current files are deleted once
-// these replace them.
+// The files go into the restore's own temporary folder, and unpackAll flushes them to the disk
+// all at once before they replace the current files: one wait, where flushing each file would
+// wait once per file (a household with documents has hundreds of thousands).
 void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
                      std::vector<char>& buffer) const {
     const QString shown = shownName(m.entryName);
@@ -334,13 +345,13 @@ void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
         refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
                    .arg(shown, QString::fromUtf8(zip_strerror(za))));
     // Named by the member, not by the temporary folder, which would tell the user nothing.
-    QSaveFile out(QDir(toFolder).filePath(m.target));
+    QFile out(QDir(toFolder).filePath(m.target));
     const auto cannotWrite = [&] {
         refuse(QCoreApplication::translate("backup",
                                            "its member %1 cannot be written to the disk (%2)")
                    .arg(shown, withoutFolder(out.errorString(), toFolder)));
     };
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         cannotWrite();
     qint64 total = 0;
     for (;;) {
@@ -362,8 +373,115 @@ void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
         refuse(
             QCoreApplication::translate("backup", "its member %1 unpacks to less than it declares")
                 .arg(shown));
-    if (!out.commit())
+    if (!out.flush())
         cannotWrite();
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        cannotWrite();
+}
+
+// A document's file goes straight into the documents' folder: its name is the SHA-256 of its
+// bytes, so a file of that name whose bytes give that hash is the same document, and is kept
+// without a byte written (a restore over the data it was taken from writes no document again).
+// Any other is unpacked beside it under a temporary name the store collects after a crash,
+// checked against its name, and renamed over it: what was there under that name was damaged. A
+// failed restore removes the files it made where there were none, and leaves the folder as it
+// was, but for damaged files put right.
+void Restore::unpackDocument(zip_t* za, const Member& m, std::vector<char>& buffer) {
+    const QString shown = shownName(m.entryName);
+    const QString name = lastComponent(m.target);
+    const QString target = QDir(m_documents).filePath(name);
+    const QFileInfo present(target);
+    const bool existed = present.exists() || present.isSymLink();
+    if (existed && (present.isSymLink() || !present.isFile()))
+        refuse(QCoreApplication::translate("backup", "%1 cannot be replaced").arg(native(target)));
+    if (existed && present.size() == m.size) {
+        sys::RegularFileReader current;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        bool read = current.open(target) == sys::RegularFileReader::Result::Opened;
+        for (qint64 n; read && (n = current.read(buffer.data(), qint64(buffer.size()))) != 0;) {
+            if (n < 0)
+                read = false;
+            else
+                hash.addData(QByteArrayView(buffer.data(), n));
+        }
+        if (read && QString::fromLatin1(hash.result().toHex()) == name)
+            return;
+    }
+
+    ZipMember in(zip_fopen_index(za, m.index, 0));
+    if (!in)
+        refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
+                   .arg(shown, QString::fromUtf8(zip_strerror(za))));
+    QTemporaryFile out(
+        QDir(m_documents).filePath(documents::kTemporaryPrefix + QStringLiteral("XXXXXX")));
+    const auto cannotWrite = [&] {
+        refuse(QCoreApplication::translate("backup",
+                                           "its member %1 cannot be written to the disk (%2)")
+                   .arg(shown, withoutFolder(out.errorString(), m_documents)));
+    };
+    if (!out.open())
+        cannotWrite();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
+        if (n < 0)
+            refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
+                       .arg(shown, QString::fromUtf8(zip_file_strerror(in.get()))));
+        if (n == 0)
+            break;
+        total += n;
+        if (total > m.size)
+            refuse(QCoreApplication::translate("backup",
+                                               "its member %1 unpacks to more than it declares")
+                       .arg(shown));
+        hash.addData(QByteArrayView(buffer.data(), n));
+        if (out.write(buffer.data(), n) != n)
+            cannotWrite();
+    }
+    if (total != m.size)
+        refuse(
+            QCoreApplication::translate("backup", "its member %1 unpacks to less than it declares")
+                .arg(shown));
+    if (QString::fromLatin1(hash.result().toHex()) != name)
+        refuse(QCoreApplication::translate("backup",
+                                           "its member %1 does not hold the bytes its name gives")
+                   .arg(shown));
+    if (!out.flush())
+        cannotWrite();
+    out.close();
+    if (existed && !QFile::remove(target))
+        refuse(QCoreApplication::translate("backup", "%1 cannot be replaced").arg(native(target)));
+    if (!out.rename(target))
+        cannotWrite();
+    out.setAutoRemove(false);
+    if (!existed) {
+        const std::lock_guard lock(m_createdLock);
+        m_created << target;
+    }
+}
+
+void Restore::removeCreatedDocuments() {
+    const std::lock_guard lock(m_createdLock);
+    for (const QString& path : std::as_const(m_created)) QFile::remove(path);
+    m_created.clear();
+}
+
+// After a restore, the bytes no restored document refers to: those of documents added since the
+// backup. A file that cannot be removed now is collected when the store next opens.
+void Restore::removeReplacedDocuments() const {
+    QSet<QString> restored;
+    for (const Member& m : m_members)
+        if (m.isDocument)
+            restored.insert(lastComponent(m.target));
+    const QDir folder(m_documents);
+    bool removed = false;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (documents::isBytesFileName(name) && !restored.contains(name))
+            removed = QFile::remove(folder.filePath(name)) || removed;
+    if (removed)
+        sys::syncFolder(m_documents);
 }
 
 // The members go in two shares of about equal size, one unpacked on a second thread through an
@@ -386,7 +504,12 @@ void Restore::unpackAll(const QString& toFolder) {
     }
     auto unpackShare = [this, &toFolder](zip_t* za, const std::vector<const Member*>& share) {
         std::vector<char> buffer(std::size_t(1) << 18);
-        for (const Member* m : share) unpack(za, *m, toFolder, buffer);
+        for (const Member* m : share) {
+            if (m->isDocument)
+                unpackDocument(za, *m, buffer);
+            else
+                unpack(za, *m, toFolder, buffer);
+        }
     };
     if (thereSize < (qint64(4) << 20)) {
         here.insert(here.end(), there.begin(), there.end());
@@ -507,14 +630,14 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
         }
     };
 
-    // Text files first, then the documents (their files before their index), the table's data
-    // file last. The documents' files were unpacked into their folder, which replaces the
-    // current one whole.
+    // Text files first, then the documents' index (their files are in their folder already),
+    // the table's data file last. Documents that go with a backup that has none go with their
+    // folder, moved aside whole.
     std::vector<const Member*> order;
     for (const Member& m : m_members)
         if (!m.isTable && !m.isIndex && !m.isDocument)
             order.push_back(&m);
-    if (m_hasIndex || m_dropDocuments) {
+    if (m_dropDocuments) {
         Move mv;
         mv.name = documents::kFolderName;
         mv.folder = true;
@@ -527,12 +650,6 @@ void Restore::place(const QString& newFolder, const QString& oldFolder,
             mv.hadOld = true;
         }
         moves.push_back(mv);
-        if (m_hasIndex) {
-            if (!QDir().rename(fresh.filePath(mv.name), target))
-                fail(QCoreApplication::translate("backup", "%1 cannot be replaced")
-                         .arg(native(target)));
-            moves.back().placed = true;
-        }
     }
     if (m_dropDocuments) {
         Move mv;
@@ -619,22 +736,39 @@ bool Restore::run(const std::function<void()>& afterPlace) {
                    .arg(native(m_folder), work.errorString()));
     const QString newFolder = work.filePath(QStringLiteral("new"));
     const QString oldFolder = work.filePath(QStringLiteral("old"));
-    if (!QDir().mkdir(newFolder) || !QDir().mkdir(oldFolder) ||
-        (m_hasIndex && !QDir().mkdir(QDir(newFolder).filePath(documents::kFolderName))))
+    if (!QDir().mkdir(newFolder) || !QDir().mkdir(oldFolder))
         refuse(QCoreApplication::translate("backup", "no temporary folder can be made in %1")
                    .arg(native(work.path())));
+    m_documents = QDir(m_folder).filePath(documents::kFolderName);
+    const bool madeDocuments = m_hasIndex && !QFileInfo(m_documents).isDir();
+    if (madeDocuments && !QDir().mkdir(m_documents))
+        refuse(QCoreApplication::translate("backup", "%1 cannot be replaced")
+                   .arg(native(m_documents)));
 
-    unpackAll(newFolder);
-    m_zip.reset();
-    verifyTable(newFolder);
     try {
+        unpackAll(newFolder);
+        m_zip.reset();
+        // Everything unpacked is on the disk before a current file is moved aside.
+        if (!sys::syncFileSystem(newFolder) || (m_hasIndex && !sys::syncFileSystem(m_documents)))
+            refuse(QCoreApplication::translate("backup",
+                                               "its members cannot be written to the disk (%1)")
+                       .arg(qt_error_string(errno)));
+        verifyTable(newFolder);
         place(newFolder, oldFolder, afterPlace);
     } catch (...) {
-        // The earlier files are all the user has left when they could not be put back.
-        if (m_keepOld)
+        // The earlier files are all the user has left when they could not be put back, and the
+        // documents' files made may be what the restored index refers to.
+        if (m_keepOld) {
             work.setAutoRemove(false);
+        } else {
+            removeCreatedDocuments();
+            if (madeDocuments)
+                QDir().rmdir(m_documents);
+        }
         throw;
     }
+    if (m_hasIndex)
+        removeReplacedDocuments();
     return true;
 }
 

@@ -808,6 +808,51 @@ private slots:
         QCOMPARE(docs.of(sofa), originals);
     }
 
+    // Over the documents the backup was taken from, a restore writes only what differs: bytes
+    // that match their name stay untouched, damaged ones are put right, and the bytes of a
+    // document added since the backup go with it.
+    void restoreOverDocumentsWritesOnlyWhatDiffers() {
+        DataSet d;
+        Documents docs(d);
+        const qint64 sofa = recordIdOf(d.tblItems, QStringLiteral("Sofa"));
+        QTemporaryDir sources;
+        const auto add = [&](const char* name, const QByteArray& bytes) {
+            const QString path = sources.filePath(QString::fromLatin1(name));
+            writeFile(path, bytes);
+            return docs.store->add(sofa, path, {}, documents::Kind::Other);
+        };
+        const documents::Document kept = add("kept.jpg", noise(9000, 21));
+        const documents::Document damaged = add("damaged.pdf", noise(7000, 22));
+        const QStringList backedUp = docs.of(sofa);
+        ui::ScriptedDialogs dialogs;
+        dialogs.expectFolder(kFolderCaption, d.elsewhere.path());
+        dialogs.expectMessage(MessageKind::Information, backupDone(d.backupPath()));
+        QVERIFY(safety::backupData(docs.tables(), d.path()));
+
+        const documents::Document later = add("later.png", noise(5000, 23));
+        const QString keptPath = docs.store->filePath(kept);
+        const QString laterPath = docs.store->filePath(later);
+        writeFile(docs.store->filePath(damaged), noise(7000, 24));  // the same size, other bytes
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(keptPath).constData(), &before), 0);
+
+        dialogs.expectMessage(MessageKind::Confirmation, kConfirm, Button::Yes);
+        dialogs.expectOpenFile(kOpenCaption, d.backupPath());
+        dialogs.expectMessage(MessageKind::Information, QStringLiteral("Restore complete"));
+        QVERIFY(safety::restoreData(docs.tables(), d.path()));
+        QVERIFY(docs.store);
+        QCOMPARE(docs.of(sofa), backedUp);  // the damaged bytes put right
+        QVERIFY(!QFileInfo::exists(laterPath));
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(keptPath).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(QDir(d.file("documents"))
+                     .entryList({documents::kTemporaryPrefix + QLatin1Char('*')},
+                                QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
     // A backup from before the first document would take the documents away: the user is asked.
     void restoreWithoutDocumentsOverDocumentsAsks_data() {
         QTest::addColumn<bool>("agree");
@@ -1065,6 +1110,16 @@ private slots:
                         .declaredSize = 100}},
                       "Item Backup")
             << QStringLiteral("unpacks to more than it declares");
+        // A member named by a hash that its bytes do not give: it would be taken for the
+        // document of that hash, and put in place of a good copy of it.
+        QTest::newRow("a document's bytes not those its name gives")
+            << rawZip(
+                   {{.name = "documents.dat", .data = "x"},
+                    {.name = "documents/" +
+                             QCryptographicHash::hash("good", QCryptographicHash::Sha256).toHex(),
+                     .data = "evil"}},
+                   "Item Backup")
+            << QStringLiteral("does not hold the bytes its name gives");
         QTest::newRow("damaged compressed data")
             << QByteArray("flip") << QStringLiteral("its member \"CCATEG.TXT\" cannot be unpacked");
         // A name is cut in the middle to 60 characters; the temporary folder is never named.
