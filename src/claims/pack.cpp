@@ -72,6 +72,19 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
+// Writes every byte, going on after a short write so that the one that fails tells why (a full
+// disk or a file size limit cuts a write short first).
+bool writeAll(QFile& file, const char* data, qint64 size) {
+    while (size > 0) {
+        const qint64 n = file.write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 class Writer {
 public:
     Writer(const PackTexts& texts, const Progress& progress, qint64 total)
@@ -94,8 +107,17 @@ public:
     qint64 done() const { return m_done; }
     qint64 total() const { return m_total; }
 
+    // Failures name a file of the temporary tree (or the temporary zip file) by the name it
+    // would have had in the finished pack.
+    void showAs(const QString& temporary, const QString& shown) {
+        m_shown.append({temporary, shown});
+    }
     [[noreturn]] void fail(const QString& text, const QString& path, const QString& reason) const {
-        throw Error(QString(text).arg(QDir::toNativeSeparators(path), reason));
+        QString named = path;
+        for (const auto& [temporary, shown] : m_shown)
+            if (named == temporary || named.startsWith(temporary + u'/'))
+                named = shown + named.mid(temporary.size());
+        throw Error(QString(text).arg(QDir::toNativeSeparators(named), reason));
     }
 
     // Writes bytes to a new file and notes its hash.
@@ -104,7 +126,7 @@ public:
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             fail(m_texts.cannotCreate, path, f.errorString());
-        if (f.write(bytes) != bytes.size() || !f.flush())
+        if (!writeAll(f, bytes.constData(), bytes.size()) || !f.flush())
             fail(m_texts.cannotWrite, path, f.errorString());
         f.close();
         if (f.error() != QFileDevice::NoError)
@@ -135,8 +157,8 @@ public:
     // Copies a document's bytes from the store, hashing them on the way.
     void copyDocument(const QString& root, const ClaimItem& item, const PackedDocument& d) {
         const QString path = root + u'/' + d.packPath;
-        if (!QDir().mkpath(QFileInfo(path).path()))
-            fail(m_texts.cannotCreate, QFileInfo(path).path(), QString());
+        // A folder that cannot be made fails the file's creation below, with the reason.
+        QDir().mkpath(QFileInfo(path).path());
         sys::RegularFileReader in;
         if (in.open(d.sourcePath) != sys::RegularFileReader::Result::Opened)
             throw Error(
@@ -157,7 +179,7 @@ public:
             if (n == 0)
                 break;
             hash.addData(QByteArrayView(buffer.constData(), n));
-            if (out.write(buffer.constData(), n) != n)
+            if (!writeAll(out, buffer.constData(), n))
                 fail(m_texts.cannotWrite, path, out.errorString());
         }
         if (!out.flush())
@@ -186,6 +208,7 @@ private:
     qint64 m_total;
     qint64 m_done = 0;
     QList<std::pair<QString, QByteArray>> m_manifest;
+    QList<std::pair<QString, QString>> m_shown;
 };
 
 // The pack's tree in a folder.
@@ -336,6 +359,7 @@ QString writePack(const Claim& claim, const QString& targetFolder, PackForm form
     QTemporaryDir tree(folder + QStringLiteral("/.") + base + QStringLiteral("-XXXXXX"));
     if (!tree.isValid())
         w.fail(texts.cannotCreate, folder, tree.errorString());
+    w.showAs(tree.path(), folder + u'/' + freeName(folder, base, QString()));
     writeTree(w, claim, tree.path(), writePdf, texts);
 
     // Readable as a folder the user made would be.
@@ -355,6 +379,7 @@ QString writePack(const Claim& claim, const QString& targetFolder, PackForm form
     if (!zipFile.open())
         w.fail(texts.cannotCreate, folder, zipFile.errorString());
     zipFile.close();
+    w.showAs(zipFile.fileName(), folder + u'/' + freeName(folder, base, extension) + extension);
     // The folder inside is named as the zip file will be.
     zipTree(w, tree.path(), w.files(), zipFile.fileName(), freeName(folder, base, extension),
             texts);

@@ -396,18 +396,25 @@ private slots:
         QTest::addColumn<qsizetype>("documentSize");
         QTest::addColumn<int>("limit");  // the largest file that can be written; 0: no limit
         QTest::addColumn<bool>("lostBytes");
+        // What the message names: the file by its place in the pack, never a temporary name.
+        QTest::addColumn<QString>("names");
         QTest::newRow("folder out of room")
-            << PackForm::Folder << qsizetype(300000) << 200000 << false;
+            << PackForm::Folder << qsizetype(300000) << 200000 << false
+            << QStringLiteral("/Claim 2024-06-12/documents/Bicycle/Bicycle - Other - big");
         // Every file of the tree fits; the zip of them all does not.
-        QTest::newRow("zip out of room") << PackForm::Zip << qsizetype(100000) << 250000 << false;
-        QTest::newRow("folder, document gone") << PackForm::Folder << qsizetype(0) << 0 << true;
-        QTest::newRow("zip, document gone") << PackForm::Zip << qsizetype(0) << 0 << true;
+        QTest::newRow("zip out of room") << PackForm::Zip << qsizetype(100000) << 250000 << false
+                                         << QStringLiteral("/Claim 2024-06-12.zip cannot be");
+        QTest::newRow("folder, document gone") << PackForm::Folder << qsizetype(0) << 0 << true
+                                               << QStringLiteral("receipt.pdf of the item Piano");
+        QTest::newRow("zip, document gone") << PackForm::Zip << qsizetype(0) << 0 << true
+                                            << QStringLiteral("receipt.pdf of the item Piano");
     }
     void failureLeavesNothing() {
         QFETCH(PackForm, form);
         QFETCH(qsizetype, documentSize);
         QFETCH(int, limit);
         QFETCH(bool, lostBytes);
+        QFETCH(QString, names);
         PackItems items(documentSize);
         const claims::Claim claim = items.claim();
         if (lostBytes)
@@ -430,8 +437,7 @@ private slots:
         }
         QVERIFY2(failure.startsWith(QLatin1String("The claim pack cannot be made")),
                  qPrintable(failure));
-        if (lostBytes)
-            QVERIFY2(failure.contains(QLatin1String("receipt.pdf")), qPrintable(failure));
+        QVERIFY2(failure.contains(names), qPrintable(failure));
         QCOMPARE(entries(target.path()), QStringList());
     }
 };
