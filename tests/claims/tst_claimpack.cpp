@@ -246,6 +246,18 @@ private slots:
         const claims::Claim claim = items.claim();
         QCOMPARE(claim.items.size(), 12);
         QCOMPARE(claim.totalClaimedCents, items.costCents());
+        // What the PDF writer is told of each file and item.
+        QStringList kinds;
+        for (const claims::ClaimItem& item : claim.items) {
+            QCOMPARE(item.notes.isEmpty(), item.name != QLatin1String("Camera"));
+            for (const claims::PackedDocument& d : item.documents)
+                kinds << d.document.fileName + (d.isPicture ? " picture" : "") +
+                             (d.isPdf ? " pdf" : "");
+        }
+        kinds.sort();
+        QCOMPARE(kinds, (QStringList{"IMG_1.JPG picture", "back.png picture", "front.png picture",
+                                     "manual", "other.jpg picture", "receipt.pdf pdf",
+                                     "warranty.txt", "warranty.txt"}));
 
         QTemporaryDir target;
         CountingPdf pdf;
