@@ -109,7 +109,7 @@ to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
 if $only_imaging; then imaging; exit 0; fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie bench_documents >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie bench_documents bench_claims >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -190,6 +190,19 @@ echo "target report_preview_first_page $(rget report_preview_first_page) ms (tar
 echo "target report_preview_peak $(rget report_preview_peak) MB (target < 300)"
 echo "figure report_detail_pdf $(rget report_detail_pdf) ms"
 echo "target report_detail_peak $(rget report_detail_peak) MB (target < 300)"
+
+# The claim pack: every item without documents (claim.pdf's summary and pages, items.csv, the
+# manifest) beside the Simple Listing's PDF of the same items; 1,000 items of its own with three
+# documents each, as a folder and as a zip.
+claims_summary=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_claims" "$data" summary 2>/dev/null)
+echo "$claims_summary"
+claims_documents=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_claims" - documents 2>/dev/null)
+echo "$claims_documents"
+cget() { printf '%s\n%s\n' "$claims_summary" "$claims_documents" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "target claims_pack_summary $(cget claims_pack_summary) ms (target < 30000)"
+echo "ratio claims_pack_summary $(ratio "$(cget claims_pack_summary)" "$(rget report_listing_pdf)") x report_listing_pdf (target <= 1.5)"
+echo "target claims_pack_1000_documents $(cget claims_pack_1000_documents) ms (target < 60000)"
+echo "target claims_pack_1000_documents_peak $(cget claims_pack_1000_documents_peak) MB (target < 400)"
 
 # Backup and restore beside zip -6 and unzip -o on the same files (bench_backup adds the list files).
 backup=$("$bin/bench_backup" "$data")

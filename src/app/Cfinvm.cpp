@@ -7,6 +7,7 @@
 #include "app/itempage.h"
 #include "app/widgets.h"
 #include "belongo/version.h"
+#include "claims/commands.h"
 #include "core/Utility.h"
 #include "core/commands.h"
 #include "core/createNew.h"
@@ -67,7 +68,7 @@ const MenuDef kMenus[] = {
      "File",
      nullptr,
      {"RecommendBelongotoafriend1", "Reports2", "-", "Create1", "RestoreData1", "-",
-      "Markallitemrecords1", "Clearallmarks1", "-", "ExportData1", "-", "Exit1"}},
+      "Markallitemrecords1", "Clearallmarks1", "-", "ExportData1", "ClaimPack1", "-", "Exit1"}},
     {"N7Edit1",
      "Edit",
      nullptr,
@@ -216,6 +217,7 @@ void TfrmMain::buildMenus() {
     net::registerCommands(commands);
     views::registerCommands(commands);
     documents::registerCommands(commands);
+    claims::registerCommands(commands);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));

@@ -66,14 +66,18 @@ const QStringList& exportFields() {
     return fields;
 }
 
-QByteArray exportHeader() {
+QByteArray csvLine(const QStringList& values) {
     QByteArray line;
-    for (const QString& f : exportFields()) {
+    for (const QString& v : values) {
         if (!line.isEmpty())
             line += ',';
-        line += '"' + f.toUtf8() + '"';
+        line += '"' + v.toUtf8() + '"';
     }
     return line + "\r\n";
+}
+
+QByteArray exportHeader() {
+    return csvLine(exportFields());
 }
 
 namespace {

@@ -15,6 +15,10 @@ namespace safety {
 // The 29 exported fields, in file order: every field of the item but the notes and the picture.
 const QStringList& exportFields();
 
+// A line of the program's comma-delimited files: each value's UTF-8 text in double quotes, with
+// nothing escaped, commas between them, and CR LF at the end.
+QByteArray csvLine(const QStringList& values);
+
 // The header line, ending in CR LF. Each item's line holds the fields' plain texts in double
 // quotes, with nothing escaped; a field without a value is an empty pair of quotes.
 QByteArray exportHeader();

@@ -1,6 +1,7 @@
 // Every text that translateForm looks up in the program's windows is a key of the English
 // language source, so that the language check (which cannot see them in the code) holds them.
 
+#include "claims/claimdialog.h"
 #include "langsource.h"
 #include "pictures/ImageDriver.h"
 #include "platform/chart/texts.h"
@@ -88,6 +89,10 @@ private slots:
         }
         {
             TFrmPieChart window(&fixture::items(app.w), env.path(), true, &app.w);
+            record(&window);
+        }
+        {
+            claims::TFrmClaimPack window(claims::rememberedChoices(QDate(2024, 6, 12)), &app.w);
             record(&window);
         }
         // The chart layer's own texts reach translate through chart::setTranslate.

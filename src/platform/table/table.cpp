@@ -1711,6 +1711,7 @@ void Table::formatAll(const RawFormatter& format,
             if (it == places.end() || it->first != rid)
                 return;
             raw.m_statement = &s;
+            raw.m_rid = rid;
             format(raw, out[std::size_t(it->second)]);
         });
         for (int i = 0; i < int(batch.size()); ++i) sink(out[std::size_t(i)]);
@@ -1756,11 +1757,21 @@ void Table::scanShown(const QVector<int>& fields, const FieldVisitor& visit) {
             ++stats().rowLoads;
             const qint64 rid = s->columnInt(0);
             while (next != shown.cend() && next->first < rid) ++next;
-            if (next != shown.cend() && next->first == rid)
+            if (next != shown.cend() && next->first == rid) {
+                raw.m_rid = rid;
                 visit(next->second, raw);
+            }
         }
     }
     standAtEnd(last);
+}
+
+QByteArray Table::loadBlob(qint64 recordId, int field) const {
+    checkActive();
+    if (field < 0 || field >= m_db->schema().def.fields.size() ||
+        !isBlobType(m_db->schema().def.fields[field].type))
+        return {};
+    return m_db->loadBlob(recordId, field);
 }
 
 void Table::standAtEnd(std::ptrdiff_t last) {

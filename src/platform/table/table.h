@@ -190,11 +190,14 @@ public:
     qint64 integer(int field) const;  // Integer, Boolean (0 or 1)
     // The stored bytes: UTF-8 for a String, "yyyy-MM-dd" for a Date, "HH:mm:ss.zzz" for a Time.
     QByteArrayView text(int field) const;
+    // The record's identity, as Table::recordId gives it.
+    qint64 recordId() const { return m_rid; }
 
 private:
     friend class Table;
     void* m_statement = nullptr;
     const QVector<int>* m_columns = nullptr;
+    qint64 m_rid = 0;
 };
 
 enum class State { Inactive, Browse, Edit, Insert };
@@ -313,6 +316,9 @@ public:
     // posted first.
     using FieldVisitor = std::function<void(qsizetype place, const RawRecord&)>;
     void scanShown(const QVector<int>& fields, const FieldVisitor& visit);
+    // A memo or graphic value of the record with that id, without moving the cursor: for a bulk
+    // reader that met the record in a scan. Empty when the record has none.
+    QByteArray loadBlob(qint64 recordId, int field) const;
     QVariant value(const QString& name) const { return record().value(name); }
     bool isNull(const QString& name) const { return record().isNull(name); }
     QString asString(const QString& name) const { return record().asString(name); }
