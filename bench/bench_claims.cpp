@@ -47,7 +47,7 @@ bool resetPeak() {
 
 claims::Request request() {
     claims::Request r;
-    r.claimant = {QStringLiteral("Ana Reis"), QStringLiteral("Rua 1, Lisboa"),
+    r.claimant = {QStringLiteral("Household Claimant"), QStringLiteral("1 Main Street, Town"),
                   QStringLiteral("P-77"), QStringLiteral("Mutual")};
     r.lossDate = QDate(2024, 6, 1);
     r.prepared = QDate(2024, 6, 12);

@@ -56,11 +56,24 @@ QString amount(const std::optional<qint64>& cents, QChar separator) {
 
 }  // namespace
 
+namespace {
+
+// A line as spreadsheets read comma-separated values: the program's form (every value quoted,
+// commas between, CR LF at the end), with a double quote in a value written twice. The export
+// writes quotes as they are, for the programs that read it; an insurer's spreadsheet would split
+// a name such as 12" monitor in the wrong place.
+QByteArray spreadsheetLine(QStringList values) {
+    for (QString& v : values) v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return safety::csvLine(values);
+}
+
+}  // namespace
+
 QByteArray itemsCsv(const Claim& claim, const PackTexts& texts) {
     const QChar separator = sys::formatSettings().decimalSeparator;
-    QByteArray out = safety::csvLine(texts.columns);
+    QByteArray out = spreadsheetLine(texts.columns);
     for (const ClaimItem& item : claim.items)
-        out += safety::csvLine(
+        out += spreadsheetLine(
             {item.name, item.model, item.serialNumber, item.location, item.category,
              item.purchased.isValid() ? sys::formatShortDate(item.purchased) : QString(),
              amount(item.originalCents, separator), amount(item.claimedCents, separator),

@@ -91,8 +91,8 @@ private slots:
         bool played = false;
         fixture::whenShown("FrmClaimPack", [&](QWidget* window) {
             child<QRadioButton>(*window, qPrintable(choice))->setChecked(true);
-            child<QLineEdit>(*window, "edName")->setText("Ana Reis");
-            child<QPlainTextEdit>(*window, "edAddress")->setPlainText("Rua 1\nLisboa");
+            child<QLineEdit>(*window, "edName")->setText("Household Claimant");
+            child<QPlainTextEdit>(*window, "edAddress")->setPlainText("1 Main Street\nTown");
             child<QLineEdit>(*window, "edPolicy")->setText("P-77");
             child<QLineEdit>(*window, "edInsurer")->setText("Mutual");
             child<QDateEdit>(*window, "edLossDate")->setDate(QDate(2024, 6, 1));
@@ -126,9 +126,9 @@ private slots:
         // The claimant is remembered; the loss is on today again.
         bool reopened = false;
         fixture::whenShown("FrmClaimPack", [&](QWidget* window) {
-            QCOMPARE(child<QLineEdit>(*window, "edName")->text(), QString("Ana Reis"));
+            QCOMPARE(child<QLineEdit>(*window, "edName")->text(), QString("Household Claimant"));
             QCOMPARE(child<QPlainTextEdit>(*window, "edAddress")->toPlainText(),
-                     QString("Rua 1\nLisboa"));
+                     QString("1 Main Street\nTown"));
             QCOMPARE(child<QLineEdit>(*window, "edInsurer")->text(), QString("Mutual"));
             QCOMPARE(child<QLineEdit>(*window, "edFolder")->text(),
                      QDir::toNativeSeparators(target.path()));

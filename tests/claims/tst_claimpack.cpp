@@ -55,13 +55,17 @@ void runIn(const QString& folder, const QString& program, const QStringList& arg
         qPrintable(QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())));
 }
 
-// The values of a line of the program's CSV (every value quoted, nothing escaped).
+// The values of a CSV line as a spreadsheet reads them: a quoted value ends at a lone quote,
+// and two quotes in it stand for one.
 QStringList csvValues(const QString& line) {
     QStringList values;
     QString current;
     bool quoted = false;
-    for (QChar c : line) {
-        if (c == u'"')
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"' && quoted && i + 1 < line.size() && line[i + 1] == u'"')
+            current += line[++i];
+        else if (c == u'"')
             quoted = !quoted;
         else if (c == u',' && !quoted)
             values << std::exchange(current, QString());
@@ -93,7 +97,7 @@ public:
             }
             if (i == 3)
                 v.insert(QStringLiteral("Notes"),
-                         QByteArray("{\\rtf1\\ansi {\\b Bought} in Lisbon.}"));
+                         QByteArray("{\\rtf1\\ansi {\\b Bought} in town.}"));
             add(v);
         }
         m_recordIds = recordIds();
@@ -127,8 +131,9 @@ public:
     claims::Claim claim(claims::Basis basis = claims::Basis::OriginalCost,
                         bool withDocuments = true) {
         claims::Request request;
-        request.claimant = {QStringLiteral("Ana Reis"), QStringLiteral("Rua 1\nLisboa"),
-                            QStringLiteral("P-77"), QStringLiteral("Mutual")};
+        request.claimant = {QStringLiteral("Household Claimant"),
+                            QStringLiteral("1 Main Street\nTown"), QStringLiteral("P-77"),
+                            QStringLiteral("Mutual")};
         request.lossDate = kToday.addDays(-3);
         request.prepared = kToday;
         request.basis = basis;
@@ -308,6 +313,9 @@ private slots:
         QCOMPARE(lines.size(), 13);
         const int claimed = csvValues(lines.front()).indexOf(QStringLiteral("Claimed value"));
         QVERIFY(claimed >= 0);
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return csvValues(line).front() == QStringLiteral("TV: \"Living\" <room>");
+        }));
         qint64 sum = 0;
         int documentsListed = 0;
         for (const QString& line : lines.mid(1)) {
