@@ -12,7 +12,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace claims {
 
@@ -108,7 +111,11 @@ TFrmClaimPack::TFrmClaimPack(const Choices& initial, QWidget* parent)
     edAddress = new QPlainTextEdit(initial.request.claimant.address, this);
     named(edAddress, "edAddress");
     edAddress->setTabChangesFocus(true);
-    edAddress->setFixedHeight(edAddress->fontMetrics().lineSpacing() * 4);
+    // Four lines, and never less than the frame and margins of the box take.
+    edAddress->setFixedHeight(std::max(edAddress->minimumSizeHint().height(),
+                                       edAddress->fontMetrics().lineSpacing() * 4 +
+                                           2 * edAddress->frameWidth() +
+                                           int(edAddress->document()->documentMargin() * 2)));
     edPolicy = new QLineEdit(initial.request.claimant.policyNumber, this);
     named(edPolicy, "edPolicy");
     edInsurer = new QLineEdit(initial.request.claimant.insurer, this);
@@ -122,11 +129,14 @@ TFrmClaimPack::TFrmClaimPack(const Choices& initial, QWidget* parent)
     named(cbDocuments, "cbDocuments");
     cbDocuments->setChecked(initial.request.withDocuments);
 
-    auto* form = new QFormLayout;
+    auto* form = new QGridLayout;
+    form->setColumnStretch(1, 1);
     auto row = [&](const char* label, QWidget* field) {
         auto* l = new QLabel(QString::fromLatin1(label), this);
         l->setBuddy(field);
-        form->addRow(l, field);
+        const int at = form->rowCount();
+        form->addWidget(l, at, 0, Qt::AlignLeft | Qt::AlignTop);
+        form->addWidget(field, at, 1);
     };
     row("Date of &loss:", edLossDate);
     row("Claimant's &name:", edName);
@@ -134,7 +144,7 @@ TFrmClaimPack::TFrmClaimPack(const Choices& initial, QWidget* parent)
     row("&Policy number:", edPolicy);
     row("&Insurer:", edInsurer);
     row("&Value claimed:", cbBasis);
-    form->addRow(cbDocuments);
+    form->addWidget(cbDocuments, form->rowCount(), 0, 1, 2);
 
     // How a depreciated value is claimed, a sentence a label.
     auto* help = new QVBoxLayout;
@@ -190,6 +200,9 @@ TFrmClaimPack::TFrmClaimPack(const Choices& initial, QWidget* parent)
     layout->addLayout(help);
     layout->addWidget(where);
     layout->addLayout(buttons);
+    // The size its rows ask for at the width the wrapped help takes: a layout that may shrink
+    // would squeeze the address box under the rows below it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(460);
 
     connect(btBrowse, &QPushButton::clicked, this,

@@ -8,6 +8,7 @@
 
 #include "app/Cfinvm.h"
 #include "app/splash.h"
+#include "claims/claimdialog.h"
 #include "core/Utility.h"
 #include "core/createNew.h"
 #include "core/translation.h"
@@ -160,6 +161,17 @@ int main(int argc, char** argv) {
             version.show();
             QApplication::processEvents();
             version.grab().save(out + QStringLiteral("/versioncheck.png"));
+        }
+        {
+            claims::Choices choices = claims::rememberedChoices(sys::now().date());
+            choices.request.claimant = {
+                QStringLiteral("The household"), QStringLiteral("1 Main Street\nTown"),
+                QStringLiteral("HC-2041-77"), QStringLiteral("Home Insurance")};
+            choices.folder = QDir::homePath();
+            claims::TFrmClaimPack pack(choices, &w);
+            pack.show();
+            QApplication::processEvents();
+            pack.grab().save(out + QStringLiteral("/claimpack.png"));
         }
     }
 
