@@ -1,0 +1,912 @@
+#include "claims/pdf/claimpdf.h"
+
+#include "core/translation.h"
+#include "documents/thumbnails.h"
+#include "platform/imaging/graphic.h"
+#include "platform/richtext/rtf.h"
+#include "platform/system/formatsettings.h"
+#include "views/depreciation.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QThread>
+
+#include <poppler-qt6.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace claims {
+
+namespace {
+
+// Every length is laid out in dots of this resolution.
+constexpr int kDpi = 600;
+constexpr double kMargin = 15;      // mm on every side
+constexpr double kFooter = 9;       // mm above the bottom margin kept for the page footer
+constexpr double kGap = 2.5;        // mm between blocks of an item's page
+constexpr double kCellPad = 1.2;    // mm inside a summary cell
+constexpr int kMaxCellLines = 3;    // a longer value in the summary is cut, the rest elided
+constexpr int kPictureDpi = 200;    // a picture's pixels are kept at most this dense on paper
+constexpr int kPictureEdge = 2000;  // the longest edge a picture document is read at
+constexpr int kPdfDpi = 150;        // a PDF document's pages are rendered at this resolution
+constexpr int kPdfEdge = 2200;      // and no page longer than this many pixels
+// A picture document declaring more pixels than this is not decoded (JPEG is decoded at a
+// fraction of its size and is not held to it): four bytes a pixel of it would be 256 MB.
+constexpr qint64 kMaxDecodedPixels = qint64(64) * 1024 * 1024;
+
+double dots(double mm) {
+    return mm * kDpi / 25.4;
+}
+
+// The texts of the document, in the user's language.
+struct Texts {
+    QString title, claimant, address, policy, insurer, lossDate, prepared, itemCount, originalTotal,
+        claimedTotal, basisLabel, basis;
+    QString summary, name, model, serial, location, category, purchased, originalCost, claimedValue,
+        documentCount, broughtForward, pageTotal, carriedForward, grandTotal;
+    QString itemOf, notes, appraisalNotes, picture, pictureUnreadable, pictureTooLarge,
+        documentUnreadable, pdfUnreadable, pdfPage, fileName, size, bytes, sha256, page,
+        policyFooter, noDocumentsNote;
+    std::array<QString, documents::kKinds.size()> kinds;
+};
+
+Texts translatedTexts(Basis basis) {
+    using core::translate;
+    Texts t;
+    t.title = translate(QStringLiteral("Insurance Claim"));
+    t.claimant = translate(QStringLiteral("Claimant"));
+    t.address = translate(QStringLiteral("Address"));
+    t.policy = translate(QStringLiteral("Policy number"));
+    t.insurer = translate(QStringLiteral("Insurer"));
+    t.lossDate = translate(QStringLiteral("Date of loss"));
+    t.prepared = translate(QStringLiteral("Date prepared"));
+    t.itemCount = translate(QStringLiteral("Number of items"));
+    t.originalTotal = translate(QStringLiteral("Total original cost"));
+    t.claimedTotal = translate(QStringLiteral("Total claimed"));
+    t.basisLabel = translate(QStringLiteral("Value claimed"));
+    switch (basis) {
+        case Basis::OriginalCost:
+            t.basis = translate(QStringLiteral("Original cost"));
+            break;
+        case Basis::ReplacementCost:
+            t.basis = translate(QStringLiteral("Replacement cost"));
+            break;
+        case Basis::AppraisedValue:
+            t.basis = translate(QStringLiteral("Appraised value"));
+            break;
+        case Basis::DepreciatedDoubleDecliningBalance:
+            t.basis = translate(QStringLiteral("Depreciated value, double declining balance"));
+            break;
+        case Basis::DepreciatedStraightLine:
+            t.basis = translate(QStringLiteral("Depreciated value, straight line"));
+            break;
+        case Basis::DepreciatedSumOfYears:
+            t.basis = translate(QStringLiteral("Depreciated value, sum of the years' digits"));
+            break;
+    }
+    t.summary = translate(QStringLiteral("Summary of Items"));
+    t.name = translate(QStringLiteral("Item"));
+    t.model = translate(QStringLiteral("Model"));
+    t.serial = translate(QStringLiteral("Serial number"));
+    t.location = translate(QStringLiteral("Location"));
+    t.category = translate(QStringLiteral("Category"));
+    t.purchased = translate(QStringLiteral("Purchased"));
+    t.originalCost = translate(QStringLiteral("Original cost"));
+    t.claimedValue = translate(QStringLiteral("Claimed value"));
+    t.documentCount = translate(QStringLiteral("Docs"));
+    t.broughtForward = translate(QStringLiteral("Brought forward"));
+    t.pageTotal = translate(QStringLiteral("Page total"));
+    t.carriedForward = translate(QStringLiteral("Carried forward"));
+    t.grandTotal = translate(QStringLiteral("Grand total"));
+    t.itemOf = translate(QStringLiteral("Item %1 of %2"));
+    t.notes = translate(QStringLiteral("Notes"));
+    t.appraisalNotes = translate(QStringLiteral("Appraisal notes"));
+    t.picture = translate(QStringLiteral("Picture"));
+    t.pictureUnreadable = translate(QStringLiteral("The picture could not be read."));
+    t.pictureTooLarge = translate(QStringLiteral("The picture is too large to be printed."));
+    t.documentUnreadable = translate(QStringLiteral("The document could not be read."));
+    t.pdfUnreadable = translate(QStringLiteral("The PDF document could not be read."));
+    t.pdfPage = translate(QStringLiteral("page %1 of %2"));
+    t.fileName = translate(QStringLiteral("File name"));
+    t.size = translate(QStringLiteral("Size"));
+    t.bytes = translate(QStringLiteral("%1 bytes"));
+    t.sha256 = translate(QStringLiteral("SHA-256"));
+    t.page = translate(QStringLiteral("Page %1"));
+    t.policyFooter = translate(QStringLiteral("Claim of %1, policy %2"));
+    t.noDocumentsNote = translate(QStringLiteral("Documents and pictures are not included."));
+    for (std::size_t i = 0; i < documents::kKinds.size(); ++i)
+        t.kinds[i] = translate(documents::kindName(documents::kKinds[i]));
+    return t;
+}
+
+// The translation table is read on the interface thread only: a writer on a worker thread has its
+// texts translated there, waiting for it.
+Texts texts(Basis basis) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return translatedTexts(basis);
+    Texts t;
+    QMetaObject::invokeMethod(
+        app, [&t, basis] { t = translatedTexts(basis); }, Qt::BlockingQueuedConnection);
+    return t;
+}
+
+Error writeError(const QString& path, const QString& why) {
+    return Error(core::translate(QStringLiteral("The file %1 could not be written: %2"))
+                     .arg(QDir::toNativeSeparators(path), why));
+}
+
+QString money(qint64 cents) {
+    return views::formatMoney(double(cents) / 100.0);
+}
+
+QString money(const std::optional<qint64>& cents) {
+    return cents ? money(*cents) : QString();
+}
+
+void quietPoppler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+    });
+}
+
+bool renderTooLong(const QVariant& deadline) {
+    return QDeadlineTimer::current().deadlineNSecs() > deadline.toLongLong();
+}
+
+// The SHA-256 of a file, read a part at a time; empty when it cannot be read.
+QString fileSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// A picture document read through the imaging layer at a size that prints well; null when it
+// cannot be read or declares more pixels than may be decoded (tooLarge is set then).
+QImage readPictureDocument(const QString& path, bool* tooLarge) {
+    *tooLarge = false;
+    {
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        if (size.isValid() && reader.format() != "jpeg" &&
+            qint64(size.width()) * size.height() > kMaxDecodedPixels) {
+            *tooLarge = true;
+            return {};
+        }
+    }
+    return documents::makeThumbnail(path, kPictureEdge);
+}
+
+// Draws the pages onto the PDF writer, one after another, and remembers where each item begins.
+class Painter {
+public:
+    Painter(QPdfWriter& writer, QPainter& painter, const Claim& claim, const Texts& texts,
+            const Progress& progress)
+        : m_writer(writer), m_p(painter), m_claim(claim), m_t(texts), m_progress(progress) {
+        m_regular = QFont(QStringLiteral("Arial"));
+        m_regular.setPointSizeF(10);
+        m_small = m_regular;
+        m_small.setPointSizeF(8);
+        m_smallBold = m_small;
+        m_smallBold.setBold(true);
+        m_bold = m_regular;
+        m_bold.setBold(true);
+        m_heading = m_regular;
+        m_heading.setPointSizeF(16);
+        m_heading.setBold(true);
+        m_title = m_regular;
+        m_title.setPointSizeF(24);
+        m_title.setBold(true);
+        m_mono = QFont(QStringLiteral("Courier New"));
+        m_mono.setPointSizeF(9);
+    }
+
+    // The page index (0-based) each item begins on.
+    const std::vector<int>& itemPages() const { return m_itemPages; }
+
+    void cover();
+    void summary();
+    void item(int index);
+
+private:
+    struct Column {
+        QString title;
+        double width;  // mm
+        bool right;
+    };
+
+    void newPage(QPageLayout::Orientation orientation);
+    void footer();
+    QRectF body() const { return m_body; }
+    double room() const { return m_body.bottom() - m_y; }
+    // Starts a new portrait page unless `height` dots fit below the current position.
+    void need(double height);
+
+    QFontMetricsF metrics(const QFont& font) const { return QFontMetricsF(font, &m_writer); }
+    // The text broken into lines of at most `width` dots (explicit line breaks kept); at most
+    // maxLines, the last elided when more would follow.
+    QStringList lines(const QString& text, const QFont& font, double width,
+                      int maxLines = std::numeric_limits<int>::max()) const;
+    // Draws lines from the top-left corner; returns the height they take.
+    double drawLines(const QStringList& lines, const QFont& font, double x, double y,
+                     double width = 0, bool right = false);
+    // A paragraph at the current position, wrapped in the body's width, breaking pages between
+    // lines.
+    void paragraph(const QString& text, const QFont& font, double indent = 0);
+    // A label and its value in two columns.
+    void field(const QString& label, const QString& value, double labelWidth);
+    void richText(const QString& heading, const QByteArray& stored);
+    // An image scaled to fit the body's width and what is left of the page (a new page when that is
+    // much less than the whole page would give); never enlarged beyond its pixels at 96 dpi.
+    void image(const QImage& image, double pixelDpi, const QString& heading, bool frame = false);
+    // A document's heading and why it cannot be shown.
+    void unreadable(const QString& heading, const QString& why);
+    void document(const PackedDocument& packed);
+    void pdfDocument(const PackedDocument& packed, const QString& heading);
+    void checkCancel() const {
+        if (m_progress.cancelled())
+            throw Cancelled();
+    }
+
+    // The summary.
+    std::vector<Column> columns() const;
+    double summaryRow(const std::vector<Column>& columns, const std::vector<QString>& cells,
+                      const QFont& font, bool paint);
+    void totalsRow(const std::vector<Column>& columns, const QString& label, qint64 original,
+                   qint64 claimed, bool rule);
+
+    QPdfWriter& m_writer;
+    QPainter& m_p;
+    const Claim& m_claim;
+    const Texts& m_t;
+    const Progress& m_progress;
+    QFont m_regular, m_small, m_smallBold, m_bold, m_heading, m_title, m_mono;
+    int m_page = -1;
+    QRectF m_body;
+    double m_y = 0;
+    std::vector<int> m_itemPages;
+};
+
+void Painter::newPage(QPageLayout::Orientation orientation) {
+    if (m_page >= 0) {
+        m_writer.setPageOrientation(orientation);
+        if (!m_writer.newPage())
+            throw Error(core::translate(QStringLiteral("The PDF file could not be written.")));
+    }
+    ++m_page;
+    const QSizeF paper = m_writer.pageLayout().fullRectPoints().size() * (kDpi / 72.0);
+    const double margin = dots(kMargin);
+    m_body = QRectF(margin, margin, paper.width() - 2 * margin,
+                    paper.height() - 2 * margin - dots(kFooter));
+    m_y = m_body.top();
+    footer();
+}
+
+void Painter::footer() {
+    const double baseline = m_body.bottom() + dots(kFooter) - metrics(m_small).descent();
+    m_p.setFont(m_small);
+    m_p.setPen(Qt::darkGray);
+    m_p.drawLine(QPointF(m_body.left(), m_body.bottom() + dots(kFooter / 3)),
+                 QPointF(m_body.right(), m_body.bottom() + dots(kFooter / 3)));
+    const QString left = m_t.policyFooter.arg(m_claim.claimant.name, m_claim.claimant.policyNumber);
+    const QString right = m_t.page.arg(m_page + 1);
+    const double rightWidth = metrics(m_small).horizontalAdvance(right);
+    m_p.drawText(
+        QPointF(m_body.left(), baseline),
+        metrics(m_small).elidedText(left, Qt::ElideRight, m_body.width() - rightWidth - dots(5)));
+    m_p.drawText(QPointF(m_body.right() - rightWidth, baseline), right);
+    m_p.setPen(Qt::black);
+}
+
+void Painter::need(double height) {
+    if (m_y > m_body.top() && height > room())
+        newPage(QPageLayout::Portrait);
+}
+
+QStringList Painter::lines(const QString& text, const QFont& font, double width,
+                           int maxLines) const {
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    const QFontMetricsF fm = metrics(font);
+    bool cut = false;
+    const auto add = [&](const QString& line) {
+        if (int(out.size()) == maxLines)
+            cut = true;
+        else
+            out.append(line);
+    };
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString paragraph = raw.trimmed();
+        // Most values fit on one line: no layout for them.
+        if (fm.horizontalAdvance(paragraph) <= width) {
+            add(paragraph);
+            continue;
+        }
+        QTextLayout layout(paragraph, font, &m_writer);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid() && !cut;
+             line = layout.createLine()) {
+            line.setLineWidth(width);
+            add(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        if (cut)
+            break;
+    }
+    if (cut && !out.isEmpty())
+        out.last() = fm.elidedText(out.last() + QChar(0x2026), Qt::ElideRight, width);
+    return out;
+}
+
+double Painter::drawLines(const QStringList& lines, const QFont& font, double x, double y,
+                          double width, bool right) {
+    const QFontMetricsF fm = metrics(font);
+    m_p.setFont(font);
+    double baseline = y + fm.ascent();
+    for (const QString& line : lines) {
+        const double at = right ? x + width - fm.horizontalAdvance(line) : x;
+        m_p.drawText(QPointF(at, baseline), line);
+        baseline += fm.lineSpacing();
+    }
+    return double(lines.size()) * fm.lineSpacing();
+}
+
+void Painter::paragraph(const QString& text, const QFont& font, double indent) {
+    const QFontMetricsF fm = metrics(font);
+    for (const QString& line : lines(text, font, m_body.width() - indent)) {
+        need(fm.lineSpacing());
+        m_y += drawLines({line}, font, m_body.left() + indent, m_y);
+    }
+}
+
+void Painter::field(const QString& label, const QString& value, double labelWidth) {
+    const QFontMetricsF fm = metrics(m_regular);
+    const QStringList labelLines = lines(label, m_bold, labelWidth - dots(3));
+    const QStringList valueLines = lines(value, m_regular, m_body.width() - labelWidth);
+    const qsizetype count = std::max(labelLines.size(), valueLines.size());
+    // A value of a few lines is kept together; a longer one breaks between its lines.
+    need(double(std::min<qsizetype>(count, 4)) * fm.lineSpacing());
+    for (qsizetype i = 0; i < count; ++i) {
+        need(fm.lineSpacing());
+        if (i < labelLines.size())
+            drawLines({labelLines[i]}, m_bold, m_body.left(), m_y);
+        if (i < valueLines.size())
+            drawLines({valueLines[i]}, m_regular, m_body.left() + labelWidth, m_y);
+        m_y += fm.lineSpacing();
+    }
+}
+
+void Painter::cover() {
+    newPage(QPageLayout::Portrait);
+    m_y += dots(20);
+    m_y += drawLines({m_t.title}, m_title, m_body.left(), m_y);
+    m_y += dots(12);
+    const Claimant& c = m_claim.claimant;
+    const double labelWidth = dots(55);
+    qint64 original = 0;
+    qint64 claimed = 0;
+    for (const ClaimItem& item : m_claim.items) {
+        original += item.originalCents.value_or(0);
+        claimed += item.claimedCents.value_or(0);
+    }
+    const std::vector<std::pair<QString, QString>> rows{
+        {m_t.claimant, c.name},
+        {m_t.address, c.address},
+        {m_t.policy, c.policyNumber},
+        {m_t.insurer, c.insurer},
+        {m_t.lossDate, sys::formatShortDate(m_claim.lossDate)},
+        {m_t.prepared, sys::formatShortDate(m_claim.prepared)},
+        {m_t.itemCount, QLocale::system().toString(qlonglong(m_claim.items.size()))},
+        {m_t.basisLabel, m_t.basis},
+        {m_t.originalTotal, money(original)},
+    };
+    for (const auto& [label, value] : rows) {
+        field(label, value, labelWidth);
+        m_y += dots(1.5);
+    }
+    m_y += dots(2);
+    m_p.drawLine(QPointF(m_body.left(), m_y), QPointF(m_body.right(), m_y));
+    m_y += dots(2);
+    QFont big = m_bold;
+    big.setPointSizeF(13);
+    const double height = drawLines({m_t.claimedTotal}, big, m_body.left(), m_y);
+    drawLines({money(claimed)}, big, m_body.left() + labelWidth, m_y);
+    m_y += height + dots(6);
+    if (!m_claim.withDocuments)
+        paragraph(m_t.noDocumentsNote, m_regular);
+}
+
+std::vector<Painter::Column> Painter::columns() const {
+    std::vector<Column> c{
+        {m_t.name, 0, false},         {m_t.model, 28, false},       {m_t.serial, 28, false},
+        {m_t.location, 28, false},    {m_t.category, 28, false},    {m_t.purchased, 21, false},
+        {m_t.originalCost, 27, true}, {m_t.claimedValue, 27, true}, {m_t.documentCount, 11, true}};
+    double rest = m_body.width() * 25.4 / kDpi;
+    for (const Column& column : c) rest -= column.width;
+    c[0].width = rest;
+    return c;
+}
+
+double Painter::summaryRow(const std::vector<Column>& columns, const std::vector<QString>& cells,
+                           const QFont& font, bool paint) {
+    const double pad = dots(kCellPad);
+    std::vector<QStringList> laid;
+    laid.reserve(cells.size());
+    int most = 1;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        laid.push_back(lines(cells[i], font, dots(columns[i].width) - 2 * pad, kMaxCellLines));
+        most = std::max(most, int(laid.back().size()));
+    }
+    const double height = most * metrics(font).lineSpacing() + 2 * pad;
+    if (!paint)
+        return height;
+    double x = m_body.left();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const double width = dots(columns[i].width);
+        drawLines(laid[i], font, x + pad, m_y + pad, width - 2 * pad, columns[i].right);
+        x += width;
+    }
+    return height;
+}
+
+void Painter::totalsRow(const std::vector<Column>& columns, const QString& label, qint64 original,
+                        qint64 claimed, bool rule) {
+    std::vector<QString> cells(columns.size());
+    cells[0] = label;
+    cells[6] = money(original);
+    cells[7] = money(claimed);
+    if (rule)
+        m_p.drawLine(QPointF(m_body.left(), m_y), QPointF(m_body.right(), m_y));
+    m_y += summaryRow(columns, cells, m_smallBold, true);
+}
+
+void Painter::summary() {
+    newPage(QPageLayout::Landscape);
+    const std::vector<Column> cols = columns();
+    std::vector<QString> header;
+    for (const Column& column : cols) header.push_back(column.title);
+    // Below the last row of a page: its total and the total carried forward.
+    const double totals = 2 * summaryRow(cols, header, m_smallBold, false) + dots(1);
+    qint64 runningOriginal = 0;
+    qint64 runningClaimed = 0;
+    qint64 pageOriginal = 0;
+    qint64 pageClaimed = 0;
+    const auto startPage = [&](bool first) {
+        if (!first)
+            newPage(QPageLayout::Landscape);
+        if (first) {
+            m_y += drawLines({m_t.summary}, m_heading, m_body.left(), m_y) + dots(3);
+        }
+        m_p.fillRect(QRectF(m_body.left(), m_y, m_body.width(),
+                            summaryRow(cols, header, m_smallBold, false)),
+                     QColor(230, 230, 230));
+        m_y += summaryRow(cols, header, m_smallBold, true);
+        if (!first)
+            totalsRow(cols, m_t.broughtForward, runningOriginal, runningClaimed, false);
+        m_p.drawLine(QPointF(m_body.left(), m_y), QPointF(m_body.right(), m_y));
+        pageOriginal = pageClaimed = 0;
+    };
+    startPage(true);
+    std::vector<QString> cells(cols.size());
+    const QLocale locale = QLocale::system();
+    for (qsizetype i = 0; i < m_claim.items.size(); ++i) {
+        if (i % 1000 == 999)
+            checkCancel();
+        const ClaimItem& item = m_claim.items[i];
+        cells[0] = item.name;
+        cells[1] = item.model;
+        cells[2] = item.serialNumber;
+        cells[3] = item.location;
+        cells[4] = item.category;
+        cells[5] = sys::formatShortDate(item.purchased);
+        cells[6] = money(item.originalCents);
+        cells[7] = money(item.claimedCents);
+        cells[8] = locale.toString(qlonglong(item.documents.size()));
+        const double height = summaryRow(cols, cells, m_small, false);
+        if (height + totals > room() && m_y > m_body.top()) {
+            totalsRow(cols, m_t.pageTotal, pageOriginal, pageClaimed, true);
+            totalsRow(cols, m_t.carriedForward, runningOriginal, runningClaimed, false);
+            startPage(false);
+        }
+        summaryRow(cols, cells, m_small, true);
+        m_y += height;
+        pageOriginal += item.originalCents.value_or(0);
+        pageClaimed += item.claimedCents.value_or(0);
+        runningOriginal += item.originalCents.value_or(0);
+        runningClaimed += item.claimedCents.value_or(0);
+    }
+    totalsRow(cols, m_t.pageTotal, pageOriginal, pageClaimed, true);
+    totalsRow(cols, m_t.grandTotal, runningOriginal, runningClaimed, false);
+}
+
+void Painter::richText(const QString& heading, const QByteArray& stored) {
+    if (stored.isEmpty())
+        return;
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&m_writer);
+    document.setDefaultFont(m_regular);
+    document.setDocumentMargin(0);
+    // A note that does not read as RTF prints as the plain text it holds.
+    if (!richtext::fromRtf(stored, &document))
+        document.setPlainText(QString::fromUtf8(stored));
+    document.setTextWidth(m_body.width());
+    if (document.isEmpty())
+        return;
+    // Where the document may be cut between pages: below each line.
+    std::vector<double> cuts;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            cuts.push_back(box.top() + line.y() + line.height());
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const double total = document.size().height();
+    const QFontMetricsF fm = metrics(m_bold);
+    need(fm.lineSpacing() * 3);
+    m_y += drawLines({heading}, m_bold, m_body.left(), m_y) + dots(1);
+    double from = 0;
+    while (from < total - 1) {
+        const auto after = std::upper_bound(cuts.begin(), cuts.end(), from + room());
+        double cut = after == cuts.begin() ? from : *(after - 1);
+        if (cut <= from + 1) {
+            // Not even one more line fits: go on on the next page, or cut a line taller than a
+            // page.
+            if (m_y > m_body.top()) {
+                newPage(QPageLayout::Portrait);
+                continue;
+            }
+            cut = std::min(total, from + room());
+        }
+        m_p.save();
+        m_p.translate(m_body.left(), m_y - from);
+        QAbstractTextDocumentLayout::PaintContext paint;
+        paint.palette.setColor(QPalette::Text, Qt::black);
+        // One dot inside, so that a line ending at a cut stays out of the next slice.
+        paint.clip = QRectF(0, from + 1, m_body.width(), std::max(0.0, cut - from - 2));
+        layout->draw(&m_p, paint);
+        m_p.restore();
+        m_y += cut - from;
+        from = cut;
+        if (from < total - 1)
+            newPage(QPageLayout::Portrait);
+    }
+    m_y += dots(kGap);
+}
+
+void Painter::image(const QImage& picture, double pixelDpi, const QString& heading, bool frame) {
+    const QStringList headingLines = lines(heading, m_bold, m_body.width());
+    const double headingHeight =
+        headingLines.isEmpty()
+            ? 0
+            : double(headingLines.size()) * metrics(m_bold).lineSpacing() + dots(1);
+    const QSizeF natural(picture.width() * kDpi / pixelDpi, picture.height() * kDpi / pixelDpi);
+    const QSizeF page = natural.scaled(QSizeF(m_body.width(), m_body.height() - headingHeight),
+                                       Qt::KeepAspectRatio);
+    const QSizeF whole(std::min(natural.width(), page.width()),
+                       std::min(natural.height(), page.height()));
+    // On this page when most of it fits, else on the next, the heading with it.
+    QSizeF size = whole.scaled(QSizeF(m_body.width(), std::max(0.0, room() - headingHeight)),
+                               Qt::KeepAspectRatio);
+    if (size.width() > whole.width())
+        size = whole;
+    if (size.height() < whole.height() * 0.6 && m_y > m_body.top()) {
+        newPage(QPageLayout::Portrait);
+        size = whole;
+    }
+    m_y += drawLines(headingLines, m_bold, m_body.left(), m_y);
+    if (!headingLines.isEmpty())
+        m_y += dots(1);
+    // No more pixels than print well at that size.
+    QImage drawn = picture;
+    const QSize most(int(size.width() * kPictureDpi / kDpi) + 1,
+                     int(size.height() * kPictureDpi / kDpi) + 1);
+    if (drawn.width() > most.width() || drawn.height() > most.height())
+        drawn = drawn.scaled(most, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (drawn.hasAlphaChannel()) {
+        QImage flat(drawn.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter onWhite(&flat);
+        onWhite.drawImage(0, 0, drawn);
+        onWhite.end();
+        drawn = flat;
+    }
+    const QRectF box(QPointF(m_body.left(), m_y), size);
+    m_p.drawImage(box, drawn);
+    if (frame) {
+        m_p.setPen(QPen(Qt::gray, dots(0.2)));
+        m_p.drawRect(box);
+        m_p.setPen(Qt::black);
+    }
+    m_y += size.height() + dots(kGap);
+}
+
+void Painter::unreadable(const QString& heading, const QString& why) {
+    need(metrics(m_bold).lineSpacing() * 3);
+    paragraph(heading, m_bold);
+    m_y += dots(1);
+    paragraph(why, m_regular, dots(5));
+    m_y += dots(kGap);
+}
+
+void Painter::pdfDocument(const PackedDocument& packed, const QString& heading) {
+    quietPoppler();
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(packed.sourcePath);
+    if (!pdf || pdf->isLocked() || pdf->numPages() < 1) {
+        unreadable(heading, m_t.pdfUnreadable);
+        return;
+    }
+    pdf->setRenderHint(Poppler::Document::Antialiasing);
+    pdf->setRenderHint(Poppler::Document::TextAntialiasing);
+    const int count = pdf->numPages();
+    for (int i = 0; i < count; ++i) {
+        checkCancel();
+        const QString pageHeading =
+            count == 1 ? heading
+                       : heading + QStringLiteral(", ") + m_t.pdfPage.arg(i + 1).arg(count);
+        const std::unique_ptr<Poppler::Page> page(pdf->page(i));
+        QImage rendered;
+        double dpi = kPdfDpi;
+        if (page) {
+            const QSizeF points = page->pageSizeF();
+            const double longest = std::max(points.width(), points.height());
+            if (longest > 0) {
+                dpi = std::min<double>(kPdfDpi, 72.0 * kPdfEdge / longest);
+                const QDeadlineTimer deadline(documents::kMaxRenderMilliseconds);
+                rendered = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0,
+                                               nullptr, nullptr, renderTooLong,
+                                               QVariant::fromValue(deadline.deadlineNSecs()));
+                if (renderTooLong(QVariant::fromValue(deadline.deadlineNSecs())))
+                    rendered = QImage();
+            }
+        }
+        if (rendered.isNull()) {
+            unreadable(pageHeading, m_t.pdfUnreadable);
+            continue;
+        }
+        // The page at its own size, or smaller to fit; each page of a document on a page of its
+        // own.
+        if (i > 0)
+            newPage(QPageLayout::Portrait);
+        image(rendered, dpi, pageHeading, true);
+    }
+}
+
+void Painter::document(const PackedDocument& packed) {
+    checkCancel();
+    const documents::Document& d = packed.document;
+    const auto kind = std::find(documents::kKinds.begin(), documents::kKinds.end(), d.kind);
+    QString heading = kind == documents::kKinds.end()
+                          ? m_t.kinds.back()
+                          : m_t.kinds[std::size_t(kind - documents::kKinds.begin())];
+    heading += QStringLiteral(": ");
+    heading += d.caption.isEmpty()
+                   ? d.fileName
+                   : d.caption + QStringLiteral(" (") + d.fileName + QLatin1Char(')');
+    if (packed.isPdf) {
+        pdfDocument(packed, heading);
+        return;
+    }
+    if (packed.isPicture) {
+        bool tooLarge = false;
+        const QImage picture = readPictureDocument(packed.sourcePath, &tooLarge);
+        if (picture.isNull())
+            unreadable(heading, tooLarge ? m_t.pictureTooLarge : m_t.documentUnreadable);
+        else
+            image(picture, kPictureDpi, heading);
+        return;
+    }
+    const QString sha = fileSha256(packed.sourcePath);
+    if (sha.isEmpty()) {
+        unreadable(heading, m_t.documentUnreadable);
+        return;
+    }
+    need(metrics(m_bold).lineSpacing() * 5);
+    paragraph(heading, m_bold);
+    m_y += dots(1);
+    const QLocale locale = QLocale::system();
+    const double labelWidth = dots(30);
+    m_body.adjust(dots(5), 0, 0, 0);
+    field(m_t.fileName, d.fileName, labelWidth);
+    field(m_t.size, m_t.bytes.arg(locale.toString(QFileInfo(packed.sourcePath).size())),
+          labelWidth);
+    const QFontMetricsF fm = metrics(m_mono);
+    need(fm.lineSpacing());
+    drawLines({m_t.sha256}, m_bold, m_body.left(), m_y);
+    m_y += drawLines(lines(sha, m_mono, m_body.width() - labelWidth), m_mono,
+                     m_body.left() + labelWidth, m_y);
+    m_body.adjust(-dots(5), 0, 0, 0);
+    m_y += dots(kGap);
+}
+
+void Painter::item(int index) {
+    checkCancel();
+    const ClaimItem& item = m_claim.items[index];
+    newPage(QPageLayout::Portrait);
+    m_itemPages.push_back(m_page);
+    m_p.setPen(Qt::darkGray);
+    drawLines({m_t.itemOf.arg(index + 1).arg(m_claim.items.size())}, m_small, m_body.left(), m_y);
+    m_p.setPen(Qt::black);
+    m_y += metrics(m_small).lineSpacing();
+    for (const QString& line : lines(item.name, m_heading, m_body.width()))
+        m_y += drawLines({line}, m_heading, m_body.left(), m_y);
+    m_y += dots(1);
+    m_p.drawLine(QPointF(m_body.left(), m_y), QPointF(m_body.right(), m_y));
+    m_y += dots(3);
+    const double labelWidth = dots(50);
+    field(m_t.claimedValue,
+          (item.claimedCents ? money(item.claimedCents) : QStringLiteral("\u2014")) +
+              QStringLiteral(" (") + m_t.basis + QLatin1Char(')'),
+          labelWidth);
+    m_y += dots(1.5);
+    // The heading shows the name: the field that holds it is not repeated.
+    bool named = false;
+    for (const auto& [label, value] : item.fields) {
+        if (!named && value == item.name) {
+            named = true;
+            continue;
+        }
+        field(label, value, labelWidth);
+    }
+    m_y += dots(kGap);
+    richText(m_t.notes, item.notes);
+    richText(m_t.appraisalNotes, item.appraisalNotes);
+    if (!item.picture.isEmpty()) {
+        const QImage picture = imaging::decodeStoredImage(item.picture);
+        if (picture.isNull())
+            unreadable(m_t.picture, m_t.pictureUnreadable);
+        else
+            image(picture, 96, m_t.picture);
+    }
+    for (const PackedDocument& packed : item.documents) document(packed);
+}
+
+// Adds the outline, an entry per item pointing at its first page, and the author, which Qt's
+// writer does not write, copying `from` to `to`.
+void finish(const QString& from, const QString& to, const Claim& claim,
+            const std::vector<int>& itemPages) {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(QFile::encodeName(from).constData());
+    const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
+    QPDFObjectHandle root = pdf.getRoot();
+    if (!itemPages.empty()) {
+        QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+        QPDFObjectHandle previous;
+        for (std::size_t i = 0; i < itemPages.size(); ++i) {
+            const int page = itemPages[i];
+            if (page < 0 || std::size_t(page) >= pages.size())
+                continue;
+            QPDFObjectHandle entry = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            const QString title = claim.items[qsizetype(i)].name.trimmed();
+            entry.replaceKey(
+                "/Title",
+                QPDFObjectHandle::newUnicodeString(
+                    (title.isEmpty() ? QStringLiteral("%1").arg(i + 1) : title).toStdString()));
+            entry.replaceKey("/Parent", outlines);
+            entry.replaceKey("/Dest",
+                             QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                 pages[std::size_t(page)], QPDFObjectHandle::newName("/Fit")}));
+            if (previous.isInitialized()) {
+                entry.replaceKey("/Prev", previous);
+                previous.replaceKey("/Next", entry);
+            } else {
+                outlines.replaceKey("/First", entry);
+            }
+            previous = entry;
+        }
+        if (previous.isInitialized()) {
+            outlines.replaceKey("/Last", previous);
+            outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(qint64(itemPages.size())));
+            root.replaceKey("/Outlines", outlines);
+            root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+        }
+    }
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    info.replaceKey("/Author",
+                    QPDFObjectHandle::newUnicodeString(claim.claimant.name.toStdString()));
+    // The writer keeps the name it is given until it has written.
+    const QByteArray target = QFile::encodeName(to);
+    QPDFWriter writer(pdf, target.constData());
+    // The streams are copied as Qt compressed them.
+    writer.setStreamDataMode(qpdf_s_preserve);
+    writer.setObjectStreamMode(qpdf_o_disable);
+    writer.write();
+}
+
+}  // namespace
+
+void writeClaimPdf(const Claim& claim, const QString& path, const Progress& progress) {
+    const Texts t = texts(claim.basis);
+    const qint64 steps = qint64(claim.items.size()) + 2;
+    qint64 done = 0;
+    const auto step = [&] {
+        ++done;
+        if (progress.report)
+            progress.report(done, steps);
+    };
+    if (progress.report)
+        progress.report(0, steps);
+    if (progress.cancelled())
+        throw Cancelled();
+
+    // Qt's document goes to a temporary file beside the PDF; the finished one is written from it.
+    QTemporaryFile drawn(QFileInfo(path).absolutePath() + QStringLiteral("/.claim-XXXXXX.pdf"));
+    if (!drawn.open())
+        throw writeError(path, drawn.errorString());
+    std::vector<int> itemPages;
+    {
+        QPdfWriter writer(&drawn);
+        writer.setResolution(kDpi);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        writer.setCreator(QStringLiteral("Belongo"));
+        writer.setTitle(t.title + QStringLiteral(": ") + claim.claimant.name);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw writeError(path, drawn.errorString());
+        Painter pages(writer, painter, claim, t, progress);
+        pages.cover();
+        pages.summary();
+        step();
+        for (qsizetype i = 0; i < claim.items.size(); ++i) {
+            pages.item(int(i));
+            step();
+        }
+        itemPages = pages.itemPages();
+        painter.end();
+    }
+    if (!drawn.flush() || drawn.error() != QFileDevice::NoError)
+        throw writeError(path, drawn.errorString());
+    if (progress.cancelled())
+        throw Cancelled();
+    try {
+        finish(drawn.fileName(), path, claim, itemPages);
+    } catch (const std::exception& e) {
+        throw writeError(path, QString::fromLocal8Bit(e.what()));
+    }
+    step();
+}
+
+}  // namespace claims
