@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -82,6 +84,32 @@ QList<qint64> amountsAfter(const QString& page, const QString& label) {
         return out;
     }
     return {};
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG that declares a picture of width x height and holds next to no pixels: what a picture bomb
+// shows before it is decoded.
+QByteArray pngHeaderOnly(quint32 width, quint32 height) {
+    const auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type) + data;
+        return be32(quint32(data.size())) + body + be32(crc32(body));
+    };
+    QByteArray ihdr = be32(width) + be32(height);
+    ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);  // 8 bits a sample, RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+           chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
 }
 
 struct Outline {
@@ -381,6 +409,41 @@ private slots:
         };
         QVERIFY_THROWS_EXCEPTION(Cancelled, pack.write(progress));
         QCOMPARE(last, 4);
+    }
+
+    // A picture document declaring far more pixels than it may be decoded to gets its line.
+    void pictureBomb() {
+        Pack pack;
+        ClaimItem& item = pack.add(QStringLiteral("Wall Clock"), 100, 100);
+        item.documents = {pack.document(QStringLiteral("huge.png"), pngHeaderOnly(9000, 9000),
+                                        documents::Kind::Photo)};
+        const QString text = fixture::pdfText(pack.write());
+        QVERIFY(text.contains(QLatin1String("The picture is too large to be printed.")));
+    }
+
+    // On a worker thread the texts are still translated through the interface thread, which
+    // goes on with its events meanwhile.
+    void onWorkerThread() {
+        fixture::Formats formats(QStringLiteral("dd.MM.yyyy"));
+        Pack pack;
+        fillTwelve(pack);
+        const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("worker-claim.pdf"));
+        QString failure;
+        QThread* worker = QThread::create([&] {
+            try {
+                writeClaimPdf(pack.claim, path);
+            } catch (const std::exception& e) {
+                failure = QString::fromLocal8Bit(e.what());
+            }
+        });
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 120000);
+        delete worker;
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString text = fixture::pdfText(path);
+        QFile::remove(path);
+        QVERIFY(text.contains(QLatin1String("Summary of Items")));
+        QVERIFY(text.contains(QLatin1String("14.03.2026")));
     }
 
     void unwritableFolder() {
