@@ -20,7 +20,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -29,13 +28,15 @@
 #include <poppler-qt6.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace claims {
@@ -44,15 +45,14 @@ namespace {
 
 // Every length is laid out in dots of this resolution.
 constexpr int kDpi = 600;
-constexpr double kMargin = 15;      // mm on every side
-constexpr double kFooter = 9;       // mm above the bottom margin kept for the page footer
-constexpr double kGap = 2.5;        // mm between blocks of an item's page
-constexpr double kCellPad = 1.2;    // mm inside a summary cell
-constexpr int kMaxCellLines = 3;    // a longer value in the summary is cut, the rest elided
-constexpr int kPictureDpi = 200;    // a picture's pixels are kept at most this dense on paper
-constexpr int kPictureEdge = 2000;  // the longest edge a picture document is read at
-constexpr int kPdfDpi = 150;        // a PDF document's pages are rendered at this resolution
-constexpr int kPdfEdge = 2200;      // and no page longer than this many pixels
+constexpr double kMargin = 15;    // mm on every side
+constexpr double kFooter = 9;     // mm above the bottom margin kept for the page footer
+constexpr double kGap = 2.5;      // mm between blocks of an item's page
+constexpr double kCellPad = 1.2;  // mm inside a summary cell
+constexpr int kMaxCellLines = 3;  // a longer value in the summary is cut, the rest elided
+constexpr int kPictureDpi = 150;  // a picture's pixels are kept at most this dense on paper
+constexpr int kPdfDpi = 150;      // a PDF document's pages are rendered at this resolution
+constexpr int kPdfEdge = 2200;    // and no page longer than this many pixels
 // A picture document declaring more pixels than this is not decoded (JPEG is decoded at a
 // fraction of its size and is not held to it): four bytes a pixel of it would be 256 MB.
 constexpr qint64 kMaxDecodedPixels = qint64(64) * 1024 * 1024;
@@ -189,10 +189,12 @@ QString fileSha256(const QString& path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// A picture document read through the imaging layer at a size that prints well; null when it
-// cannot be read or declares more pixels than may be decoded (tooLarge is set then).
-QImage readPictureDocument(const QString& path, bool* tooLarge) {
+// A picture document read through the imaging layer at a size that prints well in a box of
+// `box` pixels; null when it cannot be read or declares more pixels than may be decoded (tooLarge
+// is set then).
+QImage readPictureDocument(const QString& path, const QSize& box, bool* tooLarge) {
     *tooLarge = false;
+    int edge = std::max(box.width(), box.height());
     {
         QImageReader reader(path);
         const QSize size = reader.size();
@@ -201,8 +203,21 @@ QImage readPictureDocument(const QString& path, bool* tooLarge) {
             *tooLarge = true;
             return {};
         }
+        if (size.isValid() && !size.isEmpty()) {
+            // A JPEG is decoded at a half, a quarter or an eighth of its size quickly, at other
+            // fractions slowly: the smallest of those that still fills the box.
+            const int needed = std::max(size.scaled(box, Qt::KeepAspectRatio).width(),
+                                        size.scaled(box, Qt::KeepAspectRatio).height());
+            int longest = std::max(size.width(), size.height());
+            edge = longest;
+            if (reader.format() == "jpeg")
+                for (int k = 1; k <= 3 && (longest + (1 << k) - 1) >> k >= needed; ++k)
+                    edge = (longest + (1 << k) - 1) >> k;
+            else
+                edge = std::min(longest, needed);
+        }
     }
-    return documents::makeThumbnail(path, kPictureEdge);
+    return documents::makeThumbnail(path, edge);
 }
 
 // Draws the pages onto the PDF writer, one after another, and remembers where each item begins.
@@ -632,11 +647,11 @@ void Painter::image(const QImage& picture, double pixelDpi, const QString& headi
     m_y += drawLines(headingLines, m_bold, m_body.left(), m_y);
     if (!headingLines.isEmpty())
         m_y += dots(1);
-    // No more pixels than print well at that size.
+    // Not many more pixels than print well at that size.
     QImage drawn = picture;
     const QSize most(int(size.width() * kPictureDpi / kDpi) + 1,
                      int(size.height() * kPictureDpi / kDpi) + 1);
-    if (drawn.width() > most.width() || drawn.height() > most.height())
+    if (drawn.width() > most.width() * 3 / 2 || drawn.height() > most.height() * 3 / 2)
         drawn = drawn.scaled(most, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (drawn.hasAlphaChannel()) {
         QImage flat(drawn.size(), QImage::Format_RGB32);
@@ -724,7 +739,10 @@ void Painter::document(const PackedDocument& packed) {
     }
     if (packed.isPicture) {
         bool tooLarge = false;
-        const QImage picture = readPictureDocument(packed.sourcePath, &tooLarge);
+        const QImage picture = readPictureDocument(packed.sourcePath,
+                                                   QSize(int(m_body.width() * kPictureDpi / kDpi),
+                                                         int(m_body.height() * kPictureDpi / kDpi)),
+                                                   &tooLarge);
         if (picture.isNull())
             unreadable(heading, tooLarge ? m_t.pictureTooLarge : m_t.documentUnreadable);
         else
@@ -796,63 +814,153 @@ void Painter::item(int index) {
     for (const PackedDocument& packed : item.documents) document(packed);
 }
 
+// The offset the file's last cross-reference section starts at, from its "startxref" line.
+qint64 lastXref(QFile& file) {
+    const qint64 tail = std::min<qint64>(file.size(), 1024);
+    if (!file.seek(file.size() - tail))
+        return -1;
+    const QByteArray end = file.read(tail);
+    const qsizetype at = end.lastIndexOf("startxref");
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const qint64 offset = end.mid(at + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    return ok ? offset : -1;
+}
+
+std::string reference(const QPDFObjGen& id) {
+    return std::to_string(id.getObj()) + ' ' + std::to_string(id.getGen()) + " R";
+}
+
+// A dictionary written again with some keys added or replaced.
+std::string dictionaryWith(QPDFObjectHandle dictionary,
+                           const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string out = "<<";
+    for (const std::string& key : dictionary.getKeys()) {
+        const bool changed = std::any_of(changes.begin(), changes.end(),
+                                         [&](const auto& change) { return change.first == key; });
+        if (!changed)
+            out += ' ' + QPDFObjectHandle::newName(key).unparse() + ' ' +
+                   dictionary.getKey(key).unparse();
+    }
+    for (const auto& [key, value] : changes) out += ' ' + key + ' ' + value;
+    return out + " >>";
+}
+
 // Adds the outline, an entry per item pointing at its first page, and the author, which Qt's
-// writer does not write, copying `from` to `to`.
-void finish(const QString& from, const QString& to, const Claim& claim,
-            const std::vector<int>& itemPages) {
+// writer does not write, as an update appended to the file: the catalog and the document
+// information written again under their numbers, the outline's objects after the last one, and a
+// cross-reference section for them that points back to Qt's. qpdf reads the file's structure
+// (its cross-reference table, catalog, page tree and information) and spells the objects, so
+// names and strings are written as PDF wants them; nothing of the pages is read or copied.
+void addOutline(const QString& path, const Claim& claim, const std::vector<int>& itemPages) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.processFile(QFile::encodeName(from).constData());
-    const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
-    QPDFObjectHandle root = pdf.getRoot();
-    if (!itemPages.empty()) {
-        QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-        QPDFObjectHandle previous;
-        for (std::size_t i = 0; i < itemPages.size(); ++i) {
-            const int page = itemPages[i];
-            if (page < 0 || std::size_t(page) >= pages.size())
-                continue;
-            QPDFObjectHandle entry = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            const QString title = claim.items[qsizetype(i)].name.trimmed();
-            entry.replaceKey(
-                "/Title",
-                QPDFObjectHandle::newUnicodeString(
-                    (title.isEmpty() ? QStringLiteral("%1").arg(i + 1) : title).toStdString()));
-            entry.replaceKey("/Parent", outlines);
-            entry.replaceKey("/Dest",
-                             QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                 pages[std::size_t(page)], QPDFObjectHandle::newName("/Fit")}));
-            if (previous.isInitialized()) {
-                entry.replaceKey("/Prev", previous);
-                previous.replaceKey("/Next", entry);
-            } else {
-                outlines.replaceKey("/First", entry);
-            }
-            previous = entry;
-        }
-        if (previous.isInitialized()) {
-            outlines.replaceKey("/Last", previous);
-            outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(qint64(itemPages.size())));
-            root.replaceKey("/Outlines", outlines);
-            root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-        }
-    }
+    const QByteArray name = QFile::encodeName(path);
+    pdf.processFile(name.constData());
     QPDFObjectHandle trailer = pdf.getTrailer();
-    QPDFObjectHandle info = trailer.getKey("/Info");
-    if (!info.isDictionary()) {
-        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        trailer.replaceKey("/Info", info);
+    QPDFObjectHandle root = pdf.getRoot();
+    // Qt writes every page as a kid of one page tree node; another tree is walked.
+    std::vector<QPDFObjGen> pages;
+    QPDFObjectHandle tree = root.getKey("/Pages");
+    QPDFObjectHandle kids = tree.getKey("/Kids");
+    if (kids.isArray() && tree.getKey("/Count").isInteger() &&
+        tree.getKey("/Count").getIntValue() == kids.getArrayNItems()) {
+        for (int i = 0; i < kids.getArrayNItems(); ++i)
+            pages.push_back(kids.getArrayItem(i).getObjGen());
+    } else {
+        for (const QPDFObjectHandle& page : pdf.getAllPages()) pages.push_back(page.getObjGen());
     }
-    info.replaceKey("/Author",
-                    QPDFObjectHandle::newUnicodeString(claim.claimant.name.toStdString()));
-    // The writer keeps the name it is given until it has written.
-    const QByteArray target = QFile::encodeName(to);
-    QPDFWriter writer(pdf, target.constData());
-    // The streams are copied as Qt compressed them.
-    writer.setStreamDataMode(qpdf_s_preserve);
-    writer.setObjectStreamMode(qpdf_o_disable);
-    writer.write();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error(file.errorString().toStdString());
+    const qint64 previous = lastXref(file);
+    if (previous < 0 || !trailer.getKey("/Size").isInteger())
+        throw std::runtime_error("no cross-reference table");
+    int next = int(trailer.getKey("/Size").getIntValue());
+    qint64 at = file.size();
+    if (!file.seek(at))
+        throw std::runtime_error(file.errorString().toStdString());
+    std::vector<std::pair<int, qint64>> offsets;  // object number and where it starts
+    std::string text;
+    const auto object = [&](const QPDFObjGen& id, const std::string& body) {
+        offsets.emplace_back(id.getObj(), at + qint64(text.size()));
+        text += std::to_string(id.getObj()) + ' ' + std::to_string(id.getGen()) + " obj\n" + body +
+                "\nendobj\n";
+        // Written a part at a time: an outline of many items is long.
+        if (text.size() > (1 << 20)) {
+            if (file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+                throw std::runtime_error(file.errorString().toStdString());
+            at += qint64(text.size());
+            text.clear();
+        }
+    };
+
+    std::vector<std::pair<std::size_t, int>> entries;  // item and its page, in the items' order
+    for (std::size_t i = 0; i < itemPages.size(); ++i)
+        if (itemPages[i] >= 0 && std::size_t(itemPages[i]) < pages.size())
+            entries.emplace_back(i, itemPages[i]);
+    std::vector<std::pair<std::string, std::string>> rootChanges;
+    if (!entries.empty()) {
+        const QPDFObjGen outlines(next++, 0);
+        const int first = next;
+        next += int(entries.size());
+        const auto entryId = [&](std::size_t k) { return QPDFObjGen(first + int(k), 0); };
+        object(outlines, "<< /Type /Outlines /First " + reference(entryId(0)) + " /Last " +
+                             reference(entryId(entries.size() - 1)) + " /Count " +
+                             std::to_string(entries.size()) + " >>");
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const auto& [item, page] = entries[k];
+            QString title = claim.items[qsizetype(item)].name.simplified();
+            if (title.isEmpty())
+                title = QString::number(item + 1);
+            std::string body = "<< /Title " +
+                               QPDFObjectHandle::newUnicodeString(title.toStdString()).unparse() +
+                               " /Parent " + reference(outlines) + " /Dest [" +
+                               reference(pages[std::size_t(page)]) + " /Fit]";
+            if (k > 0)
+                body += " /Prev " + reference(entryId(k - 1));
+            if (k + 1 < entries.size())
+                body += " /Next " + reference(entryId(k + 1));
+            object(entryId(k), body + " >>");
+        }
+        rootChanges = {{"/Outlines", reference(outlines)}, {"/PageMode", "/UseOutlines"}};
+        object(root.getObjGen(), dictionaryWith(root, rootChanges));
+    }
+    const std::string author =
+        QPDFObjectHandle::newUnicodeString(claim.claimant.name.toStdString()).unparse();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    QPDFObjGen infoId;
+    if (info.isIndirect() && info.isDictionary()) {
+        infoId = info.getObjGen();
+        object(infoId, dictionaryWith(info, {{"/Author", author}}));
+    } else {
+        infoId = QPDFObjGen(next++, 0);
+        object(infoId, "<< /Author " + author + " >>");
+    }
+
+    // The cross-reference section: a subsection per run of consecutive numbers.
+    std::sort(offsets.begin(), offsets.end());
+    const qint64 xref = at + qint64(text.size());
+    text += "xref\n";
+    for (std::size_t i = 0; i < offsets.size();) {
+        std::size_t j = i + 1;
+        while (j < offsets.size() && offsets[j].first == offsets[j - 1].first + 1) ++j;
+        text += std::to_string(offsets[i].first) + ' ' + std::to_string(j - i) + '\n';
+        for (; i < j; ++i) {
+            char line[21];
+            std::snprintf(line, sizeof line, "%010lld 00000 n \n", offsets[i].second);
+            text += line;
+        }
+    }
+    text += "trailer\n<< /Size " + std::to_string(next) + " /Root " + reference(root.getObjGen()) +
+            " /Info " + reference(infoId) + " /Prev " + std::to_string(previous);
+    if (trailer.hasKey("/ID"))
+        text += " /ID " + trailer.getKey("/ID").unparse();
+    text += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
+        throw std::runtime_error(file.errorString().toStdString());
 }
 
 }  // namespace
@@ -871,13 +979,12 @@ void writeClaimPdf(const Claim& claim, const QString& path, const Progress& prog
     if (progress.cancelled())
         throw Cancelled();
 
-    // Qt's document goes to a temporary file beside the PDF; the finished one is written from it.
-    QTemporaryFile drawn(QFileInfo(path).absolutePath() + QStringLiteral("/.claim-XXXXXX.pdf"));
-    if (!drawn.open())
-        throw writeError(path, drawn.errorString());
     std::vector<int> itemPages;
     {
-        QPdfWriter writer(&drawn);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw writeError(path, file.errorString());
+        QPdfWriter writer(&file);
         writer.setResolution(kDpi);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0)));
@@ -885,7 +992,7 @@ void writeClaimPdf(const Claim& claim, const QString& path, const Progress& prog
         writer.setTitle(t.title + QStringLiteral(": ") + claim.claimant.name);
         QPainter painter;
         if (!painter.begin(&writer))
-            throw writeError(path, drawn.errorString());
+            throw writeError(path, file.errorString());
         Painter pages(writer, painter, claim, t, progress);
         pages.cover();
         pages.summary();
@@ -896,13 +1003,13 @@ void writeClaimPdf(const Claim& claim, const QString& path, const Progress& prog
         }
         itemPages = pages.itemPages();
         painter.end();
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            throw writeError(path, file.errorString());
     }
-    if (!drawn.flush() || drawn.error() != QFileDevice::NoError)
-        throw writeError(path, drawn.errorString());
     if (progress.cancelled())
         throw Cancelled();
     try {
-        finish(drawn.fileName(), path, claim, itemPages);
+        addOutline(path, claim, itemPages);
     } catch (const std::exception& e) {
         throw writeError(path, QString::fromLocal8Bit(e.what()));
     }
