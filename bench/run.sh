@@ -109,7 +109,7 @@ to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
 if $only_imaging; then imaging; exit 0; fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie bench_documents >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie bench_documents bench_claimpdf >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -190,6 +190,18 @@ echo "target report_preview_first_page $(rget report_preview_first_page) ms (tar
 echo "target report_preview_peak $(rget report_preview_peak) MB (target < 300)"
 echo "figure report_detail_pdf $(rget report_detail_pdf) ms"
 echo "target report_detail_peak $(rget report_detail_peak) MB (target < 300)"
+
+# The claim pack's claim.pdf: every item as a claim without documents (the summary beside the
+# Simple Listing's PDF above), then 1,000 items with three documents each in a process of its own.
+claim_summary=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_claimpdf" "$data" summary 2>/dev/null)
+echo "$claim_summary"
+claim_documents=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_claimpdf" - documents 2>/dev/null)
+echo "$claim_documents"
+cget() { printf '%s\n%s\n' "$claim_summary" "$claim_documents" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "ratio claim_summary_pdf $(ratio "$(cget claim_summary_pdf)" "$(rget report_listing_pdf)") x report_listing_pdf (target <= 1.5)"
+echo "target claim_pdf_no_documents $(cget claim_pdf_no_documents) ms (target < 30000)"
+echo "target claim_pdf_1000x3 $(cget claim_pdf_1000x3) ms (target < 60000)"
+echo "target claim_pdf_1000x3_peak $(cget claim_pdf_1000x3_peak) MB (target < 400)"
 
 # Backup and restore beside zip -6 and unzip -o on the same files (bench_backup adds the list files).
 backup=$("$bin/bench_backup" "$data")

@@ -265,7 +265,14 @@ private:
     // Starts a new portrait page unless `height` dots fit below the current position.
     void need(double height);
 
-    QFontMetricsF metrics(const QFont& font) const { return QFontMetricsF(font, &m_writer); }
+    // The metrics of a font on the writer, made once: making them resolves the font anew.
+    const QFontMetricsF& metrics(const QFont& font) const;
+    // The text's width, or a little more: the sum of its characters' advances (kerning only
+    // narrows Latin text), each measured once. Shaping every value to find that it fits its
+    // column is most of the work of a long table.
+    double widthAtMost(const QString& text, const QFont& font) const;
+    // Sets the painter's font unless it has it already.
+    void useFont(const QFont& font);
     // The text broken into lines of at most `width` dots (explicit line breaks kept); at most
     // maxLines, the last elided when more would follow.
     QStringList lines(const QString& text, const QFont& font, double width,
@@ -293,8 +300,14 @@ private:
 
     // The summary.
     std::vector<Column> columns() const;
-    double summaryRow(const std::vector<Column>& columns, const std::vector<QString>& cells,
-                      const QFont& font, bool paint);
+    struct Row {
+        const QFont* font = nullptr;
+        std::vector<QStringList> cells;  // each cell's lines
+        double height = 0;
+    };
+    Row summaryRow(const std::vector<Column>& columns, const std::vector<QString>& cells,
+                   const QFont& font) const;
+    void paintRow(const std::vector<Column>& columns, const Row& row);
     void totalsRow(const std::vector<Column>& columns, const QString& label, qint64 original,
                    qint64 claimed, bool rule);
 
@@ -304,11 +317,54 @@ private:
     const Texts& m_t;
     const Progress& m_progress;
     QFont m_regular, m_small, m_smallBold, m_bold, m_heading, m_title, m_mono;
+    mutable std::vector<std::pair<QFont, std::unique_ptr<QFontMetricsF>>> m_metrics;
+    // Per font, the advances of the characters up to U+024F; 0 where not yet measured.
+    mutable std::vector<std::pair<QFont, std::vector<double>>> m_advances;
+    const QFont* m_painterFont = nullptr;
+    QString m_footerLeft;  // elided to the room beside the page number
     int m_page = -1;
     QRectF m_body;
     double m_y = 0;
     std::vector<int> m_itemPages;
 };
+
+const QFontMetricsF& Painter::metrics(const QFont& font) const {
+    for (const auto& [known, fm] : m_metrics)
+        if (&known == &font || known == font)
+            return *fm;
+    m_metrics.emplace_back(font, std::make_unique<QFontMetricsF>(font, &m_writer));
+    return *m_metrics.back().second;
+}
+
+double Painter::widthAtMost(const QString& text, const QFont& font) const {
+    constexpr char16_t kLast = 0x024F;
+    std::vector<double>* advances = nullptr;
+    for (auto& [known, list] : m_advances)
+        if (&known == &font || known == font)
+            advances = &list;
+    if (!advances) {
+        m_advances.emplace_back(font, std::vector<double>(kLast + 1, 0.0));
+        advances = &m_advances.back().second;
+    }
+    const QFontMetricsF& fm = metrics(font);
+    double width = 0;
+    for (const QChar c : text) {
+        if (c.unicode() > kLast)
+            return fm.horizontalAdvance(text);
+        double& advance = (*advances)[c.unicode()];
+        if (advance == 0)
+            advance = std::max(fm.horizontalAdvance(c), 1e-6);
+        width += advance;
+    }
+    return width;
+}
+
+void Painter::useFont(const QFont& font) {
+    if (m_painterFont == &font)
+        return;
+    m_p.setFont(font);
+    m_painterFont = &font;
+}
 
 void Painter::newPage(QPageLayout::Orientation orientation) {
     if (m_page >= 0) {
@@ -317,6 +373,7 @@ void Painter::newPage(QPageLayout::Orientation orientation) {
             throw Error(core::translate(QStringLiteral("The PDF file could not be written.")));
     }
     ++m_page;
+    m_painterFont = nullptr;
     const QSizeF paper = m_writer.pageLayout().fullRectPoints().size() * (kDpi / 72.0);
     const double margin = dots(kMargin);
     m_body = QRectF(margin, margin, paper.width() - 2 * margin,
@@ -326,17 +383,22 @@ void Painter::newPage(QPageLayout::Orientation orientation) {
 }
 
 void Painter::footer() {
-    const double baseline = m_body.bottom() + dots(kFooter) - metrics(m_small).descent();
-    m_p.setFont(m_small);
+    const QFontMetricsF& fm = metrics(m_small);
+    const double baseline = m_body.bottom() + dots(kFooter) - fm.descent();
+    useFont(m_small);
     m_p.setPen(Qt::darkGray);
     m_p.drawLine(QPointF(m_body.left(), m_body.bottom() + dots(kFooter / 3)),
                  QPointF(m_body.right(), m_body.bottom() + dots(kFooter / 3)));
-    const QString left = m_t.policyFooter.arg(m_claim.claimant.name, m_claim.claimant.policyNumber);
     const QString right = m_t.page.arg(m_page + 1);
-    const double rightWidth = metrics(m_small).horizontalAdvance(right);
-    m_p.drawText(
-        QPointF(m_body.left(), baseline),
-        metrics(m_small).elidedText(left, Qt::ElideRight, m_body.width() - rightWidth - dots(5)));
+    const double rightWidth = fm.horizontalAdvance(right);
+    // Room for a page number of seven digits, the same on every page.
+    if (m_footerLeft.isNull())
+        m_footerLeft = fm.elidedText(
+            m_t.policyFooter.arg(m_claim.claimant.name, m_claim.claimant.policyNumber),
+            Qt::ElideRight,
+            std::min(m_body.width(), dots(186)) - fm.horizontalAdvance(m_t.page.arg(9999999)) -
+                dots(5));
+    m_p.drawText(QPointF(m_body.left(), baseline), m_footerLeft);
     m_p.drawText(QPointF(m_body.right() - rightWidth, baseline), right);
     m_p.setPen(Qt::black);
 }
@@ -351,7 +413,7 @@ QStringList Painter::lines(const QString& text, const QFont& font, double width,
     QStringList out;
     if (text.isEmpty())
         return out;
-    const QFontMetricsF fm = metrics(font);
+    const QFontMetricsF& fm = metrics(font);
     bool cut = false;
     const auto add = [&](const QString& line) {
         if (int(out.size()) == maxLines)
@@ -362,7 +424,7 @@ QStringList Painter::lines(const QString& text, const QFont& font, double width,
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         const QString paragraph = raw.trimmed();
         // Most values fit on one line: no layout for them.
-        if (fm.horizontalAdvance(paragraph) <= width) {
+        if (widthAtMost(paragraph, font) <= width) {
             add(paragraph);
             continue;
         }
@@ -387,11 +449,11 @@ QStringList Painter::lines(const QString& text, const QFont& font, double width,
 
 double Painter::drawLines(const QStringList& lines, const QFont& font, double x, double y,
                           double width, bool right) {
-    const QFontMetricsF fm = metrics(font);
-    m_p.setFont(font);
+    const QFontMetricsF& fm = metrics(font);
+    useFont(font);
     double baseline = y + fm.ascent();
     for (const QString& line : lines) {
-        const double at = right ? x + width - fm.horizontalAdvance(line) : x;
+        const double at = right ? x + width - widthAtMost(line, font) : x;
         m_p.drawText(QPointF(at, baseline), line);
         baseline += fm.lineSpacing();
     }
@@ -399,7 +461,7 @@ double Painter::drawLines(const QStringList& lines, const QFont& font, double x,
 }
 
 void Painter::paragraph(const QString& text, const QFont& font, double indent) {
-    const QFontMetricsF fm = metrics(font);
+    const QFontMetricsF& fm = metrics(font);
     for (const QString& line : lines(text, font, m_body.width() - indent)) {
         need(fm.lineSpacing());
         m_y += drawLines({line}, font, m_body.left() + indent, m_y);
@@ -407,7 +469,7 @@ void Painter::paragraph(const QString& text, const QFont& font, double indent) {
 }
 
 void Painter::field(const QString& label, const QString& value, double labelWidth) {
-    const QFontMetricsF fm = metrics(m_regular);
+    const QFontMetricsF& fm = metrics(m_regular);
     const QStringList labelLines = lines(label, m_bold, labelWidth - dots(3));
     const QStringList valueLines = lines(value, m_regular, m_body.width() - labelWidth);
     const qsizetype count = std::max(labelLines.size(), valueLines.size());
@@ -474,26 +536,30 @@ std::vector<Painter::Column> Painter::columns() const {
     return c;
 }
 
-double Painter::summaryRow(const std::vector<Column>& columns, const std::vector<QString>& cells,
-                           const QFont& font, bool paint) {
+Painter::Row Painter::summaryRow(const std::vector<Column>& columns,
+                                 const std::vector<QString>& cells, const QFont& font) const {
     const double pad = dots(kCellPad);
-    std::vector<QStringList> laid;
-    laid.reserve(cells.size());
+    Row row;
+    row.font = &font;
+    row.cells.reserve(cells.size());
     int most = 1;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        laid.push_back(lines(cells[i], font, dots(columns[i].width) - 2 * pad, kMaxCellLines));
-        most = std::max(most, int(laid.back().size()));
+        row.cells.push_back(lines(cells[i], font, dots(columns[i].width) - 2 * pad, kMaxCellLines));
+        most = std::max(most, int(row.cells.back().size()));
     }
-    const double height = most * metrics(font).lineSpacing() + 2 * pad;
-    if (!paint)
-        return height;
+    row.height = most * metrics(font).lineSpacing() + 2 * pad;
+    return row;
+}
+
+void Painter::paintRow(const std::vector<Column>& columns, const Row& row) {
+    const double pad = dots(kCellPad);
     double x = m_body.left();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const double width = dots(columns[i].width);
-        drawLines(laid[i], font, x + pad, m_y + pad, width - 2 * pad, columns[i].right);
+        drawLines(row.cells[i], *row.font, x + pad, m_y + pad, width - 2 * pad, columns[i].right);
         x += width;
     }
-    return height;
+    m_y += row.height;
 }
 
 void Painter::totalsRow(const std::vector<Column>& columns, const QString& label, qint64 original,
@@ -504,7 +570,7 @@ void Painter::totalsRow(const std::vector<Column>& columns, const QString& label
     cells[7] = money(claimed);
     if (rule)
         m_p.drawLine(QPointF(m_body.left(), m_y), QPointF(m_body.right(), m_y));
-    m_y += summaryRow(columns, cells, m_smallBold, true);
+    paintRow(columns, summaryRow(columns, cells, m_smallBold));
 }
 
 void Painter::summary() {
@@ -513,7 +579,8 @@ void Painter::summary() {
     std::vector<QString> header;
     for (const Column& column : cols) header.push_back(column.title);
     // Below the last row of a page: its total and the total carried forward.
-    const double totals = 2 * summaryRow(cols, header, m_smallBold, false) + dots(1);
+    const Row headerRow = summaryRow(cols, header, m_smallBold);
+    const double totals = 2 * headerRow.height + dots(1);
     qint64 runningOriginal = 0;
     qint64 runningClaimed = 0;
     qint64 pageOriginal = 0;
@@ -524,10 +591,9 @@ void Painter::summary() {
         if (first) {
             m_y += drawLines({m_t.summary}, m_heading, m_body.left(), m_y) + dots(3);
         }
-        m_p.fillRect(QRectF(m_body.left(), m_y, m_body.width(),
-                            summaryRow(cols, header, m_smallBold, false)),
+        m_p.fillRect(QRectF(m_body.left(), m_y, m_body.width(), headerRow.height),
                      QColor(230, 230, 230));
-        m_y += summaryRow(cols, header, m_smallBold, true);
+        paintRow(cols, headerRow);
         if (!first)
             totalsRow(cols, m_t.broughtForward, runningOriginal, runningClaimed, false);
         m_p.drawLine(QPointF(m_body.left(), m_y), QPointF(m_body.right(), m_y));
@@ -549,14 +615,13 @@ void Painter::summary() {
         cells[6] = money(item.originalCents);
         cells[7] = money(item.claimedCents);
         cells[8] = locale.toString(qlonglong(item.documents.size()));
-        const double height = summaryRow(cols, cells, m_small, false);
-        if (height + totals > room() && m_y > m_body.top()) {
+        const Row row = summaryRow(cols, cells, m_small);
+        if (row.height + totals > room() && m_y > m_body.top()) {
             totalsRow(cols, m_t.pageTotal, pageOriginal, pageClaimed, true);
             totalsRow(cols, m_t.carriedForward, runningOriginal, runningClaimed, false);
             startPage(false);
         }
-        summaryRow(cols, cells, m_small, true);
-        m_y += height;
+        paintRow(cols, row);
         pageOriginal += item.originalCents.value_or(0);
         pageClaimed += item.claimedCents.value_or(0);
         runningOriginal += item.originalCents.value_or(0);
@@ -592,7 +657,7 @@ void Painter::richText(const QString& heading, const QByteArray& stored) {
     }
     std::sort(cuts.begin(), cuts.end());
     const double total = document.size().height();
-    const QFontMetricsF fm = metrics(m_bold);
+    const QFontMetricsF& fm = metrics(m_bold);
     need(fm.lineSpacing() * 3);
     m_y += drawLines({heading}, m_bold, m_body.left(), m_y) + dots(1);
     double from = 0;
@@ -616,6 +681,7 @@ void Painter::richText(const QString& heading, const QByteArray& stored) {
         paint.clip = QRectF(0, from + 1, m_body.width(), std::max(0.0, cut - from - 2));
         layout->draw(&m_p, paint);
         m_p.restore();
+        m_painterFont = nullptr;
         m_y += cut - from;
         from = cut;
         if (from < total - 1)
@@ -763,7 +829,7 @@ void Painter::document(const PackedDocument& packed) {
     field(m_t.fileName, d.fileName, labelWidth);
     field(m_t.size, m_t.bytes.arg(locale.toString(QFileInfo(packed.sourcePath).size())),
           labelWidth);
-    const QFontMetricsF fm = metrics(m_mono);
+    const QFontMetricsF& fm = metrics(m_mono);
     need(fm.lineSpacing());
     drawLines({m_t.sha256}, m_bold, m_body.left(), m_y);
     m_y += drawLines(lines(sha, m_mono, m_body.width() - labelWidth), m_mono,
