@@ -208,6 +208,8 @@ private:
     qint64 m_ids = 0;
 };
 
+constexpr int kLongNoteParagraphs = 150;
+
 // Twelve items with everything a claim may hold: pictures, receipts, a plain file, notes in
 // rich text, an item without a cost, a PDF poppler refuses and a picture that cannot be read.
 void fillTwelve(Pack& pack) {
@@ -241,7 +243,12 @@ void fillTwelve(Pack& pack) {
                                      QByteArrayLiteral("\x89PNG\r\n\x1a\n broken"), Kind::Photo)};
     item = &pack.add(QStringLiteral("Pocket Watch"), 80000, 80000);
     item->picture = QByteArray("not a bitmap");
-    pack.add(QStringLiteral("Dining Table"), 110000, 90000);
+    item = &pack.add(QStringLiteral("Dining Table"), 110000, 90000);
+    // A note longer than a page, cut between lines.
+    QByteArray longNote = "{\\rtf1\\ansi\\f0\\fs20 ";
+    for (int i = 1; i <= kLongNoteParagraphs; ++i)
+        longNote += "Paragraph " + QByteArray::number(i) + " of the table's history.\\par ";
+    item->notes = longNote + '}';
     pack.add(QStringLiteral("Floor Lamp"), 8999, 5001);
     pack.add(QStringLiteral("Electric Guitar"), 99900, 87654);
     pack.add(QStringLiteral("Drone Kit"), 65432, 1);
@@ -319,6 +326,17 @@ private slots:
         QVERIFY(sideboard.contains(Pack::sha256(pack.plainText)));
         QVERIFY(sideboard.contains(QLocale::system().toString(pack.plainText.size())));
         QVERIFY(itemText(4).contains(QLatin1String("Appraised by the county gallery.")));
+        // The long note goes on over pages, each line on one of them once.
+        const QString table = itemText(8);
+        QVERIFY(outline[9].page - outline[8].page >= 3);
+        qsizetype at = 0;
+        for (int i = 1; i <= kLongNoteParagraphs; ++i) {
+            const QString paragraph = QStringLiteral("Paragraph %1 of the table's history.").arg(i);
+            QCOMPARE(table.count(paragraph), 1);
+            const qsizetype next = table.indexOf(paragraph);
+            QVERIFY(next > at);
+            at = next;
+        }
         // The two-page invoice is rendered a page each, after the item's page.
         QCOMPARE(outline[3].page - outline[2].page, 2);
         const struct {
