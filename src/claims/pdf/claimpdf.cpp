@@ -178,8 +178,15 @@ bool renderTooLong(const QVariant& deadline) {
     return QDeadlineTimer::current().deadlineNSecs() > deadline.toLongLong();
 }
 
+// A document's bytes are read only from a regular file: a pipe or a device is never waited on.
+bool regularFile(const QString& path) {
+    return QFileInfo(path).isFile();
+}
+
 // The SHA-256 of a file, read a part at a time; empty when it cannot be read.
 QString fileSha256(const QString& path) {
+    if (!regularFile(path))
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -194,6 +201,8 @@ QString fileSha256(const QString& path) {
 // is set then).
 QImage readPictureDocument(const QString& path, const QSize& box, bool* tooLarge) {
     *tooLarge = false;
+    if (!regularFile(path))
+        return {};
     int edge = std::max(box.width(), box.height());
     {
         QImageReader reader(path);
@@ -747,7 +756,9 @@ void Painter::unreadable(const QString& heading, const QString& why) {
 
 void Painter::pdfDocument(const PackedDocument& packed, const QString& heading) {
     quietPoppler();
-    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(packed.sourcePath);
+    std::unique_ptr<Poppler::Document> pdf;
+    if (regularFile(packed.sourcePath))
+        pdf = Poppler::Document::load(packed.sourcePath);
     if (!pdf || pdf->isLocked() || pdf->numPages() < 1) {
         unreadable(heading, m_t.pdfUnreadable);
         return;

@@ -21,6 +21,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using namespace claims;
 
 namespace {
@@ -249,7 +251,15 @@ void fillTwelve(Pack& pack) {
     for (int i = 1; i <= kLongNoteParagraphs; ++i)
         longNote += "Paragraph " + QByteArray::number(i) + " of the table's history.\\par ";
     item->notes = longNote + '}';
-    pack.add(QStringLiteral("Floor Lamp"), 8999, 5001);
+    // Bytes gone from the store, and a pipe where a picture's file should be: neither is waited
+    // on.
+    item = &pack.add(QStringLiteral("Floor Lamp"), 8999, 5001);
+    PackedDocument gone = pack.document(QStringLiteral("warranty.txt"), "gone", Kind::Warranty);
+    QFile::remove(gone.sourcePath);
+    PackedDocument pipe = pack.document(QStringLiteral("lamp.png"), "pipe", Kind::Photo);
+    QFile::remove(pipe.sourcePath);
+    QCOMPARE(mkfifo(QFile::encodeName(pipe.sourcePath).constData(), 0600), 0);
+    item->documents = {gone, pipe};
     pack.add(QStringLiteral("Electric Guitar"), 99900, 87654);
     pack.add(QStringLiteral("Drone Kit"), 65432, 1);
 }
@@ -342,12 +352,14 @@ private slots:
         const struct {
             int item;
             const char* line;
-        } unreadable[] = {{5, "The PDF document could not be read."},
-                          {6, "The document could not be read."},
-                          {7, "The picture could not be read."}};
-        for (const auto& [item, line] : unreadable)
-            QVERIFY2(itemText(item).contains(QLatin1String(line)), line);
-        QCOMPARE(pages.join(QString()).count(QLatin1String("could not be read")), 3);
+            int count;
+        } unreadable[] = {{5, "The PDF document could not be read.", 1},
+                          {6, "The document could not be read.", 1},
+                          {7, "The picture could not be read.", 1},
+                          {9, "The document could not be read.", 2}};
+        for (const auto& [item, line, count] : unreadable)
+            QVERIFY2(itemText(item).count(QLatin1String(line)) == count, line);
+        QCOMPARE(pages.join(QString()).count(QLatin1String("could not be read")), 5);
 
         // The pictures are drawn: the item's picture, the photos and a page of each receipt.
         const QString images =
