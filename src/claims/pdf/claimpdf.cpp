@@ -16,10 +16,12 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QMutex>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,6 +59,8 @@ constexpr int kPdfEdge = 2200;    // and no page longer than this many pixels
 // A picture document declaring more pixels than this is not decoded (JPEG is decoded at a
 // fraction of its size and is not held to it): four bytes a pixel of it would be 256 MB.
 constexpr qint64 kMaxDecodedPixels = qint64(64) * 1024 * 1024;
+// How long a writer on a worker thread waits for the interface thread to translate its texts.
+constexpr int kTranslationWaitMs = 10000;
 
 double dots(double mm) {
     return mm * kDpi / 25.4;
@@ -70,93 +75,115 @@ struct Texts {
     QString itemOf, notes, appraisalNotes, picture, pictureUnreadable, pictureTooLarge,
         documentUnreadable, pdfUnreadable, pdfPage, fileName, size, bytes, sha256, page,
         policyFooter, noDocumentsNote;
+    QString notWritten, pdfNotWritten;
     std::array<QString, documents::kKinds.size()> kinds;
 };
 
-Texts translatedTexts(Basis basis) {
-    using core::translate;
+// The texts in the user's language, or in English.
+Texts makeTexts(Basis basis, bool english) {
+    const auto tx = [english](const QString& text) {
+        return english ? text : core::translate(text);
+    };
     Texts t;
-    t.title = translate(QStringLiteral("Insurance Claim"));
-    t.claimant = translate(QStringLiteral("Claimant"));
-    t.address = translate(QStringLiteral("Address"));
-    t.policy = translate(QStringLiteral("Policy number"));
-    t.insurer = translate(QStringLiteral("Insurer"));
-    t.lossDate = translate(QStringLiteral("Date of loss"));
-    t.prepared = translate(QStringLiteral("Date prepared"));
-    t.itemCount = translate(QStringLiteral("Number of items"));
-    t.originalTotal = translate(QStringLiteral("Total original cost"));
-    t.claimedTotal = translate(QStringLiteral("Total claimed"));
-    t.basisLabel = translate(QStringLiteral("Value claimed"));
+    t.title = tx(QStringLiteral("Insurance Claim"));
+    t.claimant = tx(QStringLiteral("Claimant"));
+    t.address = tx(QStringLiteral("Address"));
+    t.policy = tx(QStringLiteral("Policy number"));
+    t.insurer = tx(QStringLiteral("Insurer"));
+    t.lossDate = tx(QStringLiteral("Date of loss"));
+    t.prepared = tx(QStringLiteral("Date prepared"));
+    t.itemCount = tx(QStringLiteral("Number of items"));
+    t.originalTotal = tx(QStringLiteral("Total original cost"));
+    t.claimedTotal = tx(QStringLiteral("Total claimed"));
+    t.basisLabel = tx(QStringLiteral("Value claimed"));
     switch (basis) {
         case Basis::OriginalCost:
-            t.basis = translate(QStringLiteral("Original cost"));
+            t.basis = tx(QStringLiteral("Original cost"));
             break;
         case Basis::ReplacementCost:
-            t.basis = translate(QStringLiteral("Replacement cost"));
+            t.basis = tx(QStringLiteral("Replacement cost"));
             break;
         case Basis::AppraisedValue:
-            t.basis = translate(QStringLiteral("Appraised value"));
+            t.basis = tx(QStringLiteral("Appraised value"));
             break;
         case Basis::DepreciatedDoubleDecliningBalance:
-            t.basis = translate(QStringLiteral("Depreciated value, double declining balance"));
+            t.basis = tx(QStringLiteral("Depreciated value, double declining balance"));
             break;
         case Basis::DepreciatedStraightLine:
-            t.basis = translate(QStringLiteral("Depreciated value, straight line"));
+            t.basis = tx(QStringLiteral("Depreciated value, straight line"));
             break;
         case Basis::DepreciatedSumOfYears:
-            t.basis = translate(QStringLiteral("Depreciated value, sum of the years' digits"));
+            t.basis = tx(QStringLiteral("Depreciated value, sum of the years' digits"));
             break;
     }
-    t.summary = translate(QStringLiteral("Summary of Items"));
-    t.name = translate(QStringLiteral("Item"));
-    t.model = translate(QStringLiteral("Model"));
-    t.serial = translate(QStringLiteral("Serial number"));
-    t.location = translate(QStringLiteral("Location"));
-    t.category = translate(QStringLiteral("Category"));
-    t.purchased = translate(QStringLiteral("Purchased"));
-    t.originalCost = translate(QStringLiteral("Original cost"));
-    t.claimedValue = translate(QStringLiteral("Claimed value"));
-    t.documentCount = translate(QStringLiteral("Docs"));
-    t.broughtForward = translate(QStringLiteral("Brought forward"));
-    t.pageTotal = translate(QStringLiteral("Page total"));
-    t.carriedForward = translate(QStringLiteral("Carried forward"));
-    t.grandTotal = translate(QStringLiteral("Grand total"));
-    t.itemOf = translate(QStringLiteral("Item %1 of %2"));
-    t.notes = translate(QStringLiteral("Notes"));
-    t.appraisalNotes = translate(QStringLiteral("Appraisal notes"));
-    t.picture = translate(QStringLiteral("Picture"));
-    t.pictureUnreadable = translate(QStringLiteral("The picture could not be read."));
-    t.pictureTooLarge = translate(QStringLiteral("The picture is too large to be printed."));
-    t.documentUnreadable = translate(QStringLiteral("The document could not be read."));
-    t.pdfUnreadable = translate(QStringLiteral("The PDF document could not be read."));
-    t.pdfPage = translate(QStringLiteral("page %1 of %2"));
-    t.fileName = translate(QStringLiteral("File name"));
-    t.size = translate(QStringLiteral("Size"));
-    t.bytes = translate(QStringLiteral("%1 bytes"));
-    t.sha256 = translate(QStringLiteral("SHA-256"));
-    t.page = translate(QStringLiteral("Page %1"));
-    t.policyFooter = translate(QStringLiteral("Claim of %1, policy %2"));
-    t.noDocumentsNote = translate(QStringLiteral("Documents and pictures are not included."));
+    t.summary = tx(QStringLiteral("Summary of Items"));
+    t.name = tx(QStringLiteral("Item"));
+    t.model = tx(QStringLiteral("Model"));
+    t.serial = tx(QStringLiteral("Serial number"));
+    t.location = tx(QStringLiteral("Location"));
+    t.category = tx(QStringLiteral("Category"));
+    t.purchased = tx(QStringLiteral("Purchased"));
+    t.originalCost = tx(QStringLiteral("Original cost"));
+    t.claimedValue = tx(QStringLiteral("Claimed value"));
+    t.documentCount = tx(QStringLiteral("Docs"));
+    t.broughtForward = tx(QStringLiteral("Brought forward"));
+    t.pageTotal = tx(QStringLiteral("Page total"));
+    t.carriedForward = tx(QStringLiteral("Carried forward"));
+    t.grandTotal = tx(QStringLiteral("Grand total"));
+    t.itemOf = tx(QStringLiteral("Item %1 of %2"));
+    t.notes = tx(QStringLiteral("Notes"));
+    t.appraisalNotes = tx(QStringLiteral("Appraisal notes"));
+    t.picture = tx(QStringLiteral("Picture"));
+    t.pictureUnreadable = tx(QStringLiteral("The picture could not be read."));
+    t.pictureTooLarge = tx(QStringLiteral("The picture is too large to be printed."));
+    t.documentUnreadable = tx(QStringLiteral("The document could not be read."));
+    t.pdfUnreadable = tx(QStringLiteral("The PDF document could not be read."));
+    t.pdfPage = tx(QStringLiteral("page %1 of %2"));
+    t.fileName = tx(QStringLiteral("File name"));
+    t.size = tx(QStringLiteral("Size"));
+    t.bytes = tx(QStringLiteral("%1 bytes"));
+    t.sha256 = tx(QStringLiteral("SHA-256"));
+    t.page = tx(QStringLiteral("Page %1"));
+    t.policyFooter = tx(QStringLiteral("Claim of %1, policy %2"));
+    t.noDocumentsNote = tx(QStringLiteral("Documents and pictures are not included."));
+    t.notWritten = tx(QStringLiteral("The file %1 could not be written: %2"));
+    t.pdfNotWritten = tx(QStringLiteral("The PDF file could not be written."));
     for (std::size_t i = 0; i < documents::kKinds.size(); ++i)
-        t.kinds[i] = translate(documents::kindName(documents::kKinds[i]));
+        t.kinds[i] = tx(documents::kindName(documents::kKinds[i]));
     return t;
 }
 
 // The translation table is read on the interface thread only: a writer on a worker thread has its
-// texts translated there, waiting for it.
+// texts translated there. It waits for that thread a while; one that does not answer (it waits for
+// the writer itself) leaves the texts English rather than the two threads waiting for each other.
 Texts texts(Basis basis) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
-        return translatedTexts(basis);
-    Texts t;
+        return makeTexts(basis, false);
+    struct Answer {
+        QMutex mutex;
+        std::optional<Texts> texts;
+        QSemaphore done;
+    };
+    const auto answer = std::make_shared<Answer>();
     QMetaObject::invokeMethod(
-        app, [&t, basis] { t = translatedTexts(basis); }, Qt::BlockingQueuedConnection);
-    return t;
+        app,
+        [answer, basis] {
+            Texts t = makeTexts(basis, false);
+            const QMutexLocker lock(&answer->mutex);
+            answer->texts = std::move(t);
+            answer->done.release();
+        },
+        Qt::QueuedConnection);
+    if (answer->done.tryAcquire(1, kTranslationWaitMs)) {
+        const QMutexLocker lock(&answer->mutex);
+        return *answer->texts;
+    }
+    return makeTexts(basis, true);
 }
 
-Error writeError(const QString& path, const QString& why) {
-    return Error(core::translate(QStringLiteral("The file %1 could not be written: %2"))
-                     .arg(QDir::toNativeSeparators(path), why));
+Error writeError(const Texts& t, const QString& path, const QString& why) {
+    return Error(t.notWritten.arg(QDir::toNativeSeparators(path), why));
 }
 
 QString money(qint64 cents) {
@@ -379,7 +406,7 @@ void Painter::newPage(QPageLayout::Orientation orientation) {
     if (m_page >= 0) {
         m_writer.setPageOrientation(orientation);
         if (!m_writer.newPage())
-            throw Error(core::translate(QStringLiteral("The PDF file could not be written.")));
+            throw Error(m_t.pdfNotWritten);
     }
     ++m_page;
     m_painterFont = nullptr;
@@ -1060,7 +1087,7 @@ void writeClaimPdf(const Claim& claim, const QString& path, const Progress& prog
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw writeError(path, file.errorString());
+            throw writeError(t, path, file.errorString());
         QPdfWriter writer(&file);
         writer.setResolution(kDpi);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
@@ -1069,7 +1096,7 @@ void writeClaimPdf(const Claim& claim, const QString& path, const Progress& prog
         writer.setTitle(t.title + QStringLiteral(": ") + claim.claimant.name);
         QPainter painter;
         if (!painter.begin(&writer))
-            throw writeError(path, file.errorString());
+            throw writeError(t, path, file.errorString());
         Painter pages(writer, painter, claim, t, progress);
         pages.cover();
         pages.summary();
@@ -1081,14 +1108,14 @@ void writeClaimPdf(const Claim& claim, const QString& path, const Progress& prog
         itemPages = pages.itemPages();
         painter.end();
         if (!file.flush() || file.error() != QFileDevice::NoError)
-            throw writeError(path, file.errorString());
+            throw writeError(t, path, file.errorString());
     }
     if (progress.cancelled())
         throw Cancelled();
     try {
         addOutline(path, claim, itemPages);
     } catch (const std::exception& e) {
-        throw writeError(path, QString::fromLocal8Bit(e.what()));
+        throw writeError(t, path, QString::fromLocal8Bit(e.what()));
     }
     step();
 }

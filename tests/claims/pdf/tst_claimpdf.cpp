@@ -476,6 +476,30 @@ private slots:
         QVERIFY(text.contains(QLatin1String("14.03.2026")));
     }
 
+    // An interface thread that waits for the writer without handling its events does not keep
+    // the writer waiting for its texts for ever.
+    void interfaceThreadBlocked() {
+        Pack pack;
+        pack.add(QStringLiteral("Sewing Machine"), 45000, 30000);
+        const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("blocked-claim.pdf"));
+        QString failure;
+        QThread* worker = QThread::create([&] {
+            try {
+                writeClaimPdf(pack.claim, path);
+            } catch (const std::exception& e) {
+                failure = QString::fromLocal8Bit(e.what());
+            }
+        });
+        worker->start();
+        const bool finished = worker->wait(QDeadlineTimer(120000));
+        QVERIFY(finished);
+        delete worker;
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString text = fixture::pdfText(path);
+        QFile::remove(path);
+        QVERIFY(text.contains(QLatin1String("Sewing Machine")));
+    }
+
     void unwritableFolder() {
         Pack pack;
         pack.add(QStringLiteral("Lamp"), 100, 100);
