@@ -908,6 +908,8 @@ void Painter::item(int index) {
     m_y += dots(kGap);
     richText(m_t.notes, item.notes);
     richText(m_t.appraisalNotes, item.appraisalNotes);
+    if (!m_claim.withDocuments)
+        return;
     if (!item.picture.isEmpty()) {
         const QImage picture = imaging::decodeStoredImage(item.picture);
         if (picture.isNull())

@@ -441,6 +441,24 @@ private slots:
         QCOMPARE(last, 4);
     }
 
+    // A claim without documents and pictures shows neither and says so on its cover.
+    void withoutDocuments() {
+        Pack pack;
+        fillTwelve(pack);
+        pack.claim.withDocuments = false;
+        const QString path = pack.write();
+        const QStringList pages = fixture::pdfPages(path);
+        QVERIFY(pages[0].contains(QLatin1String("Documents and pictures are not included.")));
+        const QString text = pages.join(QString());
+        for (const char* shown : {"Front view", "hifi.txt", "Receipt:", "Picture"})
+            QVERIFY2(!text.contains(QLatin1String(shown)), shown);
+        QVERIFY(text.contains(QLatin1String("Bought at the spring fair")));
+        QCOMPARE(pages.size(), 2 + pack.claim.items.size() + 2);
+        const QString images =
+            fixture::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+        QCOMPARE(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+    }
+
     // A picture document declaring far more pixels than it may be decoded to gets its line.
     void pictureBomb() {
         Pack pack;
