@@ -20,10 +20,10 @@ packages=(
     libsqlite3-dev sqlite3
     libzip-dev zip unzip
     libsodium-dev
-    libtiff-dev libimagequant-dev libsane-dev libpoppler-qt6-dev
+    libtiff-dev libimagequant-dev libsane-dev libpoppler-qt6-dev libqpdf-dev
     fonts-liberation fonts-liberation2
     qt6-translations-l10n
-    poppler-utils
+    poppler-utils qpdf
 )
 
 missing=()

@@ -109,7 +109,7 @@ to_black_and_white_dithered|-colorspace Gray -dither FloydSteinberg -colors 2|-"
 if $only_imaging; then imaging; exit 0; fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBELONGO_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie bench_documents bench_claims >/dev/null
+cmake --build build/bench --target bench_table bench_startup bench_editing bench_backup bench_views bench_richtext bench_chart bench_report bench_pie bench_documents bench_claims bench_claimpdf >/dev/null
 bin=build/bench/bench
 
 data=$(mktemp -d)
@@ -200,9 +200,20 @@ claims_documents=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_cla
 echo "$claims_documents"
 cget() { printf '%s\n%s\n' "$claims_summary" "$claims_documents" | awk -v k="$1" '$1 == k { print $2 }'; }
 echo "target claims_pack_summary $(cget claims_pack_summary) ms (target < 30000)"
-echo "ratio claims_pack_summary $(ratio "$(cget claims_pack_summary)" "$(rget report_listing_pdf)") x report_listing_pdf (target <= 1.5)"
 echo "target claims_pack_1000_documents $(cget claims_pack_1000_documents) ms (target < 60000)"
 echo "target claims_pack_1000_documents_peak $(cget claims_pack_1000_documents_peak) MB (target < 400)"
+
+# The claim pack's claim.pdf: every item as a claim without documents (the summary beside the
+# Simple Listing's PDF above), then 1,000 items with three documents each in a process of its own.
+claim_summary=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_claimpdf" "$data" summary 2>/dev/null)
+echo "$claim_summary"
+claim_documents=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/bench_claimpdf" - documents 2>/dev/null)
+echo "$claim_documents"
+pget() { printf '%s\n%s\n' "$claim_summary" "$claim_documents" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "ratio claim_summary_pdf $(ratio "$(pget claim_summary_pdf)" "$(rget report_listing_pdf)") x report_listing_pdf (target <= 1.5)"
+echo "figure claim_pdf_no_documents $(pget claim_pdf_no_documents) ms, claim.pdf alone"
+echo "figure claim_pdf_1000x3 $(pget claim_pdf_1000x3) ms, claim.pdf alone"
+echo "figure claim_pdf_1000x3_peak $(pget claim_pdf_1000x3_peak) MB, claim.pdf alone"
 
 # Backup and restore beside zip -6 and unzip -o on the same files (bench_backup adds the list files).
 backup=$("$bin/bench_backup" "$data")

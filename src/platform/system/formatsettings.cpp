@@ -333,14 +333,15 @@ QString render(const QVector<Piece>& pieces, const QDate& d, const QTime& t) {
 QString formatShortDate(const QDate& date) {
     if (!date.isValid())
         return {};
-    static Compiled cache;
+    // A cache per thread: dates are formatted on workers too (the claim pack's writers).
+    static thread_local Compiled cache;
     return render(compiled(formatSettings().shortDateFormat, cache), date, QTime());
 }
 
 QString formatLongTime(const QTime& time) {
     if (!time.isValid())
         return {};
-    static Compiled cache;
+    static thread_local Compiled cache;
     return render(compiled(formatSettings().longTimeFormat, cache), QDate(), time);
 }
 
