@@ -162,6 +162,8 @@ private:
     void chooseMembers();
     QString targetName(const QString& base) const;
     void checkSize() const;
+    void copyMember(zip_t* za, const Member& m, std::vector<char>& buffer,
+                    const std::function<void(const char*, qint64)>& write) const;
     void unpack(zip_t* za, const Member& m, const QString& toFolder,
                 std::vector<char>& buffer) const;
     void unpackDocument(zip_t* za, const Member& m, std::vector<char>& buffer);
@@ -334,25 +336,15 @@ void Restore::checkSize() const {
                    .arg(megabytes(total), megabytes(current)));
 }
 
-// The files go into the restore's own temporary folder, and unpackAll flushes them to the disk
-// all at once before they replace the current files: one wait, where flushing each file would
-// wait once per file (a household with documents has hundreds of thousands).
-void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
-                     std::vector<char>& buffer) const {
+// Reads the member whole, handing its bytes to write part by part, and refuses it when it cannot
+// be read or holds more or fewer bytes than it declares: unpacking never writes past that.
+void Restore::copyMember(zip_t* za, const Member& m, std::vector<char>& buffer,
+                         const std::function<void(const char*, qint64)>& write) const {
     const QString shown = shownName(m.entryName);
     ZipMember in(zip_fopen_index(za, m.index, 0));
     if (!in)
         refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
                    .arg(shown, QString::fromUtf8(zip_strerror(za))));
-    // Named by the member, not by the temporary folder, which would tell the user nothing.
-    QFile out(QDir(toFolder).filePath(m.target));
-    const auto cannotWrite = [&] {
-        refuse(QCoreApplication::translate("backup",
-                                           "its member %1 cannot be written to the disk (%2)")
-                   .arg(shown, withoutFolder(out.errorString(), toFolder)));
-    };
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        cannotWrite();
     qint64 total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
@@ -366,13 +358,33 @@ void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
             refuse(QCoreApplication::translate("backup",
                                                "its member %1 unpacks to more than it declares")
                        .arg(shown));
-        if (out.write(buffer.data(), n) != n)
-            cannotWrite();
+        write(buffer.data(), qint64(n));
     }
     if (total != m.size)
         refuse(
             QCoreApplication::translate("backup", "its member %1 unpacks to less than it declares")
                 .arg(shown));
+}
+
+// The files go into the restore's own temporary folder, and unpackAll flushes them to the disk
+// all at once before they replace the current files: one wait, where flushing each file would
+// wait once per file (a household with documents has hundreds of thousands).
+void Restore::unpack(zip_t* za, const Member& m, const QString& toFolder,
+                     std::vector<char>& buffer) const {
+    const QString shown = shownName(m.entryName);
+    // Named by the member, not by the temporary folder, which would tell the user nothing.
+    QFile out(QDir(toFolder).filePath(m.target));
+    const auto cannotWrite = [&] {
+        refuse(QCoreApplication::translate("backup",
+                                           "its member %1 cannot be written to the disk (%2)")
+                   .arg(shown, withoutFolder(out.errorString(), toFolder)));
+    };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        cannotWrite();
+    copyMember(za, m, buffer, [&](const char* data, qint64 n) {
+        if (out.write(data, n) != n)
+            cannotWrite();
+    });
     if (!out.flush())
         cannotWrite();
     out.close();
@@ -409,10 +421,6 @@ void Restore::unpackDocument(zip_t* za, const Member& m, std::vector<char>& buff
             return;
     }
 
-    ZipMember in(zip_fopen_index(za, m.index, 0));
-    if (!in)
-        refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
-                   .arg(shown, QString::fromUtf8(zip_strerror(za))));
     QTemporaryFile out(
         QDir(m_documents).filePath(documents::kTemporaryPrefix + QStringLiteral("XXXXXX")));
     const auto cannotWrite = [&] {
@@ -423,27 +431,11 @@ void Restore::unpackDocument(zip_t* za, const Member& m, std::vector<char>& buff
     if (!out.open())
         cannotWrite();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    qint64 total = 0;
-    for (;;) {
-        const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
-        if (n < 0)
-            refuse(QCoreApplication::translate("backup", "its member %1 cannot be unpacked (%2)")
-                       .arg(shown, QString::fromUtf8(zip_file_strerror(in.get()))));
-        if (n == 0)
-            break;
-        total += n;
-        if (total > m.size)
-            refuse(QCoreApplication::translate("backup",
-                                               "its member %1 unpacks to more than it declares")
-                       .arg(shown));
-        hash.addData(QByteArrayView(buffer.data(), n));
-        if (out.write(buffer.data(), n) != n)
+    copyMember(za, m, buffer, [&](const char* data, qint64 n) {
+        hash.addData(QByteArrayView(data, n));
+        if (out.write(data, n) != n)
             cannotWrite();
-    }
-    if (total != m.size)
-        refuse(
-            QCoreApplication::translate("backup", "its member %1 unpacks to less than it declares")
-                .arg(shown));
+    });
     if (QString::fromLatin1(hash.result().toHex()) != name)
         refuse(QCoreApplication::translate("backup",
                                            "its member %1 does not hold the bytes its name gives")
