@@ -45,8 +45,8 @@ bool resetPeak() {
 
 claims::Claim newClaim() {
     claims::Claim claim;
-    claim.claimant = {QStringLiteral("Harriet Quill"), QStringLiteral("12 Elm Row\nLittle Upton"),
-                      QStringLiteral("HX-204-77"), QStringLiteral("Mutual Hearth Insurance")};
+    claim.claimant = {QStringLiteral("The Household"), QStringLiteral("1 Main Street\nTown"),
+                      QStringLiteral("HX-204-77"), QStringLiteral("Home Insurance")};
     claim.lossDate = QDate(2026, 3, 14);
     claim.prepared = QDate(2026, 3, 20);
     return claim;

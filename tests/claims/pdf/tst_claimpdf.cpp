@@ -136,9 +136,8 @@ class Pack {
 public:
     Pack() {
         QVERIFY(m_dir.isValid());
-        claim.claimant = {QStringLiteral("Harriet Quill"),
-                          QStringLiteral("12 Elm Row\nLittle Upton"), QStringLiteral("HX-204-77"),
-                          QStringLiteral("Mutual Hearth Insurance")};
+        claim.claimant = {QStringLiteral("The Household"), QStringLiteral("1 Main Street\nTown"),
+                          QStringLiteral("HX-204-77"), QStringLiteral("Home Insurance")};
         claim.lossDate = QDate(2026, 3, 14);
         claim.prepared = QDate(2026, 3, 20);
         claim.basis = Basis::ReplacementCost;
@@ -284,9 +283,9 @@ private slots:
         QVERIFY(fixture::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path})
                     .contains(QLatin1String("No syntax or stream encoding errors")));
         const QString info = fixture::run(QStringLiteral("pdfinfo"), {path});
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Harriet Quill"))),
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+The Household"))),
                  qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+\\S.*Harriet Quill"))),
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+\\S.*The Household"))),
                  qPrintable(info));
 
         // Each item once in the summary and once on its own page, which its outline entry
@@ -318,8 +317,8 @@ private slots:
         QCOMPARE(amountsAfter(pages[1], QStringLiteral("Grand total")),
                  (QList<qint64>{original, claimed}));
         QVERIFY(pages[0].contains(QLatin1String("2026-03-14")));
-        QVERIFY(pages[0].contains(QLatin1String("Mutual Hearth Insurance")));
-        QVERIFY(pages[0].contains(QLatin1String("Little Upton")));
+        QVERIFY(pages[0].contains(QLatin1String("Home Insurance")));
+        QVERIFY(pages[0].contains(QLatin1String("Town")));
 
         // What each item's pages hold, up to the next item's.
         const auto itemText = [&](int index) {
