@@ -290,10 +290,12 @@ void zipTree(Writer& w, const QString& root, const QStringList& files, const QSt
             zip_source_free(source);
             w.fail(texts.cannotWrite, zipPath, zipError(za.get()));
         }
-        // Pictures and PDF files are compressed already; the texts are small.
-        zip_set_file_compression(
-            za.get(), zip_uint64_t(index),
-            name.startsWith(QLatin1String("documents/")) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 6);
+        // The documents and claim.pdf (its pages and pictures are compressed streams) are
+        // compressed already; deflating them again costs time for nothing. The texts are small.
+        const bool compressed =
+            name.startsWith(QLatin1String("documents/")) || name == QLatin1String("claim.pdf");
+        zip_set_file_compression(za.get(), zip_uint64_t(index),
+                                 compressed ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 6);
     }
     const qint64 start = w.done();
     const qint64 steps = files.size();
