@@ -34,4 +34,9 @@ double residentMb();
 // Prints one figure line, "name value unit", as bench/run.sh reads them.
 void figure(const char* name, double value, const char* unit);
 
+// The process's peak resident memory in MB so far, and starting it anew, so that what came before
+// (making the table) is not counted.
+double peakMb();
+bool resetPeak();
+
 }  // namespace bench
