@@ -1,6 +1,5 @@
 #include "claims/valuation.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace claims {
@@ -8,20 +7,9 @@ namespace claims {
 std::optional<qint64> toCents(double amount) {
     if (!std::isfinite(amount) || std::fabs(amount) >= 1e13)
         return std::nullopt;
-    // Seventeen significant digits tell every double apart; that decimal is rounded, as the
-    // depreciation page rounds the money it shows (views::formatMoney), so that the cents
-    // claimed are the cents shown.
-    char buf[40];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(amount), std::chars_format::scientific, 16);
-    char digits[17];
-    digits[0] = buf[0];
-    std::copy(buf + 2, buf + 18, digits + 1);
-    const char* e = buf + 19;  // past "d.dddddddddddddddde"
-    if (*e == '+')
-        ++e;
-    int exponent = 0;
-    std::from_chars(e, res.ptr, exponent);
+    // The seventeen-digit decimal is rounded as the depreciation page rounds the money it shows
+    // (views::formatMoney), so that the cents claimed are the cents shown.
+    const auto [digits, exponent] = views::digits17(amount);
     const int keep = exponent + 3;  // the digits down to the cents
     qint64 cents = 0;
     if (keep > 0) {

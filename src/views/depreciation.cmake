@@ -1,2 +1,2 @@
-target_sources(belongo_views PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/depreciation.cpp ${CMAKE_CURRENT_LIST_DIR}/depreciation.h)
+target_sources(belongo_views PRIVATE ${CMAKE_CURRENT_LIST_DIR} /
+               depreciation.cpp ${CMAKE_CURRENT_LIST_DIR} / depreciation.h)

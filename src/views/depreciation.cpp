@@ -227,23 +227,27 @@ QString generalAmount(double amount, const QLocale& locale) {
 
 }  // namespace
 
+Digits17 digits17(double amount) {
+    char buf[40];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(amount), std::chars_format::scientific, 16);
+    Digits17 out{};
+    out.digits[0] = buf[0];
+    std::copy(buf + 2, buf + 18, out.digits + 1);
+    const char* e = buf + 19;  // past "d.dddddddddddddddde"
+    if (*e == '+')
+        ++e;
+    std::from_chars(e, res.ptr, out.exponent);
+    return out;
+}
+
 QString formatMoney(double amount, const QLocale& locale) {
     if (!std::isfinite(amount))
         return generalAmount(amount, locale);
 
-    // Seventeen significant digits tell every double apart; the display rounds that decimal
-    // half away from zero, as money is rounded, to two decimals and nine significant digits.
-    char buf[40];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(amount), std::chars_format::scientific, 16);
-    char digits[17];
-    digits[0] = buf[0];
-    std::copy(buf + 2, buf + 18, digits + 1);
-    const char* e = buf + 19;  // past "d.dddddddddddddddde"
-    if (*e == '+')
-        ++e;
-    int exponent = 0;
-    std::from_chars(e, res.ptr, exponent);
+    // The display rounds the seventeen-digit decimal half away from zero, as money is rounded,
+    // to two decimals and nine significant digits.
+    const auto [digits, exponent] = digits17(amount);
 
     const int intDigits = exponent + 1;
     if (intDigits > kMoneyPrecision)

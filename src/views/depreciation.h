@@ -52,6 +52,14 @@ std::optional<Schedule> depreciationSchedule(double cost, double salvage, double
 // the locale's digits, decimal point and minus sign.
 QString formatMoney(double amount, const QLocale& locale = QLocale::system());
 
+// A finite amount's magnitude as seventeen significant decimal digits ('0' to '9'), which tell
+// every double apart, and the decimal exponent of the first: the decimal money is rounded from.
+struct Digits17 {
+    char digits[17];
+    int exponent;
+};
+Digits17 digits17(double amount);
+
 // The inputs of the schedules for one item.
 struct DepreciationInput {
     double cost = 0;
