@@ -68,25 +68,6 @@ QString plainLabel(const char* key) {
     return label.trimmed();
 }
 
-int digits(QByteArrayView b, int from, int count) {
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (i >= b.size() || b[i] < '0' || b[i] > '9')
-            return -1;
-        v = v * 10 + (b[i] - '0');
-    }
-    return v;
-}
-
-// The stored forms "yyyy-MM-dd" and "HH:mm:ss.zzz".
-QDate storedDate(QByteArrayView b) {
-    return QDate(digits(b, 0, 4), digits(b, 5, 2), digits(b, 8, 2));
-}
-QTime storedTime(QByteArrayView b) {
-    return QTime(digits(b, 0, 2), digits(b, 3, 2), digits(b, 6, 2),
-                 b.size() >= 12 ? digits(b, 9, 3) : 0);
-}
-
 struct Reader {
     int index[inventory::kFieldCount];
     QString yes, no;
@@ -104,7 +85,7 @@ struct Reader {
         return has(r, f) ? std::optional<double>(r.number(at(f))) : std::nullopt;
     }
     QDate date(const table::RawRecord& r, Field f) const {
-        return has(r, f) ? storedDate(r.text(at(f))) : QDate();
+        return has(r, f) ? r.date(at(f)) : QDate();
     }
     // The field as the user's forms write it; empty when it has no value.
     QString shown(const table::RawRecord& r, Field f) const {
@@ -123,9 +104,9 @@ struct Reader {
             case table::FieldType::Boolean:
                 return r.integer(i) != 0 ? yes : no;
             case table::FieldType::Date:
-                return sys::formatShortDate(storedDate(r.text(i)));
+                return sys::formatShortDate(r.date(i));
             case table::FieldType::Time:
-                return sys::formatLongTime(storedTime(r.text(i)));
+                return sys::formatLongTime(r.time(i));
             case table::FieldType::Memo:
             case table::FieldType::Graphic:
                 break;

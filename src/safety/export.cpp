@@ -105,25 +105,6 @@ QVector<int> fieldIndexes(const table::Record& item) {
     return out;
 }
 
-int digits(QByteArrayView b, int from, int count) {
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (i >= b.size() || b[i] < '0' || b[i] > '9')
-            return -1;
-        v = v * 10 + (b[i] - '0');
-    }
-    return v;
-}
-
-// The stored forms "yyyy-MM-dd" and "HH:mm:ss.zzz".
-QDate storedDate(QByteArrayView b) {
-    return QDate(digits(b, 0, 4), digits(b, 5, 2), digits(b, 8, 2));
-}
-QTime storedTime(QByteArrayView b) {
-    return QTime(digits(b, 0, 2), digits(b, 3, 2), digits(b, 6, 2),
-                 b.size() >= 12 ? digits(b, 9, 3) : 0);
-}
-
 // One field's plain text, formatted from the stored value exactly as the record's text is.
 void appendStored(std::string& out, const table::RawRecord& raw, int field, table::FieldType type) {
     if (raw.isNull(field))
@@ -159,10 +140,10 @@ void appendStored(std::string& out, const table::RawRecord& raw, int field, tabl
             out += raw.integer(field) != 0 ? "True" : "False";
             break;
         case table::FieldType::Date:
-            appendUtf8(out, sys::formatShortDate(storedDate(raw.text(field))));
+            appendUtf8(out, sys::formatShortDate(raw.date(field)));
             break;
         case table::FieldType::Time:
-            appendUtf8(out, sys::formatLongTime(storedTime(raw.text(field))));
+            appendUtf8(out, sys::formatLongTime(raw.time(field)));
             break;
         case table::FieldType::Memo:
         case table::FieldType::Graphic:

@@ -428,6 +428,31 @@ QByteArrayView RawRecord::text(int field) const {
     return data ? QByteArrayView(data, sqlite3_column_bytes(h, c)) : QByteArrayView();
 }
 
+namespace {
+
+int storedDigits(QByteArrayView b, int from, int count) {
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (i >= b.size() || b[i] < '0' || b[i] > '9')
+            return -1;
+        v = v * 10 + (b[i] - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+QDate RawRecord::date(int field) const {
+    const QByteArrayView b = text(field);
+    return QDate(storedDigits(b, 0, 4), storedDigits(b, 5, 2), storedDigits(b, 8, 2));
+}
+
+QTime RawRecord::time(int field) const {
+    const QByteArrayView b = text(field);
+    return QTime(storedDigits(b, 0, 2), storedDigits(b, 3, 2), storedDigits(b, 6, 2),
+                 b.size() >= 12 ? storedDigits(b, 9, 3) : 0);
+}
+
 // Table
 
 Table::Table(QObject* parent) : QObject(parent) {}

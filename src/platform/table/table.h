@@ -190,6 +190,9 @@ public:
     qint64 integer(int field) const;  // Integer, Boolean (0 or 1)
     // The stored bytes: UTF-8 for a String, "yyyy-MM-dd" for a Date, "HH:mm:ss.zzz" for a Time.
     QByteArrayView text(int field) const;
+    // A Date or Time field read from its stored bytes; invalid when empty.
+    QDate date(int field) const;
+    QTime time(int field) const;
     // The record's identity, as Table::recordId gives it.
     qint64 recordId() const { return m_rid; }
 
